@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the tree into build/ with Ninja and ccache.
+# Extra arguments are Ninja targets; without them everything is built.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KT_BUILD_DIR:-$root/build}"
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+ninja -C "$build" "$@"
