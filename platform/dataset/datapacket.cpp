@@ -1,0 +1,603 @@
+#include "platform/dataset/datapacket.h"
+#include "platform/dataset/dataseterror.h"
+#include "platform/dataset/values.h"
+
+#include <QDateTime>
+#include <array>
+#include <cstring>
+
+// Row layouts (after the header and the field list):
+//   data row:  u8 status, values[, original values when modified][, varint change order when changed]
+//   delta row: u8 kind; insert: values; delete: old values;
+//              modify: old values, changed-field bitmap, values of the changed fields only
+//   values:    a null bitmap (one bit per field, LSB first), then each non-null value:
+//              Integer i32 | LargeInt, Currency i64 | Float 8 bytes IEEE | Boolean u8 |
+//              String, Memo varint (length<<1 | wide) + Latin-1 bytes or UTF-16LE units |
+//              Date i32 Julian day | Time u32 ms of day | DateTime i32 Julian day + u32 ms |
+//              Blob varint length + bytes
+namespace kt::dataset {
+
+namespace {
+
+constexpr char kMagic[4] = {'K', 'T', 'D', 'P'};
+constexpr quint16 kVersion = 1;
+
+const std::array<quint32, 256> &crcTable()
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+quint32 crc32(const char *data, qsizetype size)
+{
+    const auto &t = crcTable();
+    quint32 c = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i)
+        c = t[(c ^ quint8(data[i])) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// ------------------------------------------------------------ writing
+
+class Writer {
+public:
+    explicit Writer(qsizetype reserve) { m_out.reserve(reserve); }
+
+    void u8(quint8 v) { m_out.append(char(v)); }
+    void raw(const void *p, qsizetype n) { m_out.append(static_cast<const char *>(p), n); }
+    template <typename T> void le(T v)
+    {
+        static_assert(std::is_integral_v<T>);
+        char bytes[sizeof(T)];
+        for (size_t i = 0; i < sizeof(T); ++i)
+            bytes[i] = char((quint64(v) >> (8 * i)) & 0xFF);
+        raw(bytes, sizeof(T));
+    }
+    void varint(quint64 v)
+    {
+        while (v >= 0x80) {
+            u8(quint8(v) | 0x80);
+            v >>= 7;
+        }
+        u8(quint8(v));
+    }
+    void text(const QString &s)
+    {
+        const qsizetype n = s.size();
+        const QChar *d = s.constData();
+        bool wide = false;
+        for (qsizetype i = 0; i < n && !wide; ++i)
+            wide = d[i].unicode() > 0xFF;
+        varint((quint64(n) << 1) | (wide ? 1 : 0));
+        if (wide) {
+            for (qsizetype i = 0; i < n; ++i)
+                le<quint16>(d[i].unicode());
+        } else {
+            const qsizetype at = m_out.size();
+            m_out.resize(at + n);
+            char *p = m_out.data() + at;
+            for (qsizetype i = 0; i < n; ++i)
+                p[i] = char(d[i].unicode());
+        }
+    }
+    void bytes(const QByteArray &b)
+    {
+        varint(quint64(b.size()));
+        raw(b.constData(), b.size());
+    }
+    void utf8Name(const QString &s)
+    {
+        const QByteArray b = s.toUtf8();
+        bytes(b);
+    }
+
+    QByteArray finish()
+    {
+        const quint32 c = crc32(m_out.constData(), m_out.size());
+        le<quint32>(c);
+        return std::move(m_out);
+    }
+
+private:
+    QByteArray m_out;
+};
+
+void writeHeader(Writer &w, PacketKind kind, const FieldDefs &fields)
+{
+    w.raw(kMagic, 4);
+    w.le<quint16>(kVersion);
+    w.u8(quint8(kind));
+    w.u8(0);
+    w.le<quint16>(quint16(fields.size()));
+    for (const FieldDef &f : fields) {
+        w.u8(quint8(f.type));
+        w.u8(quint8((f.required ? 1 : 0) | (f.readOnly ? 2 : 0)));
+        w.varint(quint64(qMax(0, f.size)));
+        w.utf8Name(f.name);
+    }
+}
+
+void writeValue(Writer &w, FieldType type, const QVariant &v)
+{
+    switch (type) {
+    case FieldType::Integer: w.le<qint32>(v.toInt()); break;
+    case FieldType::LargeInt:
+    case FieldType::Currency: w.le<qint64>(v.toLongLong()); break;
+    case FieldType::Float: {
+        const double d = v.toDouble();
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        w.le<quint64>(bits);
+        break;
+    }
+    case FieldType::Boolean: w.u8(v.toBool() ? 1 : 0); break;
+    case FieldType::String:
+    case FieldType::Memo: w.text(v.toString()); break;
+    case FieldType::Date: w.le<qint32>(qint32(v.toDate().toJulianDay())); break;
+    case FieldType::Time: w.le<quint32>(quint32(v.toTime().msecsSinceStartOfDay())); break;
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        w.le<qint32>(qint32(dt.date().toJulianDay()));
+        w.le<quint32>(quint32(dt.time().msecsSinceStartOfDay()));
+        break;
+    }
+    case FieldType::Blob: w.bytes(v.toByteArray()); break;
+    }
+}
+
+// Writes the values of the fields selected by mask (all when mask is null).
+void writeValues(Writer &w, const FieldDefs &fields, const RowValues &row, const std::vector<bool> *mask = nullptr)
+{
+    quint8 bits = 0;
+    int bit = 0;
+    auto flush = [&] {
+        w.u8(bits);
+        bits = 0;
+        bit = 0;
+    };
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (mask && !(*mask)[i])
+            continue;
+        if (!row[i].isValid())
+            bits |= quint8(1u << bit);
+        if (++bit == 8)
+            flush();
+    }
+    if (bit)
+        flush();
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (mask && !(*mask)[i])
+            continue;
+        if (row[i].isValid())
+            writeValue(w, fields.at(qsizetype(i)).type, row[i]);
+    }
+}
+
+void writeMask(Writer &w, const std::vector<bool> &mask)
+{
+    quint8 bits = 0;
+    int bit = 0;
+    for (bool b : mask) {
+        if (b)
+            bits |= quint8(1u << bit);
+        if (++bit == 8) {
+            w.u8(bits);
+            bits = 0;
+            bit = 0;
+        }
+    }
+    if (bit)
+        w.u8(bits);
+}
+
+qsizetype estimate(const FieldDefs &fields, size_t rows)
+{
+    return 64 + qsizetype(fields.size()) * 24 + qsizetype(rows) * (2 + qsizetype(fields.size()) * 6);
+}
+
+// ------------------------------------------------------------ reading
+
+class Reader {
+public:
+    Reader(const QByteArray &bytes) : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size() - 4) {}
+
+    qsizetype remaining() const { return m_end - m_p; }
+    void need(qsizetype n) const
+    {
+        if (n < 0 || remaining() < n)
+            throw PacketError(QStringLiteral("Packet is truncated or damaged"));
+    }
+    quint8 u8()
+    {
+        need(1);
+        return quint8(*m_p++);
+    }
+    template <typename T> T le()
+    {
+        need(sizeof(T));
+        quint64 v = 0;
+        for (size_t i = 0; i < sizeof(T); ++i)
+            v |= quint64(quint8(m_p[i])) << (8 * i);
+        m_p += sizeof(T);
+        return T(v);
+    }
+    quint64 varint()
+    {
+        quint64 v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const quint8 b = u8();
+            v |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        throw PacketError(QStringLiteral("Packet has a malformed length"));
+    }
+    qsizetype length(int unitSize)
+    {
+        const quint64 n = varint();
+        if (n > quint64(remaining()) / quint64(unitSize))
+            throw PacketError(QStringLiteral("Packet is truncated or damaged"));
+        return qsizetype(n);
+    }
+    QString text()
+    {
+        const quint64 header = varint();
+        const bool wide = header & 1;
+        const quint64 n = header >> 1;
+        if (n > quint64(remaining()) / (wide ? 2u : 1u))
+            throw PacketError(QStringLiteral("Packet is truncated or damaged"));
+        if (!wide) {
+            const QString s = QString::fromLatin1(m_p, qsizetype(n));
+            m_p += n;
+            return s;
+        }
+        QString s(qsizetype(n), Qt::Uninitialized);
+        QChar *d = s.data();
+        for (quint64 i = 0; i < n; ++i)
+            d[i] = QChar(char16_t(quint8(m_p[2 * i]) | (quint16(quint8(m_p[2 * i + 1])) << 8)));
+        m_p += 2 * n;
+        return s;
+    }
+    QByteArray bytes()
+    {
+        const qsizetype n = length(1);
+        QByteArray b(m_p, n);
+        m_p += n;
+        return b;
+    }
+    void raw(void *dst, qsizetype n)
+    {
+        need(n);
+        std::memcpy(dst, m_p, size_t(n));
+        m_p += n;
+    }
+
+private:
+    const char *m_p;
+    const char *m_end;
+};
+
+void checkFrame(const QByteArray &bytes)
+{
+    if (bytes.size() < 14 || std::memcmp(bytes.constData(), kMagic, 4) != 0)
+        throw PacketError(QStringLiteral("Not a data packet"));
+    quint32 stored = 0;
+    for (int i = 0; i < 4; ++i)
+        stored |= quint32(quint8(bytes[bytes.size() - 4 + i])) << (8 * i);
+    if (crc32(bytes.constData(), bytes.size() - 4) != stored)
+        throw PacketError(QStringLiteral("Packet is truncated or damaged (checksum mismatch)"));
+}
+
+FieldDefs readHeader(Reader &r, PacketKind expected)
+{
+    char magic[4];
+    r.raw(magic, 4);
+    const quint16 version = r.le<quint16>();
+    if (version != kVersion)
+        throw PacketError(QStringLiteral("Unsupported packet version %1").arg(version));
+    const quint8 kind = r.u8();
+    if (kind != quint8(expected))
+        throw PacketError(expected == PacketKind::Data ? QStringLiteral("Not a data packet (a delta packet?)")
+                                                       : QStringLiteral("Not a delta packet"));
+    r.u8();
+    const quint16 count = r.le<quint16>();
+    FieldDefs fields;
+    fields.reserve(count);
+    for (quint16 i = 0; i < count; ++i) {
+        FieldDef f;
+        const quint8 type = r.u8();
+        if (!isValidFieldType(type))
+            throw PacketError(QStringLiteral("Packet has an unknown field type %1").arg(type));
+        f.type = FieldType(type);
+        const quint8 flags = r.u8();
+        f.required = flags & 1;
+        f.readOnly = flags & 2;
+        const quint64 size = r.varint();
+        if (size > quint64(std::numeric_limits<int>::max()))
+            throw PacketError(QStringLiteral("Packet has a bad field size"));
+        f.size = int(size);
+        f.name = QString::fromUtf8(r.bytes());
+        if (f.name.isEmpty())
+            throw PacketError(QStringLiteral("Packet has a field without a name"));
+        fields.append(f);
+    }
+    return fields;
+}
+
+QVariant readValue(Reader &r, FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer: return QVariant(int(r.le<qint32>()));
+    case FieldType::LargeInt:
+    case FieldType::Currency: return QVariant(qlonglong(r.le<qint64>()));
+    case FieldType::Float: {
+        const quint64 bits = r.le<quint64>();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return QVariant(d);
+    }
+    case FieldType::Boolean: return QVariant(r.u8() != 0);
+    case FieldType::String:
+    case FieldType::Memo: return QVariant(r.text());
+    case FieldType::Date: {
+        const QDate d = QDate::fromJulianDay(r.le<qint32>());
+        if (!d.isValid())
+            throw PacketError(QStringLiteral("Packet has an invalid date"));
+        return QVariant(d);
+    }
+    case FieldType::Time: {
+        const quint32 ms = r.le<quint32>();
+        if (ms >= 86400000u)
+            throw PacketError(QStringLiteral("Packet has an invalid time"));
+        return QVariant(QTime::fromMSecsSinceStartOfDay(int(ms)));
+    }
+    case FieldType::DateTime: {
+        const QDate d = QDate::fromJulianDay(r.le<qint32>());
+        const quint32 ms = r.le<quint32>();
+        if (!d.isValid() || ms >= 86400000u)
+            throw PacketError(QStringLiteral("Packet has an invalid date-time"));
+        return QVariant(QDateTime(d, QTime::fromMSecsSinceStartOfDay(int(ms))));
+    }
+    case FieldType::Blob: return QVariant(r.bytes());
+    }
+    throw PacketError(QStringLiteral("Packet has an unknown field type"));
+}
+
+std::vector<bool> readMask(Reader &r, size_t count)
+{
+    std::vector<bool> mask(count);
+    for (size_t i = 0; i < count; i += 8) {
+        const quint8 bits = r.u8();
+        for (size_t b = 0; b < 8 && i + b < count; ++b)
+            mask[i + b] = bits & (1u << b);
+    }
+    return mask;
+}
+
+RowValues readValues(Reader &r, const FieldDefs &fields, const std::vector<bool> *mask = nullptr)
+{
+    const size_t n = size_t(fields.size());
+    size_t present = n;
+    if (mask)
+        present = size_t(std::count(mask->begin(), mask->end(), true));
+    const std::vector<bool> nulls = readMask(r, present);
+    RowValues row(n);
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (mask && !(*mask)[i])
+            continue;
+        if (!nulls[k++])
+            row[i] = readValue(r, fields.at(qsizetype(i)).type);
+    }
+    return row;
+}
+
+quint64 readRowCount(Reader &r)
+{
+    const quint64 rows = r.varint();
+    if (rows > quint64(r.remaining()))
+        throw PacketError(QStringLiteral("Packet is truncated or damaged"));
+    return rows;
+}
+
+void expectEnd(const Reader &r)
+{
+    if (r.remaining() != 0)
+        throw PacketError(QStringLiteral("Packet has trailing bytes"));
+}
+
+} // namespace
+
+QByteArray encodeDataPacket(const DataPacket &packet)
+{
+    Writer w(estimate(packet.fields, packet.rows.size()));
+    writeHeader(w, PacketKind::Data, packet.fields);
+    w.varint(packet.rows.size());
+    for (const RowValues &row : packet.rows) {
+        if (row.size() != size_t(packet.fields.size()))
+            throw PacketError(QStringLiteral("A row has %1 values for %2 fields").arg(row.size()).arg(packet.fields.size()));
+        w.u8(quint8(UpdateStatus::Unmodified));
+        writeValues(w, packet.fields, row);
+    }
+    return w.finish();
+}
+
+QByteArray encodeDataStore(const DataStore &store)
+{
+    const FieldDefs &fields = store.fields();
+    Writer w(estimate(fields, store.rows().size()));
+    writeHeader(w, PacketKind::Data, fields);
+    w.varint(store.rows().size() + store.deletedRows().size());
+    auto writeRecord = [&](const Record &r) {
+        w.u8(quint8(r.status));
+        writeValues(w, fields, r.values);
+        if (r.status == UpdateStatus::Modified)
+            writeValues(w, fields, *r.original);
+        if (r.status != UpdateStatus::Unmodified)
+            w.varint(r.changeSeq);
+    };
+    if (store.deletedRows().empty()) {
+        for (const auto &r : store.rows())
+            writeRecord(*r);
+    } else {
+        for (const Record *r : store.allRowsInOrder())
+            writeRecord(*r);
+    }
+    return w.finish();
+}
+
+std::shared_ptr<DataStore> decodeDataStore(const QByteArray &bytes)
+{
+    checkFrame(bytes);
+    Reader r(bytes);
+    FieldDefs fields = readHeader(r, PacketKind::Data);
+    std::shared_ptr<DataStore> store;
+    try {
+        store = std::make_shared<DataStore>(fields);
+    } catch (const DataSetError &e) {
+        throw PacketError(e.message());
+    }
+    const quint64 rows = readRowCount(r);
+    store->reserve(size_t(rows));
+    for (quint64 i = 0; i < rows; ++i) {
+        const quint8 status = r.u8();
+        if (status > quint8(UpdateStatus::Deleted))
+            throw PacketError(QStringLiteral("Packet has an unknown row status %1").arg(status));
+        RowValues values = readValues(r, fields);
+        std::unique_ptr<RowValues> original;
+        if (status == quint8(UpdateStatus::Modified))
+            original = std::make_unique<RowValues>(readValues(r, fields));
+        quint64 seq = 0;
+        if (status != quint8(UpdateStatus::Unmodified))
+            seq = r.varint();
+        store->appendLoaded(std::move(values), UpdateStatus(status), std::move(original), seq);
+    }
+    expectEnd(r);
+    return store;
+}
+
+DeltaPacket deltaOf(const DataStore &store)
+{
+    DeltaPacket delta;
+    delta.fields = store.fields();
+    const size_t n = size_t(delta.fields.size());
+    for (const Record *r : store.changedRecords()) {
+        DeltaRow row;
+        switch (r->status) {
+        case UpdateStatus::Inserted:
+            row.kind = DeltaKind::Insert;
+            row.newValues = r->values;
+            row.changed.assign(n, true);
+            break;
+        case UpdateStatus::Modified:
+            row.kind = DeltaKind::Modify;
+            row.oldValues = *r->original;
+            row.newValues.resize(n);
+            row.changed.assign(n, false);
+            for (size_t i = 0; i < n; ++i) {
+                if (!values::identical(delta.fields.at(qsizetype(i)).type, r->values[i], (*r->original)[i])) {
+                    row.changed[i] = true;
+                    row.newValues[i] = r->values[i];
+                }
+            }
+            break;
+        case UpdateStatus::Deleted:
+            row.kind = DeltaKind::Delete;
+            row.oldValues = r->values;
+            break;
+        case UpdateStatus::Unmodified:
+            continue;
+        }
+        delta.rows.push_back(std::move(row));
+    }
+    return delta;
+}
+
+QByteArray encodeDeltaPacket(const DeltaPacket &packet)
+{
+    Writer w(estimate(packet.fields, packet.rows.size() * 2));
+    writeHeader(w, PacketKind::Delta, packet.fields);
+    w.varint(packet.rows.size());
+    const size_t n = size_t(packet.fields.size());
+    for (const DeltaRow &row : packet.rows) {
+        w.u8(quint8(row.kind));
+        switch (row.kind) {
+        case DeltaKind::Insert:
+            if (row.newValues.size() != n)
+                throw PacketError(QStringLiteral("A delta row does not match its fields"));
+            writeValues(w, packet.fields, row.newValues);
+            break;
+        case DeltaKind::Delete:
+            if (row.oldValues.size() != n)
+                throw PacketError(QStringLiteral("A delta row does not match its fields"));
+            writeValues(w, packet.fields, row.oldValues);
+            break;
+        case DeltaKind::Modify:
+            if (row.oldValues.size() != n || row.newValues.size() != n || row.changed.size() != n)
+                throw PacketError(QStringLiteral("A delta row does not match its fields"));
+            writeValues(w, packet.fields, row.oldValues);
+            writeMask(w, row.changed);
+            writeValues(w, packet.fields, row.newValues, &row.changed);
+            break;
+        }
+    }
+    return w.finish();
+}
+
+DeltaPacket decodeDeltaPacket(const QByteArray &bytes)
+{
+    checkFrame(bytes);
+    Reader r(bytes);
+    DeltaPacket packet;
+    packet.fields = readHeader(r, PacketKind::Delta);
+    const size_t n = size_t(packet.fields.size());
+    const quint64 rows = readRowCount(r);
+    packet.rows.reserve(size_t(rows));
+    for (quint64 i = 0; i < rows; ++i) {
+        DeltaRow row;
+        const quint8 kind = r.u8();
+        switch (kind) {
+        case quint8(DeltaKind::Insert):
+            row.kind = DeltaKind::Insert;
+            row.newValues = readValues(r, packet.fields);
+            row.changed.assign(n, true);
+            break;
+        case quint8(DeltaKind::Delete):
+            row.kind = DeltaKind::Delete;
+            row.oldValues = readValues(r, packet.fields);
+            break;
+        case quint8(DeltaKind::Modify):
+            row.kind = DeltaKind::Modify;
+            row.oldValues = readValues(r, packet.fields);
+            row.changed = readMask(r, n);
+            row.newValues = readValues(r, packet.fields, &row.changed);
+            break;
+        default:
+            throw PacketError(QStringLiteral("Packet has an unknown change kind %1").arg(kind));
+        }
+        packet.rows.push_back(std::move(row));
+    }
+    expectEnd(r);
+    return packet;
+}
+
+PacketKind packetKind(const QByteArray &bytes)
+{
+    if (bytes.size() < 14 || std::memcmp(bytes.constData(), kMagic, 4) != 0)
+        throw PacketError(QStringLiteral("Not a data packet"));
+    const quint8 kind = quint8(bytes[6]);
+    if (kind != quint8(PacketKind::Data) && kind != quint8(PacketKind::Delta))
+        throw PacketError(QStringLiteral("Unknown packet kind %1").arg(kind));
+    return PacketKind(kind);
+}
+
+} // namespace kt::dataset

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/dataset/datastore.h"
+
+#include <QByteArray>
+#include <memory>
+#include <vector>
+
+// Data packets (a dataset's fields and rows, with its change log) and delta
+// packets (only the changes, with old and new values), in one binary,
+// versioned format used for files and for the wire:
+//
+//   "KTDP" u16 version u8 kind u8 reserved
+//   u16 field count, per field: u8 type, u8 flags, varint size, varint name length, UTF-8 name
+//   varint row count, then the rows (see datapacket.cpp)
+//   u32 CRC-32 of everything before it
+//
+// Values are little-endian; text is Latin-1 or UTF-16 (whichever holds it
+// exactly), so every QString comes back unchanged.
+namespace kt::dataset {
+
+enum class PacketKind : quint8 { Data = 1, Delta = 2 };
+
+// Rows in the stored form of their fields (see FieldType).
+struct DataPacket {
+    FieldDefs fields;
+    std::vector<RowValues> rows;
+};
+
+enum class DeltaKind : quint8 { Insert = 1, Modify = 2, Delete = 3 };
+
+struct DeltaRow {
+    DeltaKind kind = DeltaKind::Insert;
+    RowValues oldValues;      // Modify and Delete: the values as stored in the table
+    RowValues newValues;      // Insert: every value; Modify: the changed values (others null)
+    std::vector<bool> changed; // Modify: which fields changed; Insert: all true
+};
+
+struct DeltaPacket {
+    FieldDefs fields;
+    std::vector<DeltaRow> rows;
+    bool isEmpty() const { return rows.empty(); }
+};
+
+QByteArray encodeDataPacket(const DataPacket &packet);
+QByteArray encodeDataStore(const DataStore &store);
+QByteArray encodeDeltaPacket(const DeltaPacket &packet);
+
+// Throw PacketError on anything malformed; nothing is returned half-read.
+std::shared_ptr<DataStore> decodeDataStore(const QByteArray &bytes);
+DeltaPacket decodeDeltaPacket(const QByteArray &bytes);
+PacketKind packetKind(const QByteArray &bytes);
+
+DeltaPacket deltaOf(const DataStore &store);
+
+} // namespace kt::dataset

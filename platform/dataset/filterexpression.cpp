@@ -1,0 +1,707 @@
+#include "platform/dataset/filterexpression.h"
+#include "platform/dataset/dataseterror.h"
+#include "platform/dataset/values.h"
+
+#include <QRegularExpression>
+#include <optional>
+
+namespace kt::dataset {
+
+namespace {
+
+// A value met while evaluating: either a field's stored value (typed) or a
+// literal / computed value in its public form.
+struct Value {
+    QVariant v;
+    std::optional<FieldType> fieldType;
+    bool isNull() const { return !v.isValid(); }
+};
+
+using Truth = std::optional<bool>;
+
+struct Context {
+    const std::vector<QVariant> &row;
+    const FilterExpression::Options &options;
+};
+
+} // namespace
+
+struct FilterExpression::Node {
+    virtual ~Node() = default;
+    virtual Value value(const Context &c) const
+    {
+        const Truth t = truth(c);
+        return t ? Value{QVariant(*t), {}} : Value{};
+    }
+    virtual Truth truth(const Context &c) const
+    {
+        const Value v = value(c);
+        if (v.isNull())
+            return std::nullopt;
+        if (v.v.typeId() == QMetaType::Bool)
+            return v.v.toBool();
+        return values::toDouble(v.fieldType.value_or(FieldType::Float), v.v) != 0;
+    }
+};
+
+namespace {
+
+using Node = FilterExpression::Node;
+using NodePtr = std::unique_ptr<Node>;
+
+struct LiteralNode : Node {
+    QVariant literal;
+    explicit LiteralNode(QVariant v) : literal(std::move(v)) {}
+    Value value(const Context &) const override { return {literal, {}}; }
+};
+
+struct FieldNode : Node {
+    int index;
+    FieldType type;
+    FieldNode(int i, FieldType t) : index(i), type(t) {}
+    Value value(const Context &c) const override { return {c.row[size_t(index)], type}; }
+};
+
+std::optional<double> numeric(const Value &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.fieldType) {
+        if (isNumericType(*v.fieldType) || *v.fieldType == FieldType::Boolean)
+            return values::toDouble(*v.fieldType, v.v);
+    }
+    bool ok = false;
+    const double d = v.v.typeId() == QMetaType::QString ? v.v.toString().trimmed().toDouble(&ok) : (ok = true, v.v.toDouble());
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+QString textOf(const Value &v)
+{
+    if (v.fieldType)
+        return values::toText(*v.fieldType, v.v);
+    if (v.v.typeId() == QMetaType::Double)
+        return values::formatFloat(v.v.toDouble());
+    return v.v.toString();
+}
+
+bool isTextLiteral(const Value &v)
+{
+    return !v.fieldType && v.v.typeId() == QMetaType::QString;
+}
+
+// Three-way comparison of two values; nullopt when either is null or they
+// cannot be compared.
+std::optional<int> compareValues(const Value &a, const Value &b, const FilterExpression::Options &o)
+{
+    if (a.isNull() || b.isNull())
+        return std::nullopt;
+    if (a.fieldType && b.fieldType && *a.fieldType == *b.fieldType)
+        return values::compareStored(*a.fieldType, a.v, b.v, o.caseInsensitive);
+    if (a.fieldType)
+        return values::compareLoose(*a.fieldType, a.v, values::toPublic(b.fieldType.value_or(FieldType::String), b.v), o.caseInsensitive);
+    if (b.fieldType) {
+        const auto r = values::compareLoose(*b.fieldType, b.v, a.v, o.caseInsensitive);
+        if (!r)
+            return r;
+        return -*r;
+    }
+    if (!isTextLiteral(a) || !isTextLiteral(b)) {
+        const auto x = numeric(a), y = numeric(b);
+        if (x && y)
+            return *x < *y ? -1 : (*x > *y ? 1 : 0);
+    }
+    const int c = QString::compare(textOf(a), textOf(b), o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool prefixPattern(const Value &v, const FilterExpression::Options &o)
+{
+    return !o.noPartialCompare && isTextLiteral(v) && v.v.toString().endsWith(QLatin1Char('*'));
+}
+
+enum class CompareOp { Eq, Ne, Lt, Gt, Le, Ge };
+
+struct CompareNode : Node {
+    CompareOp op;
+    NodePtr left, right;
+    CompareNode(CompareOp o, NodePtr l, NodePtr r) : op(o), left(std::move(l)), right(std::move(r)) {}
+    Truth truth(const Context &c) const override
+    {
+        const Value a = left->value(c), b = right->value(c);
+        if ((op == CompareOp::Eq || op == CompareOp::Ne) && prefixPattern(b, c.options) && !a.isNull()) {
+            const QString prefix = b.v.toString().chopped(1);
+            const bool match = textOf(a).startsWith(prefix, c.options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            return op == CompareOp::Eq ? match : !match;
+        }
+        const auto r = compareValues(a, b, c.options);
+        if (!r)
+            return std::nullopt;
+        switch (op) {
+        case CompareOp::Eq: return *r == 0;
+        case CompareOp::Ne: return *r != 0;
+        case CompareOp::Lt: return *r < 0;
+        case CompareOp::Gt: return *r > 0;
+        case CompareOp::Le: return *r <= 0;
+        case CompareOp::Ge: return *r >= 0;
+        }
+        return std::nullopt;
+    }
+};
+
+struct LogicNode : Node {
+    bool isAnd;
+    NodePtr left, right;
+    LogicNode(bool a, NodePtr l, NodePtr r) : isAnd(a), left(std::move(l)), right(std::move(r)) {}
+    Truth truth(const Context &c) const override
+    {
+        const Truth a = left->truth(c);
+        if (isAnd) {
+            if (a && !*a)
+                return false;
+            const Truth b = right->truth(c);
+            if (b && !*b)
+                return false;
+            if (a && b)
+                return true;
+            return std::nullopt;
+        }
+        if (a && *a)
+            return true;
+        const Truth b = right->truth(c);
+        if (b && *b)
+            return true;
+        if (a && b)
+            return false;
+        return std::nullopt;
+    }
+};
+
+struct NotNode : Node {
+    NodePtr operand;
+    explicit NotNode(NodePtr o) : operand(std::move(o)) {}
+    Truth truth(const Context &c) const override
+    {
+        const Truth t = operand->truth(c);
+        if (!t)
+            return t;
+        return !*t;
+    }
+};
+
+struct IsNullNode : Node {
+    NodePtr operand;
+    bool negate;
+    IsNullNode(NodePtr o, bool n) : operand(std::move(o)), negate(n) {}
+    Truth truth(const Context &c) const override { return operand->value(c).isNull() != negate; }
+};
+
+struct InNode : Node {
+    NodePtr operand;
+    std::vector<NodePtr> list;
+    bool negate;
+    Truth truth(const Context &c) const override
+    {
+        const Value a = operand->value(c);
+        if (a.isNull())
+            return std::nullopt;
+        bool unknown = false;
+        for (const NodePtr &item : list) {
+            const auto r = compareValues(a, item->value(c), c.options);
+            if (!r)
+                unknown = true;
+            else if (*r == 0)
+                return !negate;
+        }
+        if (unknown)
+            return std::nullopt;
+        return negate;
+    }
+};
+
+struct LikeNode : Node {
+    NodePtr operand, pattern;
+    bool negate;
+    LikeNode(NodePtr o, NodePtr p, bool n) : operand(std::move(o)), pattern(std::move(p)), negate(n) {}
+    Truth truth(const Context &c) const override
+    {
+        const Value a = operand->value(c), p = pattern->value(c);
+        if (a.isNull() || p.isNull())
+            return std::nullopt;
+        const QString patternText = textOf(p);
+        if (!m_compiled || patternText != m_lastPattern || c.options.caseInsensitive != m_lastCaseInsensitive) {
+            m_compiled = true;
+            m_lastPattern = patternText;
+            m_lastCaseInsensitive = c.options.caseInsensitive;
+            m_regex = compile(patternText, c.options.caseInsensitive);
+        }
+        return m_regex.match(textOf(a)).hasMatch() != negate;
+    }
+
+private:
+    static QRegularExpression compile(const QString &pattern, bool caseInsensitive)
+    {
+        QString rx;
+        for (QChar ch : pattern) {
+            if (ch == QLatin1Char('%'))
+                rx += QLatin1String(".*");
+            else if (ch == QLatin1Char('_'))
+                rx += QLatin1Char('.');
+            else
+                rx += QRegularExpression::escape(QString(ch));
+        }
+        return QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                                  caseInsensitive ? QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption
+                                                  : QRegularExpression::DotMatchesEverythingOption);
+    }
+
+    mutable bool m_compiled = false;
+    mutable QString m_lastPattern;
+    mutable bool m_lastCaseInsensitive = false;
+    mutable QRegularExpression m_regex;
+};
+
+enum class ArithOp { Add, Sub, Mul, Div, Neg };
+
+struct ArithNode : Node {
+    ArithOp op;
+    NodePtr left, right; // right is empty for negation
+    ArithNode(ArithOp o, NodePtr l, NodePtr r) : op(o), left(std::move(l)), right(std::move(r)) {}
+    Value value(const Context &c) const override
+    {
+        const Value a = left->value(c);
+        if (op == ArithOp::Neg) {
+            const auto x = numeric(a);
+            return x ? Value{QVariant(-*x), {}} : Value{};
+        }
+        const Value b = right->value(c);
+        if (a.isNull() || b.isNull())
+            return {};
+        if (op == ArithOp::Add) {
+            const bool textual = (a.fieldType ? isTextType(*a.fieldType) : isTextLiteral(a))
+                                 || (b.fieldType ? isTextType(*b.fieldType) : isTextLiteral(b));
+            if (textual)
+                return {QVariant(textOf(a) + textOf(b)), {}};
+        }
+        const auto x = numeric(a), y = numeric(b);
+        if (!x || !y)
+            return {};
+        switch (op) {
+        case ArithOp::Add: return {QVariant(*x + *y), {}};
+        case ArithOp::Sub: return {QVariant(*x - *y), {}};
+        case ArithOp::Mul: return {QVariant(*x * *y), {}};
+        case ArithOp::Div: return *y == 0 ? Value{} : Value{QVariant(*x / *y), {}};
+        case ArithOp::Neg: break;
+        }
+        return {};
+    }
+};
+
+enum class TextFunc { Upper, Lower, Trim };
+
+struct FuncNode : Node {
+    TextFunc func;
+    NodePtr arg;
+    FuncNode(TextFunc f, NodePtr a) : func(f), arg(std::move(a)) {}
+    Value value(const Context &c) const override
+    {
+        const Value a = arg->value(c);
+        if (a.isNull())
+            return {};
+        const QString s = textOf(a);
+        switch (func) {
+        case TextFunc::Upper: return {QVariant(s.toUpper()), {}};
+        case TextFunc::Lower: return {QVariant(s.toLower()), {}};
+        case TextFunc::Trim: return {QVariant(s.trimmed()), {}};
+        }
+        return {};
+    }
+};
+
+// ---------------------------------------------------------------- lexer
+
+enum class Tok { End, Ident, Number, Text, LParen, RParen, Comma, Op };
+
+struct Token {
+    Tok kind = Tok::End;
+    QString text;
+    int pos = 0;
+};
+
+class Lexer {
+public:
+    explicit Lexer(const QString &s) : m_s(s) { advance(); }
+    const Token &peek() const { return m_tok; }
+    Token take()
+    {
+        Token t = m_tok;
+        advance();
+        return t;
+    }
+
+private:
+    void advance()
+    {
+        while (m_i < m_s.size() && m_s.at(m_i).isSpace())
+            ++m_i;
+        m_tok = Token{};
+        m_tok.pos = int(m_i) + 1;
+        if (m_i >= m_s.size())
+            return;
+        const QChar c = m_s.at(m_i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const QChar quote = c;
+            QString text;
+            ++m_i;
+            for (;;) {
+                if (m_i >= m_s.size())
+                    fail(m_tok.pos, QStringLiteral("unterminated text"));
+                if (m_s.at(m_i) == quote) {
+                    if (m_i + 1 < m_s.size() && m_s.at(m_i + 1) == quote) {
+                        text += quote;
+                        m_i += 2;
+                        continue;
+                    }
+                    ++m_i;
+                    break;
+                }
+                text += m_s.at(m_i++);
+            }
+            m_tok.kind = Tok::Text;
+            m_tok.text = text;
+            return;
+        }
+        if (c.isDigit() || (c == QLatin1Char('.') && m_i + 1 < m_s.size() && m_s.at(m_i + 1).isDigit())) {
+            const qsizetype start = m_i;
+            while (m_i < m_s.size() && (m_s.at(m_i).isDigit() || m_s.at(m_i) == QLatin1Char('.')))
+                ++m_i;
+            if (m_i < m_s.size() && (m_s.at(m_i) == QLatin1Char('e') || m_s.at(m_i) == QLatin1Char('E'))) {
+                qsizetype j = m_i + 1;
+                if (j < m_s.size() && (m_s.at(j) == QLatin1Char('+') || m_s.at(j) == QLatin1Char('-')))
+                    ++j;
+                if (j < m_s.size() && m_s.at(j).isDigit()) {
+                    m_i = j;
+                    while (m_i < m_s.size() && m_s.at(m_i).isDigit())
+                        ++m_i;
+                }
+            }
+            m_tok.kind = Tok::Number;
+            m_tok.text = m_s.mid(start, m_i - start);
+            return;
+        }
+        if (c == QLatin1Char('[')) {
+            const qsizetype end = m_s.indexOf(QLatin1Char(']'), m_i);
+            if (end < 0)
+                fail(m_tok.pos, QStringLiteral("missing ']'"));
+            m_tok.kind = Tok::Ident;
+            m_tok.text = m_s.mid(m_i + 1, end - m_i - 1);
+            m_i = end + 1;
+            return;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            const qsizetype start = m_i;
+            while (m_i < m_s.size() && (m_s.at(m_i).isLetterOrNumber() || m_s.at(m_i) == QLatin1Char('_') || m_s.at(m_i) == QLatin1Char('.')))
+                ++m_i;
+            m_tok.kind = Tok::Ident;
+            m_tok.text = m_s.mid(start, m_i - start);
+            return;
+        }
+        switch (c.unicode()) {
+        case '(': m_tok.kind = Tok::LParen; ++m_i; return;
+        case ')': m_tok.kind = Tok::RParen; ++m_i; return;
+        case ',': m_tok.kind = Tok::Comma; ++m_i; return;
+        case '<':
+            m_tok.kind = Tok::Op;
+            if (m_i + 1 < m_s.size() && (m_s.at(m_i + 1) == QLatin1Char('>') || m_s.at(m_i + 1) == QLatin1Char('='))) {
+                m_tok.text = m_s.mid(m_i, 2);
+                m_i += 2;
+            } else {
+                m_tok.text = QStringLiteral("<");
+                ++m_i;
+            }
+            return;
+        case '>':
+        case '!':
+            m_tok.kind = Tok::Op;
+            if (m_i + 1 < m_s.size() && m_s.at(m_i + 1) == QLatin1Char('=')) {
+                m_tok.text = c == QLatin1Char('!') ? QStringLiteral("<>") : QStringLiteral(">=");
+                m_i += 2;
+                return;
+            }
+            if (c == QLatin1Char('!'))
+                break;
+            m_tok.text = QStringLiteral(">");
+            ++m_i;
+            return;
+        case '=': case '+': case '-': case '*': case '/':
+            m_tok.kind = Tok::Op;
+            m_tok.text = QString(c);
+            ++m_i;
+            return;
+        default:
+            break;
+        }
+        fail(m_tok.pos, QStringLiteral("unexpected character '%1'").arg(c));
+    }
+
+public:
+    [[noreturn]] static void fail(int pos, const QString &what)
+    {
+        throw DataSetError(QStringLiteral("Filter expression error at position %1: %2").arg(pos).arg(what));
+    }
+
+private:
+    const QString &m_s;
+    qsizetype m_i = 0;
+    Token m_tok;
+};
+
+// ---------------------------------------------------------------- parser
+
+class Parser {
+public:
+    Parser(const QString &text, const FieldDefs &fields) : m_lex(text), m_fields(fields) {}
+
+    NodePtr parse()
+    {
+        NodePtr root = parseOr();
+        if (m_lex.peek().kind != Tok::End)
+            Lexer::fail(m_lex.peek().pos, QStringLiteral("unexpected '%1'").arg(m_lex.peek().text));
+        return root;
+    }
+
+private:
+    bool isKeyword(const char *word) const
+    {
+        return m_lex.peek().kind == Tok::Ident && m_lex.peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool isOp(const char *op) const { return m_lex.peek().kind == Tok::Op && m_lex.peek().text == QLatin1String(op); }
+    void expect(Tok kind, const char *what)
+    {
+        if (m_lex.peek().kind != kind)
+            Lexer::fail(m_lex.peek().pos, QStringLiteral("expected %1").arg(QLatin1String(what)));
+        m_lex.take();
+    }
+
+    // expr := term { 'or' term }
+    NodePtr parseOr()
+    {
+        NodePtr left = parseAnd();
+        while (isKeyword("or")) {
+            m_lex.take();
+            left = std::make_unique<LogicNode>(false, std::move(left), parseAnd());
+        }
+        return left;
+    }
+
+    // term := factor { 'and' factor }
+    NodePtr parseAnd()
+    {
+        NodePtr left = parseNot();
+        while (isKeyword("and")) {
+            m_lex.take();
+            left = std::make_unique<LogicNode>(true, std::move(left), parseNot());
+        }
+        return left;
+    }
+
+    // factor := 'not' factor | compare
+    NodePtr parseNot()
+    {
+        if (isKeyword("not")) {
+            m_lex.take();
+            return std::make_unique<NotNode>(parseNot());
+        }
+        return parseCompare();
+    }
+
+    // compare := sum [ op sum | is [not] null | [not] in (...) | [not] like sum ]
+    NodePtr parseCompare()
+    {
+        NodePtr left = parseSum();
+        static const struct { const char *text; CompareOp op; } ops[] = {
+            {"=", CompareOp::Eq}, {"<>", CompareOp::Ne}, {"<", CompareOp::Lt},
+            {">", CompareOp::Gt}, {"<=", CompareOp::Le}, {">=", CompareOp::Ge},
+        };
+        for (const auto &o : ops) {
+            if (isOp(o.text)) {
+                m_lex.take();
+                return std::make_unique<CompareNode>(o.op, std::move(left), parseSum());
+            }
+        }
+        if (isKeyword("is")) {
+            m_lex.take();
+            bool negate = false;
+            if (isKeyword("not")) {
+                m_lex.take();
+                negate = true;
+            }
+            if (!isKeyword("null"))
+                Lexer::fail(m_lex.peek().pos, QStringLiteral("expected null"));
+            m_lex.take();
+            return std::make_unique<IsNullNode>(std::move(left), negate);
+        }
+        bool negate = false;
+        if (isKeyword("not")) {
+            m_lex.take();
+            negate = true;
+            if (!isKeyword("in") && !isKeyword("like"))
+                Lexer::fail(m_lex.peek().pos, QStringLiteral("expected in or like"));
+        }
+        if (isKeyword("in")) {
+            m_lex.take();
+            expect(Tok::LParen, "'('");
+            auto node = std::make_unique<InNode>();
+            node->operand = std::move(left);
+            node->negate = negate;
+            node->list.push_back(parseSum());
+            while (m_lex.peek().kind == Tok::Comma) {
+                m_lex.take();
+                node->list.push_back(parseSum());
+            }
+            expect(Tok::RParen, "')'");
+            return node;
+        }
+        if (isKeyword("like")) {
+            m_lex.take();
+            return std::make_unique<LikeNode>(std::move(left), parseSum(), negate);
+        }
+        return left;
+    }
+
+    // sum := product { ('+'|'-') product }
+    NodePtr parseSum()
+    {
+        NodePtr left = parseProduct();
+        while (isOp("+") || isOp("-")) {
+            const ArithOp op = m_lex.take().text == QLatin1String("+") ? ArithOp::Add : ArithOp::Sub;
+            left = std::make_unique<ArithNode>(op, std::move(left), parseProduct());
+        }
+        return left;
+    }
+
+    // product := unary { ('*'|'/') unary }
+    NodePtr parseProduct()
+    {
+        NodePtr left = parseUnary();
+        while (isOp("*") || isOp("/")) {
+            const ArithOp op = m_lex.take().text == QLatin1String("*") ? ArithOp::Mul : ArithOp::Div;
+            left = std::make_unique<ArithNode>(op, std::move(left), parseUnary());
+        }
+        return left;
+    }
+
+    // unary := '-' unary | primary
+    NodePtr parseUnary()
+    {
+        if (isOp("-")) {
+            m_lex.take();
+            if (m_lex.peek().kind == Tok::Number) {
+                const Token t = m_lex.take();
+                return numberLiteral(QLatin1Char('-') + t.text, t.pos);
+            }
+            return std::make_unique<ArithNode>(ArithOp::Neg, parseUnary(), nullptr);
+        }
+        return parsePrimary();
+    }
+
+    NodePtr numberLiteral(const QString &text, int pos)
+    {
+        bool ok = false;
+        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+            const qlonglong i = text.toLongLong(&ok);
+            if (ok)
+                return std::make_unique<LiteralNode>(QVariant(i));
+        }
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            Lexer::fail(pos, QStringLiteral("bad number '%1'").arg(text));
+        return std::make_unique<LiteralNode>(QVariant(d));
+    }
+
+    // primary := number | text | null | true | false | field | '(' expr ')' | func '(' expr ')'
+    NodePtr parsePrimary()
+    {
+        const Token t = m_lex.peek();
+        switch (t.kind) {
+        case Tok::Number:
+            m_lex.take();
+            return numberLiteral(t.text, t.pos);
+        case Tok::Text:
+            m_lex.take();
+            return std::make_unique<LiteralNode>(QVariant(t.text));
+        case Tok::LParen: {
+            m_lex.take();
+            NodePtr inner = parseOr();
+            expect(Tok::RParen, "')'");
+            return inner;
+        }
+        case Tok::Ident: {
+            m_lex.take();
+            const QString lower = t.text.toLower();
+            if (lower == QLatin1String("null"))
+                return std::make_unique<LiteralNode>(QVariant());
+            if (lower == QLatin1String("true") || lower == QLatin1String("false"))
+                return std::make_unique<LiteralNode>(QVariant(lower == QLatin1String("true")));
+            if (m_lex.peek().kind == Tok::LParen) {
+                static const struct { const char *name; TextFunc f; } funcs[] = {
+                    {"upper", TextFunc::Upper}, {"lower", TextFunc::Lower}, {"trim", TextFunc::Trim}};
+                for (const auto &f : funcs) {
+                    if (lower == QLatin1String(f.name)) {
+                        m_lex.take();
+                        NodePtr arg = parseOr();
+                        expect(Tok::RParen, "')'");
+                        return std::make_unique<FuncNode>(f.f, std::move(arg));
+                    }
+                }
+                Lexer::fail(t.pos, QStringLiteral("unknown function '%1'").arg(t.text));
+            }
+            QString name = t.text;
+            // "a.field" as written in SQL-like conditions refers to the field itself.
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0 && findField(name) < 0)
+                name = name.mid(dot + 1);
+            const int index = findField(name);
+            if (index < 0)
+                throw DataSetError(QStringLiteral("Field '%1' not found").arg(t.text));
+            return std::make_unique<FieldNode>(index, m_fields.at(index).type);
+        }
+        default:
+            Lexer::fail(t.pos, t.kind == Tok::End ? QStringLiteral("unexpected end") : QStringLiteral("unexpected '%1'").arg(t.text));
+        }
+    }
+
+    int findField(const QString &name) const
+    {
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
+    Lexer m_lex;
+    const FieldDefs &m_fields;
+};
+
+} // namespace
+
+FilterExpression::FilterExpression(const QString &text, const FieldDefs &fields, Options options)
+    : m_options(options)
+{
+    Parser parser(text, fields);
+    m_root = parser.parse();
+}
+
+FilterExpression::~FilterExpression() = default;
+FilterExpression::FilterExpression(FilterExpression &&) noexcept = default;
+FilterExpression &FilterExpression::operator=(FilterExpression &&) noexcept = default;
+
+bool FilterExpression::accepts(const std::vector<QVariant> &row) const
+{
+    const Context c{row, m_options};
+    const Truth t = m_root->truth(c);
+    return t && *t;
+}
+
+} // namespace kt::dataset

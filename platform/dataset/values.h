@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/dataset/fieldtypes.h"
+
+#include <QDateTime>
+
+// Conversions between the values callers hand in and the values a field
+// stores, and the comparisons that sorting, locating and filtering share.
+// A null value is an invalid QVariant; it is distinct from empty text and 0.
+namespace kt::dataset::values {
+
+// Converts v to the storage form of a field of the given type (see FieldType).
+// Empty text becomes null for every non-text type. Throws DataSetError when
+// the value cannot be converted.
+QVariant toStorage(FieldType type, int size, const QVariant &v, const QString &fieldName);
+
+// The public value of a stored value: Currency comes back as a double.
+QVariant toPublic(FieldType type, const QVariant &stored);
+
+// Text, number and date views of a stored value (null gives "", 0, invalid).
+QString toText(FieldType type, const QVariant &stored);
+double toDouble(FieldType type, const QVariant &stored);
+qint64 toInt64(FieldType type, const QVariant &stored);
+bool toBool(FieldType type, const QVariant &stored);
+QDateTime toDateTime(FieldType type, const QVariant &stored);
+
+// Orders two stored values of the same field; null sorts first.
+int compareStored(FieldType type, const QVariant &a, const QVariant &b, bool caseInsensitive = false);
+
+// True when two stored values are the same value (doubles bit for bit).
+bool identical(FieldType type, const QVariant &a, const QVariant &b);
+
+// Loose comparison of a stored value with any value (for Locate and filters).
+// Returns nullopt when the two cannot be compared (a null, or text that is not
+// a number against a number).
+std::optional<int> compareLoose(FieldType type, const QVariant &stored, const QVariant &other, bool caseInsensitive);
+
+// Delphi day-count date-times: whole days since 1899-12-30, fraction = time of day.
+double toDayCount(const QDateTime &dt);
+QDateTime fromDayCount(double days);
+
+// Parses a date, time or date-time written as yyyy-mm-dd[ hh:mm[:ss[.zzz]]] or hh:mm[:ss[.zzz]].
+QDateTime parseDateTimeText(const QString &text, bool *ok);
+
+QString formatFloat(double d);
+
+} // namespace kt::dataset::values
