@@ -198,6 +198,11 @@ void TClientDataSet::setData(DataPacket &&packet)
     for (RowValues &row : packet.rows) {
         if (row.size() != width)
             throw PacketError(QStringLiteral("A row has %1 values for %2 fields").arg(row.size()).arg(width));
+        for (size_t i = 0; i < width; ++i) {
+            const FieldDef &def = packet.fields.at(qsizetype(i));
+            if (!values::hasStorageType(def.type, row[i]))
+                row[i] = values::toStorage(def.type, def.size, row[i], def.name);
+        }
         store->appendLoaded(std::move(row), UpdateStatus::Unmodified, nullptr, 0);
     }
     packet.rows.clear();
@@ -617,8 +622,8 @@ bool TClientDataSet::locate(const QString &fieldNames, const QVariant &values, L
         for (const Criterion &c : criteria) {
             const QVariant &v = row[size_t(c.field)];
             if (c.wantNull) {
-                match = !v.isValid();
-            } else if (!v.isValid()) {
+                match = values::isNull(v);
+            } else if (values::isNull(v)) {
                 match = false;
             } else if (!c.prefix.isNull() || (options.partialKey && isTextType(c.type))) {
                 match = v.toString().startsWith(c.prefix, cs);

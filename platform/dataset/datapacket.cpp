@@ -3,6 +3,7 @@
 #include "platform/dataset/values.h"
 
 #include <QDateTime>
+#include <QtEndian>
 #include <array>
 #include <cstring>
 
@@ -50,43 +51,57 @@ quint32 crc32(const char *data, qsizetype size)
 
 class Writer {
 public:
-    explicit Writer(qsizetype reserve) { m_out.reserve(reserve); }
+    explicit Writer(qsizetype reserve) { m_out.resize(qMax<qsizetype>(reserve, 64)); }
 
-    void u8(quint8 v) { m_out.append(char(v)); }
-    void raw(const void *p, qsizetype n) { m_out.append(static_cast<const char *>(p), n); }
+    void u8(quint8 v)
+    {
+        ensure(1);
+        m_out.data()[m_at++] = char(v);
+    }
+    void raw(const void *p, qsizetype n)
+    {
+        ensure(n);
+        std::memcpy(m_out.data() + m_at, p, size_t(n));
+        m_at += n;
+    }
     template <typename T> void le(T v)
     {
         static_assert(std::is_integral_v<T>);
-        char bytes[sizeof(T)];
-        for (size_t i = 0; i < sizeof(T); ++i)
-            bytes[i] = char((quint64(v) >> (8 * i)) & 0xFF);
-        raw(bytes, sizeof(T));
+        const T little = qToLittleEndian(v);
+        raw(&little, sizeof(T));
     }
     void varint(quint64 v)
     {
+        ensure(10);
+        char *p = m_out.data() + m_at;
         while (v >= 0x80) {
-            u8(quint8(v) | 0x80);
+            *p++ = char(quint8(v) | 0x80);
             v >>= 7;
         }
-        u8(quint8(v));
+        *p++ = char(v);
+        m_at = p - m_out.data();
     }
     void text(const QString &s)
     {
         const qsizetype n = s.size();
-        const QChar *d = s.constData();
+        const char16_t *d = reinterpret_cast<const char16_t *>(s.utf16());
         bool wide = false;
         for (qsizetype i = 0; i < n && !wide; ++i)
-            wide = d[i].unicode() > 0xFF;
+            wide = d[i] > 0xFF;
         varint((quint64(n) << 1) | (wide ? 1 : 0));
         if (wide) {
-            for (qsizetype i = 0; i < n; ++i)
-                le<quint16>(d[i].unicode());
+            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+                raw(d, n * 2);
+            } else {
+                for (qsizetype i = 0; i < n; ++i)
+                    le<quint16>(d[i]);
+            }
         } else {
-            const qsizetype at = m_out.size();
-            m_out.resize(at + n);
-            char *p = m_out.data() + at;
+            ensure(n);
+            char *p = m_out.data() + m_at;
             for (qsizetype i = 0; i < n; ++i)
-                p[i] = char(d[i].unicode());
+                p[i] = char(d[i]);
+            m_at += n;
         }
     }
     void bytes(const QByteArray &b)
@@ -94,21 +109,25 @@ public:
         varint(quint64(b.size()));
         raw(b.constData(), b.size());
     }
-    void utf8Name(const QString &s)
-    {
-        const QByteArray b = s.toUtf8();
-        bytes(b);
-    }
+    void utf8Name(const QString &s) { bytes(s.toUtf8()); }
 
     QByteArray finish()
     {
-        const quint32 c = crc32(m_out.constData(), m_out.size());
+        const quint32 c = crc32(m_out.constData(), m_at);
         le<quint32>(c);
+        m_out.truncate(m_at);
         return std::move(m_out);
     }
 
 private:
+    void ensure(qsizetype n)
+    {
+        if (m_at + n > m_out.size())
+            m_out.resize(qMax(m_out.size() * 2, m_at + n));
+    }
+
     QByteArray m_out;
+    qsizetype m_at = 0;
 };
 
 void writeHeader(Writer &w, PacketKind kind, const FieldDefs &fields)
@@ -145,9 +164,9 @@ void writeValue(Writer &w, FieldType type, const QVariant &v)
     case FieldType::Date: w.le<qint32>(qint32(v.toDate().toJulianDay())); break;
     case FieldType::Time: w.le<quint32>(quint32(v.toTime().msecsSinceStartOfDay())); break;
     case FieldType::DateTime: {
-        const QDateTime dt = v.toDateTime();
-        w.le<qint32>(qint32(dt.date().toJulianDay()));
-        w.le<quint32>(quint32(dt.time().msecsSinceStartOfDay()));
+        const qint64 ms = v.toLongLong();
+        w.le<qint32>(qint32(values::wallDate(ms).toJulianDay()));
+        w.le<quint32>(quint32(values::wallTime(ms).msecsSinceStartOfDay()));
         break;
     }
     case FieldType::Blob: w.bytes(v.toByteArray()); break;
@@ -167,7 +186,7 @@ void writeValues(Writer &w, const FieldDefs &fields, const RowValues &row, const
     for (size_t i = 0; i < row.size(); ++i) {
         if (mask && !(*mask)[i])
             continue;
-        if (!row[i].isValid())
+        if (values::isNull(row[i]))
             bits |= quint8(1u << bit);
         if (++bit == 8)
             flush();
@@ -177,7 +196,7 @@ void writeValues(Writer &w, const FieldDefs &fields, const RowValues &row, const
     for (size_t i = 0; i < row.size(); ++i) {
         if (mask && !(*mask)[i])
             continue;
-        if (row[i].isValid())
+        if (!values::isNull(row[i]))
             writeValue(w, fields.at(qsizetype(i)).type, row[i]);
     }
 }
@@ -365,7 +384,7 @@ QVariant readValue(Reader &r, FieldType type)
         const quint32 ms = r.le<quint32>();
         if (!d.isValid() || ms >= 86400000u)
             throw PacketError(QStringLiteral("Packet has an invalid date-time"));
-        return QVariant(QDateTime(d, QTime::fromMSecsSinceStartOfDay(int(ms))));
+        return QVariant(qlonglong(values::wallMs(d, QTime::fromMSecsSinceStartOfDay(int(ms)))));
     }
     case FieldType::Blob: return QVariant(r.bytes());
     }

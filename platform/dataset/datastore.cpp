@@ -18,14 +18,14 @@ size_t hashValue(FieldType type, const QVariant &v, bool caseInsensitive)
     switch (type) {
     case FieldType::Integer: return qHash(v.toInt());
     case FieldType::LargeInt:
-    case FieldType::Currency: return qHash(v.toLongLong());
+    case FieldType::Currency:
+    case FieldType::DateTime: return qHash(v.toLongLong());
     case FieldType::Float: return qHash(v.toDouble());
     case FieldType::Boolean: return qHash(v.toBool());
     case FieldType::String:
     case FieldType::Memo: return caseInsensitive ? qHash(v.toString().toCaseFolded()) : qHash(v.toString());
     case FieldType::Date: return qHash(v.toDate().toJulianDay());
     case FieldType::Time: return qHash(v.toTime().msecsSinceStartOfDay());
-    case FieldType::DateTime: return qHash(v.toDateTime().toMSecsSinceEpoch());
     case FieldType::Blob: return qHash(v.toByteArray());
     }
     return 0;

@@ -18,7 +18,7 @@ enum class FieldType : quint8 {
     Memo = 7,      // long text
     Date = 8,      // QDate
     Time = 9,      // QTime, millisecond precision
-    DateTime = 10, // QDateTime in local time, millisecond precision
+    DateTime = 10, // local wall-clock time, millisecond precision; held as qlonglong (values::wallMs)
     Blob = 11,     // QByteArray
 };
 

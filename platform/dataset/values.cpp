@@ -1,7 +1,7 @@
 #include "platform/dataset/values.h"
 #include "platform/dataset/dataseterror.h"
 
-#include <QTimeZone>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +12,14 @@ namespace {
 
 const qint64 kDelphiEpochJulian = QDate(1899, 12, 30).toJulianDay();
 constexpr qint64 kMsPerDay = 86400000;
+
+// Stored values always hold exactly the type their field stores (see
+// FieldType), so hot paths read them without QVariant's conversions.
+template <typename T>
+const T &as(const QVariant &v)
+{
+    return *static_cast<const T *>(v.constData());
+}
 
 [[noreturn]] void badValue(const QVariant &v, FieldType type, const QString &fieldName)
 {
@@ -36,6 +44,87 @@ bool isFloating(int typeId)
     return typeId == QMetaType::Double || typeId == QMetaType::Float;
 }
 
+struct WallClock {
+    QDate date;
+    QTime time;
+    qint64 ms() const { return wallMs(date, time); }
+};
+
+WallClock fromDays(double days)
+{
+    const double whole = std::floor(days);
+    qint64 ms = qint64(std::llround((days - whole) * double(kMsPerDay)));
+    qint64 day = qint64(whole);
+    if (ms >= kMsPerDay) {
+        ms -= kMsPerDay;
+        ++day;
+    }
+    return {QDate::fromJulianDay(day + kDelphiEpochJulian), QTime::fromMSecsSinceStartOfDay(int(ms))};
+}
+
+std::optional<WallClock> parseWallClock(const QString &input)
+{
+    const QString text = input.trimmed();
+    static const QStringList dateTimeFormats = {
+        QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+        QStringLiteral("yyyy-MM-dd HH:mm"),        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"),
+        QStringLiteral("yyyy-MM-ddTHH:mm:ss"),     QStringLiteral("yyyy-M-d H:m:s"),
+        QStringLiteral("yyyy/M/d H:m:s"),
+    };
+    const qsizetype blank = text.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+    if (blank > 0) {
+        for (const QString &f : dateTimeFormats) {
+            const qsizetype split = f.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+            const QDate d = QDate::fromString(text.left(blank), f.left(split));
+            const QTime t = QTime::fromString(text.mid(blank + 1), f.mid(split + 1));
+            if (d.isValid() && t.isValid())
+                return WallClock{d, t};
+        }
+        return std::nullopt;
+    }
+    for (const char *f : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
+        const QDate d = QDate::fromString(text, QLatin1String(f));
+        if (d.isValid())
+            return WallClock{d, QTime(0, 0)};
+    }
+    for (const char *f : {"HH:mm:ss.zzz", "HH:mm:ss", "H:m:s", "HH:mm"}) {
+        const QTime t = QTime::fromString(text, QLatin1String(f));
+        if (t.isValid())
+            return WallClock{QDate(1899, 12, 30), t};
+    }
+    return std::nullopt;
+}
+
+std::optional<WallClock> wallClockOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return std::nullopt;
+        const QDateTime local = dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();
+        return WallClock{local.date(), local.time()};
+    }
+    case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            return std::nullopt;
+        return WallClock{v.toDate(), QTime(0, 0)};
+    case QMetaType::QTime:
+        if (!v.toTime().isValid())
+            return std::nullopt;
+        return WallClock{QDate(1899, 12, 30), v.toTime()};
+    case QMetaType::QString:
+        return parseWallClock(v.toString());
+    default:
+        if (isIntegral(v.typeId()) || isFloating(v.typeId())) {
+            const WallClock w = fromDays(v.toDouble());
+            if (w.date.isValid())
+                return w;
+        }
+        return std::nullopt;
+    }
+}
+
 // A number from any value; text is parsed with '.' as the decimal point.
 std::optional<double> numberOf(const QVariant &v)
 {
@@ -51,10 +140,11 @@ std::optional<double> numberOf(const QVariant &v)
             return d;
         return std::nullopt;
     }
-    if (t == QMetaType::QDateTime)
-        return toDayCount(v.toDateTime());
-    if (t == QMetaType::QDate)
-        return toDayCount(v.toDate().startOfDay());
+    if (t == QMetaType::QDateTime || t == QMetaType::QDate) {
+        const auto w = wallClockOf(v);
+        if (w)
+            return toDayCount(QDateTime(w->date, w->time, Qt::UTC));
+    }
     return std::nullopt;
 }
 
@@ -83,39 +173,14 @@ std::optional<qint64> integerOf(const QVariant &v)
     return std::nullopt;
 }
 
-std::optional<QDateTime> dateTimeOf(const QVariant &v)
+QString formatWall(const QDate &d, const QTime &t)
 {
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: {
-        QDateTime dt = v.toDateTime();
-        if (!dt.isValid())
-            return std::nullopt;
-        if (dt.timeSpec() != Qt::LocalTime)
-            dt = dt.toLocalTime();
-        return dt;
-    }
-    case QMetaType::QDate:
-        if (!v.toDate().isValid())
-            return std::nullopt;
-        return v.toDate().startOfDay();
-    case QMetaType::QTime:
-        if (!v.toTime().isValid())
-            return std::nullopt;
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
-    case QMetaType::QString: {
-        bool ok = false;
-        const QDateTime dt = parseDateTimeText(v.toString(), &ok);
-        if (ok)
-            return dt;
-        return std::nullopt;
-    }
-    default:
-        if (isIntegral(v.typeId()) || isFloating(v.typeId()))
-            return fromDayCount(v.toDouble());
-        return std::nullopt;
-    }
+    if (t == QTime(0, 0))
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return d.toString(QStringLiteral("yyyy-MM-dd ")) + t.toString(t.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
 }
 
+// Text of a value that is not a stored value (a caller's value or a literal).
 QString textOf(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -125,10 +190,8 @@ QString textOf(const QVariant &v)
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.toString(QStringLiteral("yyyy-MM-dd"));
-        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const auto w = wallClockOf(v);
+        return w ? formatWall(w->date, w->time) : QString();
     }
     case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
     default: return v.toString();
@@ -141,7 +204,35 @@ int cmp(const T &a, const T &b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+int sign(int c)
+{
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 } // namespace
+
+qint64 wallMs(const QDate &date, const QTime &time)
+{
+    return date.toJulianDay() * kMsPerDay + (time.isValid() ? time.msecsSinceStartOfDay() : 0);
+}
+
+QDate wallDate(qint64 ms)
+{
+    return QDate::fromJulianDay(ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay));
+}
+
+QTime wallTime(qint64 ms)
+{
+    qint64 r = ms % kMsPerDay;
+    if (r < 0)
+        r += kMsPerDay;
+    return QTime::fromMSecsSinceStartOfDay(int(r));
+}
+
+QDateTime wallDateTime(qint64 ms)
+{
+    return QDateTime(wallDate(ms), wallTime(ms));
+}
 
 QString formatFloat(double d)
 {
@@ -158,44 +249,15 @@ double toDayCount(const QDateTime &dt)
 
 QDateTime fromDayCount(double days)
 {
-    const double whole = std::floor(days);
-    qint64 ms = qint64(std::llround((days - whole) * double(kMsPerDay)));
-    qint64 day = qint64(whole);
-    if (ms >= kMsPerDay) {
-        ms -= kMsPerDay;
-        ++day;
-    }
-    return QDateTime(QDate::fromJulianDay(day + kDelphiEpochJulian), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    const WallClock w = fromDays(days);
+    return QDateTime(w.date, w.time);
 }
 
-QDateTime parseDateTimeText(const QString &input, bool *ok)
+QDateTime parseDateTimeText(const QString &text, bool *ok)
 {
-    const QString text = input.trimmed();
-    *ok = false;
-    static const QStringList dateTimeFormats = {
-        QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-        QStringLiteral("yyyy-MM-dd HH:mm"),        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss"),     QStringLiteral("yyyy-M-d H:m:s"),
-        QStringLiteral("yyyy/M/d H:m:s"),          QStringLiteral("yyyy-M-d"),
-        QStringLiteral("yyyy/M/d"),
-    };
-    for (const QString &f : dateTimeFormats) {
-        QDateTime dt = QDateTime::fromString(text, f);
-        if (dt.isValid()) {
-            *ok = true;
-            return dt;
-        }
-    }
-    static const QStringList timeFormats = {QStringLiteral("HH:mm:ss.zzz"), QStringLiteral("HH:mm:ss"),
-                                            QStringLiteral("H:m:s"), QStringLiteral("HH:mm")};
-    for (const QString &f : timeFormats) {
-        const QTime t = QTime::fromString(text, f);
-        if (t.isValid()) {
-            *ok = true;
-            return QDateTime(QDate(1899, 12, 30), t);
-        }
-    }
-    return {};
+    const auto w = parseWallClock(text);
+    *ok = w.has_value();
+    return w ? QDateTime(w->date, w->time) : QDateTime();
 }
 
 QVariant toStorage(FieldType type, int size, const QVariant &v, const QString &fieldName)
@@ -208,20 +270,26 @@ QVariant toStorage(FieldType type, int size, const QVariant &v, const QString &f
 
     switch (type) {
     case FieldType::Integer: {
+        if (t == QMetaType::Int)
+            return v;
         const auto i = integerOf(v);
         if (!i || *i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max())
             badValue(v, type, fieldName);
         return QVariant(int(*i));
     }
     case FieldType::LargeInt: {
+        if (t == QMetaType::LongLong)
+            return v;
         const auto i = integerOf(v);
         if (!i)
             badValue(v, type, fieldName);
         return QVariant(qlonglong(*i));
     }
     case FieldType::Float: {
-        if (isFloating(t))
-            return QVariant(v.toDouble());
+        if (t == QMetaType::Double)
+            return v;
+        if (t == QMetaType::Float)
+            return QVariant(double(v.toFloat()));
         const auto d = numberOf(v);
         if (!d)
             badValue(v, type, fieldName);
@@ -255,28 +323,34 @@ QVariant toStorage(FieldType type, int size, const QVariant &v, const QString &f
     }
     case FieldType::String:
     case FieldType::Memo: {
+        if (t == QMetaType::QString && (type == FieldType::Memo || size <= 0 || as<QString>(v).size() <= size))
+            return v;
         QString s = textOf(v);
         if (type == FieldType::String && size > 0 && s.size() > size)
             s.truncate(size);
         return QVariant(s);
     }
     case FieldType::Date: {
-        const auto dt = dateTimeOf(v);
-        if (!dt)
+        if (t == QMetaType::QDate && as<QDate>(v).isValid())
+            return v;
+        const auto w = wallClockOf(v);
+        if (!w)
             badValue(v, type, fieldName);
-        return QVariant(dt->date());
+        return QVariant(w->date);
     }
     case FieldType::Time: {
-        const auto dt = dateTimeOf(v);
-        if (!dt)
+        if (t == QMetaType::QTime && as<QTime>(v).isValid())
+            return v;
+        const auto w = wallClockOf(v);
+        if (!w)
             badValue(v, type, fieldName);
-        return QVariant(dt->time());
+        return QVariant(w->time);
     }
     case FieldType::DateTime: {
-        const auto dt = dateTimeOf(v);
-        if (!dt)
+        const auto w = wallClockOf(v);
+        if (!w)
             badValue(v, type, fieldName);
-        return QVariant(*dt);
+        return QVariant(qlonglong(w->ms()));
     }
     case FieldType::Blob:
         if (t == QMetaType::QByteArray)
@@ -288,10 +362,34 @@ QVariant toStorage(FieldType type, int size, const QVariant &v, const QString &f
     badValue(v, type, fieldName);
 }
 
+bool hasStorageType(FieldType type, const QVariant &v)
+{
+    if (!v.isValid())
+        return true;
+    switch (type) {
+    case FieldType::Integer: return v.typeId() == QMetaType::Int;
+    case FieldType::LargeInt:
+    case FieldType::Currency:
+    case FieldType::DateTime: return v.typeId() == QMetaType::LongLong;
+    case FieldType::Float: return v.typeId() == QMetaType::Double;
+    case FieldType::Boolean: return v.typeId() == QMetaType::Bool;
+    case FieldType::String:
+    case FieldType::Memo: return v.typeId() == QMetaType::QString;
+    case FieldType::Date: return v.typeId() == QMetaType::QDate;
+    case FieldType::Time: return v.typeId() == QMetaType::QTime;
+    case FieldType::Blob: return v.typeId() == QMetaType::QByteArray;
+    }
+    return false;
+}
+
 QVariant toPublic(FieldType type, const QVariant &stored)
 {
-    if (type == FieldType::Currency && stored.isValid())
-        return QVariant(double(stored.toLongLong()) / double(kCurrencyScale));
+    if (!stored.isValid())
+        return stored;
+    if (type == FieldType::Currency)
+        return QVariant(double(as<qlonglong>(stored)) / double(kCurrencyScale));
+    if (type == FieldType::DateTime)
+        return QVariant(wallDateTime(as<qlonglong>(stored)));
     return stored;
 }
 
@@ -299,13 +397,17 @@ QString toText(FieldType type, const QVariant &stored)
 {
     if (!stored.isValid())
         return {};
-    if (type == FieldType::Currency)
-        return formatFloat(double(stored.toLongLong()) / double(kCurrencyScale));
-    if (type == FieldType::DateTime) {
-        const QDateTime dt = stored.toDateTime();
-        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    switch (type) {
+    case FieldType::Currency: return formatFloat(double(as<qlonglong>(stored)) / double(kCurrencyScale));
+    case FieldType::DateTime: {
+        const qint64 ms = as<qlonglong>(stored);
+        const QTime t = wallTime(ms);
+        return wallDate(ms).toString(QStringLiteral("yyyy-MM-dd ")) + t.toString(t.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
     }
-    return textOf(stored);
+    case FieldType::Integer: return QString::number(as<int>(stored));
+    case FieldType::LargeInt: return QString::number(as<qlonglong>(stored));
+    default: return textOf(stored);
+    }
 }
 
 double toDouble(FieldType type, const QVariant &stored)
@@ -313,10 +415,13 @@ double toDouble(FieldType type, const QVariant &stored)
     if (!stored.isValid())
         return 0;
     switch (type) {
-    case FieldType::Currency: return double(stored.toLongLong()) / double(kCurrencyScale);
-    case FieldType::Date: return toDayCount(stored.toDate().startOfDay());
-    case FieldType::Time: return double(stored.toTime().msecsSinceStartOfDay()) / double(kMsPerDay);
-    case FieldType::DateTime: return toDayCount(stored.toDateTime());
+    case FieldType::Integer: return as<int>(stored);
+    case FieldType::LargeInt: return double(as<qlonglong>(stored));
+    case FieldType::Float: return as<double>(stored);
+    case FieldType::Currency: return double(as<qlonglong>(stored)) / double(kCurrencyScale);
+    case FieldType::Date: return double(as<QDate>(stored).toJulianDay() - kDelphiEpochJulian);
+    case FieldType::Time: return double(as<QTime>(stored).msecsSinceStartOfDay()) / double(kMsPerDay);
+    case FieldType::DateTime: return double(as<qlonglong>(stored) - kDelphiEpochJulian * kMsPerDay) / double(kMsPerDay);
     default: return numberOf(stored).value_or(0);
     }
 }
@@ -326,14 +431,18 @@ qint64 toInt64(FieldType type, const QVariant &stored)
     if (!stored.isValid())
         return 0;
     switch (type) {
-    case FieldType::Integer: case FieldType::LargeInt: return stored.toLongLong();
-    case FieldType::Currency: return qint64(std::nearbyint(double(stored.toLongLong()) / double(kCurrencyScale)));
-    default: {
+    case FieldType::Integer: return as<int>(stored);
+    case FieldType::LargeInt: return as<qlonglong>(stored);
+    case FieldType::Currency: return qint64(std::nearbyint(double(as<qlonglong>(stored)) / double(kCurrencyScale)));
+    case FieldType::Boolean: return as<bool>(stored) ? 1 : 0;
+    case FieldType::String:
+    case FieldType::Memo: {
         const auto i = integerOf(stored);
         if (i)
             return *i;
-        return qint64(std::nearbyint(toDouble(type, stored)));
+        return qint64(std::nearbyint(numberOf(stored).value_or(0)));
     }
+    default: return qint64(std::nearbyint(toDouble(type, stored)));
     }
 }
 
@@ -342,10 +451,10 @@ bool toBool(FieldType type, const QVariant &stored)
     if (!stored.isValid())
         return false;
     if (type == FieldType::Boolean)
-        return stored.toBool();
+        return as<bool>(stored);
     if (isTextType(type)) {
-        const QString s = stored.toString().trimmed();
-        return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || (!s.isEmpty() && s != QLatin1String("0") && s.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0);
+        const QString s = as<QString>(stored).trimmed();
+        return !s.isEmpty() && s != QLatin1String("0") && s.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
     }
     return toDouble(type, stored) != 0;
 }
@@ -354,50 +463,49 @@ QDateTime toDateTime(FieldType type, const QVariant &stored)
 {
     if (!stored.isValid())
         return {};
-    if (type == FieldType::Currency)
-        return fromDayCount(toDouble(type, stored));
-    return dateTimeOf(stored).value_or(QDateTime());
+    switch (type) {
+    case FieldType::DateTime: return wallDateTime(as<qlonglong>(stored));
+    case FieldType::Date: return as<QDate>(stored).startOfDay();
+    case FieldType::Time: return QDateTime(QDate(1899, 12, 30), as<QTime>(stored));
+    case FieldType::String:
+    case FieldType::Memo: {
+        const auto w = parseWallClock(as<QString>(stored));
+        return w ? QDateTime(w->date, w->time) : QDateTime();
+    }
+    default: return fromDayCount(toDouble(type, stored));
+    }
 }
 
 int compareStored(FieldType type, const QVariant &a, const QVariant &b, bool caseInsensitive)
 {
-    const bool an = !a.isValid(), bn = !b.isValid();
+    const bool an = isNull(a), bn = isNull(b);
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     switch (type) {
-    case FieldType::Integer: return cmp(a.toInt(), b.toInt());
+    case FieldType::Integer: return cmp(as<int>(a), as<int>(b));
     case FieldType::LargeInt:
-    case FieldType::Currency: return cmp(a.toLongLong(), b.toLongLong());
-    case FieldType::Float: return cmp(a.toDouble(), b.toDouble());
-    case FieldType::Boolean: return cmp(a.toBool(), b.toBool());
+    case FieldType::Currency:
+    case FieldType::DateTime: return cmp(as<qlonglong>(a), as<qlonglong>(b));
+    case FieldType::Float: return cmp(as<double>(a), as<double>(b));
+    case FieldType::Boolean: return cmp(as<bool>(a), as<bool>(b));
     case FieldType::String:
-    case FieldType::Memo: {
-        const int c = QString::compare(a.toString(), b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    case FieldType::Date: return cmp(a.toDate(), b.toDate());
-    case FieldType::Time: return cmp(a.toTime(), b.toTime());
-    case FieldType::DateTime: return cmp(a.toDateTime(), b.toDateTime());
-    case FieldType::Blob: {
-        const int c = a.toByteArray().compare(b.toByteArray());
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+    case FieldType::Memo:
+        return sign(QString::compare(as<QString>(a), as<QString>(b), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive));
+    case FieldType::Date: return cmp(as<QDate>(a), as<QDate>(b));
+    case FieldType::Time: return cmp(as<QTime>(a), as<QTime>(b));
+    case FieldType::Blob: return sign(as<QByteArray>(a).compare(as<QByteArray>(b)));
     }
     return 0;
 }
 
 bool identical(FieldType type, const QVariant &a, const QVariant &b)
 {
-    if (a.isValid() != b.isValid())
+    if (isNull(a) != isNull(b))
         return false;
-    if (!a.isValid())
+    if (isNull(a))
         return true;
-    if (type == FieldType::Float) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    if (isTextType(type))
-        return a.toString() == b.toString();
+    if (type == FieldType::Float)
+        return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
     return compareStored(type, a, b) == 0;
 }
 
@@ -408,12 +516,13 @@ std::optional<int> compareLoose(FieldType type, const QVariant &stored, const QV
     switch (type) {
     case FieldType::Integer:
     case FieldType::LargeInt: {
+        const qint64 s = type == FieldType::Integer ? qint64(as<int>(stored)) : qint64(as<qlonglong>(stored));
         if (isIntegral(other.typeId()))
-            return cmp(stored.toLongLong(), other.toLongLong());
+            return cmp(s, qint64(other.toLongLong()));
         const auto d = numberOf(other);
         if (!d)
             return std::nullopt;
-        return cmp(double(stored.toLongLong()), *d);
+        return cmp(double(s), *d);
     }
     case FieldType::Float:
     case FieldType::Currency: {
@@ -438,29 +547,26 @@ std::optional<int> compareLoose(FieldType type, const QVariant &stored, const QV
                 return std::nullopt;
             b = *d != 0;
         }
-        return cmp(stored.toBool(), b);
+        return cmp(as<bool>(stored), b);
     }
     case FieldType::String:
-    case FieldType::Memo: {
-        const int c = QString::compare(stored.toString(), textOf(other), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+    case FieldType::Memo:
+        return sign(QString::compare(as<QString>(stored), textOf(other), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive));
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime: {
-        const auto dt = dateTimeOf(other);
-        if (!dt)
+        const auto w = wallClockOf(other);
+        if (!w)
             return std::nullopt;
         if (type == FieldType::Date)
-            return cmp(stored.toDate(), dt->date());
+            return cmp(as<QDate>(stored), w->date);
         if (type == FieldType::Time)
-            return cmp(stored.toTime(), dt->time());
-        return cmp(stored.toDateTime(), *dt);
+            return cmp(as<QTime>(stored), w->time);
+        return cmp(qint64(as<qlonglong>(stored)), w->ms());
     }
     case FieldType::Blob: {
         const QByteArray b = other.typeId() == QMetaType::QByteArray ? other.toByteArray() : textOf(other).toUtf8();
-        const int c = stored.toByteArray().compare(b);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return sign(as<QByteArray>(stored).compare(b));
     }
     }
     return std::nullopt;

@@ -9,12 +9,23 @@
 // A null value is an invalid QVariant; it is distinct from empty text and 0.
 namespace kt::dataset::values {
 
+// True for a null value. QVariant::isValid() is an out-of-line call in Qt 6.4,
+// and row scans ask it of every value.
+inline bool isNull(const QVariant &v)
+{
+    return v.data_ptr().packedType == 0;
+}
+
 // Converts v to the storage form of a field of the given type (see FieldType).
 // Empty text becomes null for every non-text type. Throws DataSetError when
 // the value cannot be converted.
 QVariant toStorage(FieldType type, int size, const QVariant &v, const QString &fieldName);
 
-// The public value of a stored value: Currency comes back as a double.
+// True when v already has the storage form of the type (null always has).
+bool hasStorageType(FieldType type, const QVariant &v);
+
+// The public value of a stored value: Currency comes back as a double,
+// DateTime as a local QDateTime.
 QVariant toPublic(FieldType type, const QVariant &stored);
 
 // Text, number and date views of a stored value (null gives "", 0, invalid).
@@ -34,6 +45,13 @@ bool identical(FieldType type, const QVariant &a, const QVariant &b);
 // Returns nullopt when the two cannot be compared (a null, or text that is not
 // a number against a number).
 std::optional<int> compareLoose(FieldType type, const QVariant &stored, const QVariant &other, bool caseInsensitive);
+
+// Date-times are stored as wall-clock milliseconds (Julian day × 86 400 000 +
+// milliseconds of the day), free of any time zone: what the database holds.
+qint64 wallMs(const QDate &date, const QTime &time);
+QDate wallDate(qint64 ms);
+QTime wallTime(qint64 ms);
+QDateTime wallDateTime(qint64 ms); // as a local QDateTime
 
 // Delphi day-count date-times: whole days since 1899-12-30, fraction = time of day.
 double toDayCount(const QDateTime &dt);

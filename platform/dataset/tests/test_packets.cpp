@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include "platform/dataset/datapacket.h"
+#include "platform/dataset/values.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -34,22 +35,23 @@ double bits(quint64 b)
 // Rows in stored form, chosen to catch lossy encodings.
 std::vector<RowValues> trickyRows()
 {
-    const QDateTime ms(QDate(2013, 5, 7), QTime(14, 3, 9, 125));
+    const auto wall = [](QDate d, QTime t) { return QVariant(qlonglong(values::wallMs(d, t))); };
+    const QVariant ms = wall(QDate(2013, 5, 7), QTime(14, 3, 9, 125));
     QByteArray zeros("\0a\0\0b", 5);
     QString wide = QStringLiteral("中文测试 ümlaut 😀");
     QString lone;
     lone.append(QChar(char16_t(0xD800))); // a lone surrogate survives only an exact encoding
     return {
         {QVariant(0), QVariant(qlonglong(0)), QVariant(0.0), QVariant(qlonglong(0)), QVariant(false), QVariant(QString("")),
-         QVariant(QString("")), QVariant(QDate(1899, 12, 30)), QVariant(QTime(0, 0)), QVariant(ms), QVariant(QByteArray())},
+         QVariant(QString("")), QVariant(QDate(1899, 12, 30)), QVariant(QTime(0, 0)), ms, QVariant(QByteArray())},
         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
         {QVariant(std::numeric_limits<int>::min()), QVariant(qlonglong(std::numeric_limits<qint64>::max())),
          QVariant(bits(0x8000000000000000ull)), QVariant(qlonglong(-12345678901234)), QVariant(true), QVariant(wide),
          QVariant(QString(70000, QChar(u'长'))), QVariant(QDate(9999, 12, 31)), QVariant(QTime(23, 59, 59, 999)),
-         QVariant(QDateTime(QDate(1, 1, 1), QTime(0, 0, 0, 1))), QVariant(zeros)},
+         wall(QDate(1, 1, 1), QTime(0, 0, 0, 1)), QVariant(zeros)},
         {QVariant(42), QVariant(qlonglong(std::numeric_limits<qint64>::min())), QVariant(bits(0x0000000000000001ull)),
          QVariant(qlonglong(1)), QVariant(false), QVariant(lone), QVariant(QString("line1\r\nline2")), QVariant(QDate(2024, 2, 29)),
-         QVariant(QTime(12, 0, 0, 1)), QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999))), QVariant(QByteArray(1 << 16, '\xff'))},
+         QVariant(QTime(12, 0, 0, 1)), wall(QDate(2024, 2, 29), QTime(23, 59, 59, 999)), QVariant(QByteArray(1 << 16, '\xff'))},
         {QVariant(-1), QVariant(qlonglong(-1)), QVariant(std::nan("")), QVariant(qlonglong(0)), QVariant(true), QVariant(QString("'\"\\")),
          QVariant(QString()), QVariant(QDate(2000, 1, 1)), QVariant(), QVariant(), QVariant(QByteArray("\x00", 1))},
     };
