@@ -1,0 +1,321 @@
+#pragma once
+
+#include "platform/script/nodes.h"
+
+// Statement nodes. exec returns how control leaves the statement, so that
+// break, continue and exit need no C++ exceptions; script exceptions and
+// run-time errors are C++ exceptions (RuntimeError).
+namespace kt::script {
+
+// ---- assignment ------------------------------------------------------------
+
+// Target policies: any lvalue, or a slot of the current/global frame.
+struct AnyTarget {
+    Expr *e;
+    Scalar *num(Context &ctx) const { return e->refNum(ctx); }
+};
+struct LocalTarget {
+    int slot;
+    Scalar *num(Context &ctx) const { return &ctx.local->num[slot]; }
+};
+struct GlobalTarget {
+    int slot;
+    Scalar *num(Context &ctx) const { return &ctx.globals.num[slot]; }
+};
+
+template <class Target>
+struct AssignInt final : Stmt {
+    Target target;
+    Expr *value;
+    Sub sub;
+    AssignInt(Target t, Expr *v, Sub s) : target(t), value(v), sub(s) {}
+    Flow exec(Context &ctx) override
+    {
+        const qint64 v = value->evalInt(ctx);
+        target.num(ctx)->i = sub == Sub::Int64 || sub == Sub::None ? v : narrowInt(v, sub);
+        return Flow::Normal;
+    }
+};
+
+template <class Target>
+struct AssignFloat final : Stmt {
+    Target target;
+    Expr *value;
+    Sub sub;
+    AssignFloat(Target t, Expr *v, Sub s) : target(t), value(v), sub(s) {}
+    Flow exec(Context &ctx) override
+    {
+        const double v = value->evalFloat(ctx);
+        target.num(ctx)->d = sub == Sub::Double || sub == Sub::DateTime ? v : narrowFloat(v, sub);
+        return Flow::Normal;
+    }
+};
+
+struct AssignBool final : Stmt {
+    Expr *target, *value;
+    Flow exec(Context &ctx) override
+    {
+        const bool v = value->evalBool(ctx);
+        target->refNum(ctx)->i = v;
+        return Flow::Normal;
+    }
+};
+
+struct AssignStr final : Stmt {
+    Expr *target, *value;
+    Flow exec(Context &ctx) override
+    {
+        QString v = value->evalStr(ctx);
+        *target->refStr(ctx) = std::move(v);
+        return Flow::Normal;
+    }
+};
+
+// s := s + x, done in place so that building a text in a loop is linear.
+struct AppendStr final : Stmt {
+    Expr *target, *value;
+    Flow exec(Context &ctx) override
+    {
+        QString v = value->evalStr(ctx);
+        target->refStr(ctx)->append(v);
+        return Flow::Normal;
+    }
+};
+
+struct AssignVariant final : Stmt {
+    Expr *target, *value;
+    Flow exec(Context &ctx) override
+    {
+        Variant v = value->evalVar(ctx);
+        *target->refVar(ctx) = std::move(v);
+        return Flow::Normal;
+    }
+};
+
+struct AssignArray final : Stmt {
+    Expr *target, *value;
+    Flow exec(Context &ctx) override
+    {
+        ArrayValue v;
+        value->evalArr(ctx, v);
+        *target->refArr(ctx) = std::move(v);
+        return Flow::Normal;
+    }
+};
+
+// s[i] := c
+struct AssignStrChar final : Stmt {
+    Expr *base, *index, *value;
+    Flow exec(Context &ctx) override
+    {
+        const qint64 k = index->evalInt(ctx);
+        const char16_t c = char16_t(value->evalInt(ctx));
+        QString *s = base->refStr(ctx);
+        if (k < 1 || k > s->size())
+            indexError(k, pos);
+        (*s)[k - 1] = QChar(c);
+        return Flow::Normal;
+    }
+};
+
+// ---- simple statements -----------------------------------------------------
+
+struct ExprStmt final : Stmt {
+    Expr *e;
+    Flow exec(Context &ctx) override
+    {
+        e->evalDiscard(ctx);
+        return Flow::Normal;
+    }
+};
+
+struct FlowStmt final : Stmt {
+    Flow flow;
+    Flow exec(Context &) override { return flow; }
+};
+
+struct Block final : Stmt {
+    std::vector<Stmt *> list;
+    Flow exec(Context &ctx) override
+    {
+        for (Stmt *s : list) {
+            try {
+                const Flow f = s->exec(ctx);
+                if (f != Flow::Normal)
+                    return f;
+            } catch (RuntimeError &e) {
+                // The innermost statement that knows nothing better gives the position.
+                if (e.pos.line == 0)
+                    e.pos = s->pos;
+                throw;
+            }
+        }
+        return Flow::Normal;
+    }
+};
+
+struct IfStmt final : Stmt {
+    Expr *cond;
+    Stmt *thenBranch = nullptr, *elseBranch = nullptr;
+    Flow exec(Context &ctx) override
+    {
+        if (cond->evalBool(ctx))
+            return thenBranch ? thenBranch->exec(ctx) : Flow::Normal;
+        return elseBranch ? elseBranch->exec(ctx) : Flow::Normal;
+    }
+};
+
+// ---- loops -----------------------------------------------------------------
+
+struct WhileStmt final : Stmt {
+    Expr *cond;
+    Stmt *body;
+    Flow exec(Context &ctx) override
+    {
+        while (cond->evalBool(ctx)) {
+            ctx.tick();
+            const Flow f = body->exec(ctx);
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
+        }
+        return Flow::Normal;
+    }
+};
+
+struct RepeatStmt final : Stmt {
+    Stmt *body;
+    Expr *cond;
+    Flow exec(Context &ctx) override
+    {
+        do {
+            ctx.tick();
+            const Flow f = body->exec(ctx);
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
+        } while (!cond->evalBool(ctx));
+        return Flow::Normal;
+    }
+};
+
+// for v := a to/downto b do body. The bounds are evaluated once, as in
+// Pascal; the variable keeps the last value it took.
+template <class Target>
+struct ForStmt final : Stmt {
+    Target var;
+    Expr *from, *to;
+    bool down;
+    Stmt *body;
+    ForStmt(Target var, Expr *from, Expr *to, bool down, Stmt *body)
+        : var(var), from(from), to(to), down(down), body(body) {}
+    Flow exec(Context &ctx) override
+    {
+        qint64 i = from->evalInt(ctx);
+        const qint64 last = to->evalInt(ctx);
+        if (down ? i < last : i > last)
+            return Flow::Normal;
+        for (;;) {
+            var.num(ctx)->i = i;
+            ctx.tick();
+            const Flow f = body->exec(ctx);
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
+            if (i == last)
+                break;
+            i += down ? -1 : 1;
+        }
+        return Flow::Normal;
+    }
+};
+
+// ---- case ------------------------------------------------------------------
+
+struct CaseOrdinal final : Stmt {
+    struct Label { qint64 low, high; int branch; };
+    Expr *selector;
+    std::vector<Label> labels;
+    std::vector<Stmt *> branches;
+    Stmt *otherwise = nullptr;
+    Flow exec(Context &ctx) override
+    {
+        const qint64 v = selector->evalInt(ctx);
+        for (const Label &l : labels)
+            if (v >= l.low && v <= l.high)
+                return branches[size_t(l.branch)]->exec(ctx);
+        return otherwise ? otherwise->exec(ctx) : Flow::Normal;
+    }
+};
+
+struct CaseString final : Stmt {
+    struct Label { QString low, high; int branch; };
+    Expr *selector;
+    std::vector<Label> labels;
+    std::vector<Stmt *> branches;
+    Stmt *otherwise = nullptr;
+    Flow exec(Context &ctx) override
+    {
+        const QString v = selector->evalStr(ctx);
+        for (const Label &l : labels)
+            if (v.compare(l.low) >= 0 && v.compare(l.high) <= 0)
+                return branches[size_t(l.branch)]->exec(ctx);
+        return otherwise ? otherwise->exec(ctx) : Flow::Normal;
+    }
+};
+
+// ---- exceptions ------------------------------------------------------------
+
+struct RaiseStmt final : Stmt {
+    Expr *message = nullptr;     // String; null: re-raise the one being handled
+    Expr *current = nullptr;     // the handled exception's message (re-raise)
+    Flow exec(Context &ctx) override
+    {
+        if (message)
+            throw RuntimeError(message->evalStr(ctx), pos);
+        if (current)
+            throw RuntimeError(current->evalStr(ctx), pos);
+        throw RuntimeError(QStringLiteral("Re-raising an exception only allowed in exception handler"), pos);
+    }
+};
+
+struct TryExcept final : Stmt {
+    Stmt *body;
+    Stmt *handler;          // may be null (empty except part)
+    Expr *messageSlot;      // String lvalue that receives the message (for E.Message and raise)
+    Flow exec(Context &ctx) override
+    {
+        const int depth = ctx.depth;
+        try {
+            return body->exec(ctx);
+        } catch (AbortError &) {
+            throw;
+        } catch (RuntimeError &e) {
+            ctx.depth = depth;
+            *messageSlot->refStr(ctx) = e.message;
+        }
+        return handler ? handler->exec(ctx) : Flow::Normal;
+    }
+};
+
+struct TryFinally final : Stmt {
+    Stmt *body;
+    Stmt *finally;
+    Flow exec(Context &ctx) override
+    {
+        Flow f;
+        try {
+            f = body->exec(ctx);
+        } catch (RuntimeError &) {
+            finally->exec(ctx);
+            throw;
+        }
+        const Flow g = finally->exec(ctx);
+        return g != Flow::Normal ? g : f;
+    }
+};
+
+} // namespace kt::script
