@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 #include <memory>
+#include <new>
 
 // Calls: of routines declared in the script, of routines the host registered,
 // and of the built-in standard routines.
@@ -32,22 +33,29 @@ struct RoutineCode {
 };
 
 // Fixed inline room for the usual few slots of a call, the heap beyond it.
+// Only the slots a routine uses are constructed (zero / empty).
 template <class T, int N>
 class SlotBuffer {
 public:
-    explicit SlotBuffer(int n)
+    explicit SlotBuffer(int n) : m_count(size_t(n))
     {
-        if (n > N) {
-            m_heap.reset(new T[size_t(n)]());
-            m_data = m_heap.get();
-        }
+        m_data = n <= N ? reinterpret_cast<T *>(m_inline) : static_cast<T *>(::operator new(sizeof(T) * m_count));
+        std::uninitialized_value_construct_n(m_data, m_count);
     }
+    ~SlotBuffer()
+    {
+        std::destroy_n(m_data, m_count);
+        if (m_data != reinterpret_cast<T *>(m_inline))
+            ::operator delete(m_data);
+    }
+    SlotBuffer(const SlotBuffer &) = delete;
+    SlotBuffer &operator=(const SlotBuffer &) = delete;
     T *data() { return m_data; }
 
 private:
-    T m_inline[N] {};
-    std::unique_ptr<T[]> m_heap;
-    T *m_data = m_inline;
+    alignas(T) unsigned char m_inline[sizeof(T) * N];
+    size_t m_count;
+    T *m_data;
 };
 
 struct Argument {
@@ -141,6 +149,13 @@ struct UserCall final : Expr {
 struct HostCall final : Expr {
     const HostRoutine *routine = nullptr;
     std::vector<Expr *> args;   // one per declared parameter, defaults filled in
+    // Constant arguments are converted once; the others are refreshed in
+    // place on each call (a nested call of the same node uses its own copy).
+    std::vector<QVariant> values;
+    std::vector<bool> constant;
+    bool busy = false;
+
+    void prepare();
     Variant call(Context &ctx);
 
     qint64 evalInt(Context &ctx) override;

@@ -593,6 +593,7 @@ Expr *Compiler::compileHostCall(const HostRoutine *routine, const std::vector<Ex
         else
             fail(pos, QStringLiteral("Not enough actual parameters"));
     }
+    n->prepare();
     return n;
 }
 

@@ -29,6 +29,23 @@ struct Engine::Impl {
     FrameStorage globals;
     Error error;
 
+    // Hosts read the same variable after every run ("result"); remember the
+    // last look-up so that this needs no upper-casing and no hashing.
+    mutable QString lastVariableName;
+    mutable Variant *lastVariable = nullptr;
+
+    Variant *findVariable(const QString &name) const
+    {
+        if (lastVariable && name == lastVariableName)
+            return lastVariable;
+        Variant *v = symbols.variables.value(name.toUpper());
+        if (v) {
+            lastVariableName = name;
+            lastVariable = v;
+        }
+        return v;
+    }
+
     QString nearText(SourcePos pos) const
     {
         // The token that starts at the position, or the last one before it.
@@ -82,13 +99,13 @@ void Engine::addConstant(const QString &name, const QVariant &value)
 
 QVariant Engine::variable(const QString &name) const
 {
-    const Variant *v = d->symbols.variables.value(name.toUpper());
+    const Variant *v = d->findVariable(name);
     return v ? v->toQVariant() : QVariant();
 }
 
 void Engine::setVariable(const QString &name, const QVariant &value)
 {
-    if (Variant *v = d->symbols.variables.value(name.toUpper()))
+    if (Variant *v = d->findVariable(name))
         *v = Variant::fromQVariant(value);
     else
         addVariable(name, value);
@@ -129,7 +146,8 @@ bool Engine::isCompiled() const { return d->program != nullptr; }
 
 bool Engine::run()
 {
-    d->error = Error();
+    if (d->error.isSet())
+        d->error = Error();
     if (!d->program) {
         d->error.message = QStringLiteral("No script compiled");
         return false;
@@ -161,6 +179,7 @@ void Engine::clear()
     d->symbols = HostSymbols();
     d->routines.clear();
     d->variableStorage.clear();
+    d->lastVariable = nullptr;
     d->error = Error();
 }
 

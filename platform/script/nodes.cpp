@@ -182,14 +182,39 @@ QVariant toHostValue(Context &ctx, Expr *e, const Type &t)
 
 } // namespace
 
+void HostCall::prepare()
+{
+    Context none;
+    values.assign(args.size(), QVariant());
+    constant.assign(args.size(), false);
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (args[k]->isConst) {
+            values[k] = toHostValue(none, args[k], routine->params[k].type);
+            constant[k] = true;
+        }
+    }
+}
+
 Variant HostCall::call(Context &ctx)
 {
-    QVarLengthArray<QVariant, 8> values;
+    std::vector<QVariant> nested;
+    std::vector<QVariant> *in = &values;
+    if (busy) {
+        nested = values;
+        in = &nested;
+    }
+    struct Busy {
+        bool &flag;
+        bool was;
+        ~Busy() { flag = was; }
+    } guard{busy, busy};
+    busy = true;
     for (size_t k = 0; k < args.size(); ++k)
-        values.push_back(toHostValue(ctx, args[k], routine->params[k].type));
+        if (!constant[k])
+            (*in)[k] = toHostValue(ctx, args[k], routine->params[k].type);
     QVariant answer;
     try {
-        answer = routine->callback(routine->name, std::span<const QVariant>(values.data(), size_t(values.size())));
+        answer = routine->callback(routine->name, std::span<const QVariant>(in->data(), in->size()));
     } catch (RuntimeError &e) {
         if (e.pos.line == 0)
             e.pos = pos;
