@@ -721,7 +721,8 @@ private:
                 expect(Tok::RBracket);
                 e = std::move(ix);
             } else if (at(Tok::LParen)) {
-                auto call = makeExpr(ExprKind::Call, next().pos);
+                next();
+                auto call = makeExpr(ExprKind::Call, e->pos);   // errors point at the routine's name
                 call->a = std::move(e);
                 if (!at(Tok::RParen)) {
                     do {
