@@ -53,6 +53,12 @@ QDate wallDate(qint64 ms);
 QTime wallTime(qint64 ms);
 QDateTime wallDateTime(qint64 ms); // as a local QDateTime
 
+// A wall-clock date-time handed to a database as it is, without passing
+// through a time zone (QVariant::fromValue(WallClockValue{ms})).
+struct WallClockValue {
+    qint64 ms = 0;
+};
+
 // Delphi day-count date-times: whole days since 1899-12-30, fraction = time of day.
 double toDayCount(const QDateTime &dt);
 QDateTime fromDayCount(double days);
@@ -63,3 +69,5 @@ QDateTime parseDateTimeText(const QString &text, bool *ok);
 QString formatFloat(double d);
 
 } // namespace kt::dataset::values
+
+Q_DECLARE_METATYPE(kt::dataset::values::WallClockValue)

@@ -1,0 +1,357 @@
+#include "platform/db/message.h"
+#include "platform/dataset/values.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <cmath>
+#include <cstring>
+#include <ibase.h>
+
+namespace kt::db::fb {
+
+using dataset::FieldType;
+
+namespace {
+
+constexpr unsigned kCharsetNone = 0;
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetUnicodeFss = 3;
+constexpr unsigned kCharsetUtf8 = 4;
+const qint64 kIscDateEpoch = QDate(1858, 11, 17).toJulianDay();
+
+int bytesPerChar(unsigned charSet)
+{
+    switch (charSet) {
+    case kCharsetUtf8: return 4;
+    case kCharsetUnicodeFss: return 3;
+    default: return 1;
+    }
+}
+
+double powerOfTen(int exponent)
+{
+    static const double table[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    return exponent >= 0 && exponent <= 18 ? table[exponent] : std::pow(10.0, exponent);
+}
+
+QByteArray readBlob(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction, ISC_QUAD id)
+{
+    Ref<Firebird::IBlob> blob(attachment->openBlob(&status, transaction, &id, 0, nullptr));
+    QByteArray data;
+    char chunk[32768];
+    for (;;) {
+        unsigned got = 0;
+        const int rc = blob->getSegment(&status, sizeof chunk, chunk, &got);
+        if (rc == Firebird::IStatus::RESULT_NO_DATA)
+            break;
+        data.append(chunk, qsizetype(got));
+    }
+    blob->close(&status);
+    blob.take(); // close() released it
+    return data;
+}
+
+ISC_QUAD writeBlob(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction, const QByteArray &data)
+{
+    ISC_QUAD id{};
+    Ref<Firebird::IBlob> blob(attachment->createBlob(&status, transaction, &id, 0, nullptr));
+    constexpr qsizetype segment = 32767;
+    for (qsizetype at = 0; at < data.size(); at += segment) {
+        const qsizetype n = std::min(segment, data.size() - at);
+        blob->putSegment(&status, unsigned(n), data.constData() + at);
+    }
+    blob->close(&status);
+    blob.take();
+    return id;
+}
+
+template <typename T>
+T load(const unsigned char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void store(unsigned char *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+} // namespace
+
+ISC_DATE toIscDate(const QDate &d)
+{
+    return ISC_DATE(d.toJulianDay() - kIscDateEpoch);
+}
+
+QDate fromIscDate(ISC_DATE d)
+{
+    return QDate::fromJulianDay(qint64(d) + kIscDateEpoch);
+}
+
+ISC_TIME toIscTime(const QTime &t)
+{
+    return ISC_TIME(t.msecsSinceStartOfDay()) * 10;
+}
+
+QTime fromIscTime(ISC_TIME t)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
+
+std::vector<ColumnInfo> describeColumns(Status &status, Firebird::IMessageMetadata *meta)
+{
+    const unsigned count = meta->getCount(&status);
+    std::vector<ColumnInfo> columns(count);
+    QSet<QString> seen;
+    for (unsigned i = 0; i < count; ++i) {
+        ColumnInfo &c = columns[i];
+        QString name = QString::fromUtf8(meta->getAlias(&status, i));
+        if (name.isEmpty())
+            name = QString::fromUtf8(meta->getField(&status, i));
+        if (name.isEmpty())
+            name = QStringLiteral("COLUMN%1").arg(i + 1);
+        // Two columns of one name (a.*, b.x) keep both: the second becomes NAME_1.
+        QString unique = name;
+        for (int n = 1; seen.contains(unique.toCaseFolded()); ++n)
+            unique = name + QStringLiteral("_%1").arg(n);
+        seen.insert(unique.toCaseFolded());
+        c.name = unique;
+        c.sqlType = meta->getType(&status, i) & ~1u;
+        c.subType = meta->getSubType(&status, i);
+        c.length = meta->getLength(&status, i);
+        c.scale = meta->getScale(&status, i);
+        c.charSet = meta->getCharSet(&status, i);
+        c.offset = meta->getOffset(&status, i);
+        c.nullOffset = meta->getNullOffset(&status, i);
+        switch (c.sqlType) {
+        case SQL_SHORT:
+        case SQL_LONG:
+            c.fieldType = c.scale == 0 ? FieldType::Integer : FieldType::Float;
+            break;
+        case SQL_INT64:
+            c.fieldType = c.scale == 0 ? FieldType::LargeInt : (c.scale == -4 ? FieldType::Currency : FieldType::Float);
+            break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            c.fieldType = FieldType::Float;
+            break;
+        case SQL_TEXT:
+        case SQL_VARYING:
+            if (c.charSet == kCharsetOctets) {
+                c.fieldType = FieldType::Blob;
+            } else {
+                c.fieldType = FieldType::String;
+                c.size = int(c.length) / bytesPerChar(c.charSet);
+            }
+            break;
+        case SQL_TIMESTAMP: c.fieldType = FieldType::DateTime; break;
+        case SQL_TYPE_DATE: c.fieldType = FieldType::Date; break;
+        case SQL_TYPE_TIME: c.fieldType = FieldType::Time; break;
+        case SQL_BLOB: c.fieldType = c.subType == 1 ? FieldType::Memo : FieldType::Blob; break;
+        case SQL_BOOLEAN: c.fieldType = FieldType::Boolean; break;
+        case SQL_NULL: c.fieldType = FieldType::String; break;
+        default:
+            throw DbError(QStringLiteral("Column %1 has a type this program cannot read (%2)").arg(c.name).arg(c.sqlType));
+        }
+    }
+    return columns;
+}
+
+void readRow(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
+             const std::vector<ColumnInfo> &columns, const unsigned char *buffer, dataset::RowValues &row)
+{
+    row.resize(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnInfo &c = columns[i];
+        if (load<short>(buffer + c.nullOffset) != 0 || c.sqlType == SQL_NULL) {
+            row[i] = QVariant();
+            continue;
+        }
+        const unsigned char *p = buffer + c.offset;
+        switch (c.sqlType) {
+        case SQL_SHORT:
+        case SQL_LONG: {
+            const qint64 v = c.sqlType == SQL_SHORT ? load<qint16>(p) : load<qint32>(p);
+            row[i] = c.scale == 0 ? QVariant(int(v)) : QVariant(double(v) / powerOfTen(-c.scale));
+            break;
+        }
+        case SQL_INT64: {
+            const qint64 v = load<qint64>(p);
+            if (c.scale == 0 || c.scale == -4)
+                row[i] = QVariant(qlonglong(v));
+            else
+                row[i] = QVariant(double(v) / powerOfTen(-c.scale));
+            break;
+        }
+        case SQL_FLOAT: row[i] = QVariant(double(load<float>(p))); break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: row[i] = QVariant(load<double>(p)); break;
+        case SQL_VARYING: {
+            const unsigned short n = load<unsigned short>(p);
+            if (c.fieldType == FieldType::Blob)
+                row[i] = QVariant(QByteArray(reinterpret_cast<const char *>(p + 2), n));
+            else
+                row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(p + 2), n));
+            break;
+        }
+        case SQL_TEXT: {
+            qsizetype n = qsizetype(c.length);
+            if (c.fieldType == FieldType::Blob) {
+                row[i] = QVariant(QByteArray(reinterpret_cast<const char *>(p), n));
+            } else {
+                // Fixed-length text comes padded with blanks; the padding is not part of the value.
+                while (n > 0 && p[n - 1] == ' ')
+                    --n;
+                row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(p), n));
+            }
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
+            row[i] = QVariant(qlonglong(dataset::values::wallMs(fromIscDate(ts.timestamp_date), fromIscTime(ts.timestamp_time))));
+            break;
+        }
+        case SQL_TYPE_DATE: row[i] = QVariant(fromIscDate(load<ISC_DATE>(p))); break;
+        case SQL_TYPE_TIME: row[i] = QVariant(fromIscTime(load<ISC_TIME>(p))); break;
+        case SQL_BLOB: {
+            const QByteArray data = readBlob(status, attachment, transaction, load<ISC_QUAD>(p));
+            row[i] = c.fieldType == FieldType::Memo ? QVariant(QString::fromUtf8(data)) : QVariant(data);
+            break;
+        }
+        case SQL_BOOLEAN: row[i] = QVariant(load<unsigned char>(p) != 0); break;
+        default: row[i] = QVariant(); break;
+        }
+    }
+}
+
+InputMessage::InputMessage(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
+                           Firebird::IMessageMetadata *expected, const QVariantList &values)
+{
+    const unsigned count = expected->getCount(&status);
+    if (unsigned(values.size()) != count)
+        throw DbError(QStringLiteral("The statement takes %1 parameters, %2 were given").arg(count).arg(values.size()));
+    if (count == 0)
+        return;
+
+    // Shape each parameter after its value; the engine converts it to the
+    // statement's type (and refuses what does not fit).
+    Ref<Firebird::IMetadataBuilder> builder(expected->getBuilder(&status));
+    std::vector<QByteArray> texts(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant &v = values.at(int(i));
+        const unsigned expectedType = expected->getType(&status, i) & ~1u;
+        if (!v.isValid() || v.typeId() == QMetaType::Nullptr || expectedType == SQL_BLOB) {
+            if (expectedType == SQL_BLOB)
+                builder->setType(&status, i, SQL_BLOB | 1);
+            else
+                builder->setType(&status, i, expectedType | 1);
+            continue;
+        }
+        if (v.metaType() == QMetaType::fromType<dataset::values::WallClockValue>()) {
+            builder->setType(&status, i, SQL_TIMESTAMP | 1);
+            builder->setLength(&status, i, sizeof(ISC_TIMESTAMP));
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+        case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char:
+        case QMetaType::SChar: case QMetaType::UChar: case QMetaType::ULongLong:
+            builder->setType(&status, i, SQL_INT64 | 1);
+            builder->setLength(&status, i, sizeof(qint64));
+            builder->setScale(&status, i, 0);
+            break;
+        case QMetaType::Double: case QMetaType::Float:
+            builder->setType(&status, i, SQL_DOUBLE | 1);
+            builder->setLength(&status, i, sizeof(double));
+            builder->setScale(&status, i, 0);
+            break;
+        case QMetaType::Bool:
+            builder->setType(&status, i, SQL_BOOLEAN | 1);
+            builder->setLength(&status, i, 1);
+            break;
+        case QMetaType::QDateTime:
+            builder->setType(&status, i, SQL_TIMESTAMP | 1);
+            builder->setLength(&status, i, sizeof(ISC_TIMESTAMP));
+            break;
+        case QMetaType::QDate:
+            builder->setType(&status, i, SQL_TYPE_DATE | 1);
+            builder->setLength(&status, i, sizeof(ISC_DATE));
+            break;
+        case QMetaType::QTime:
+            builder->setType(&status, i, SQL_TYPE_TIME | 1);
+            builder->setLength(&status, i, sizeof(ISC_TIME));
+            break;
+        case QMetaType::QByteArray:
+            texts[i] = v.toByteArray();
+            if (texts[i].size() > 32765)
+                throw DbError(QStringLiteral("Parameter %1 is too long for a non-blob column").arg(i + 1));
+            builder->setType(&status, i, SQL_VARYING | 1);
+            builder->setCharSet(&status, i, kCharsetOctets);
+            builder->setLength(&status, i, unsigned(qMax<qsizetype>(texts[i].size(), 1)));
+            break;
+        default:
+            texts[i] = dataset::values::toText(dataset::FieldType::Memo, QVariant(v.toString())).toUtf8();
+            if (texts[i].size() > 32765)
+                throw DbError(QStringLiteral("Parameter %1 is too long for a non-blob column").arg(i + 1));
+            builder->setType(&status, i, SQL_VARYING | 1);
+            builder->setCharSet(&status, i, kCharsetUtf8);
+            builder->setLength(&status, i, unsigned(qMax<qsizetype>(texts[i].size(), 1)));
+            break;
+        }
+    }
+    m_meta = builder->getMetadata(&status);
+    m_buffer.assign(m_meta->getMessageLength(&status), 0);
+
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant &v = values.at(int(i));
+        unsigned char *p = m_buffer.data() + m_meta->getOffset(&status, i);
+        unsigned char *nullFlag = m_buffer.data() + m_meta->getNullOffset(&status, i);
+        const bool isNull = !v.isValid() || v.typeId() == QMetaType::Nullptr;
+        store<short>(nullFlag, isNull ? -1 : 0);
+        if (isNull)
+            continue;
+        const unsigned type = m_meta->getType(&status, i) & ~1u;
+        switch (type) {
+        case SQL_INT64: store<qint64>(p, v.toLongLong()); break;
+        case SQL_DOUBLE: store<double>(p, v.toDouble()); break;
+        case SQL_BOOLEAN: store<unsigned char>(p, v.toBool() ? 1 : 0); break;
+        case SQL_TIMESTAMP: {
+            if (v.metaType() == QMetaType::fromType<dataset::values::WallClockValue>()) {
+                const qint64 ms = v.value<dataset::values::WallClockValue>().ms;
+                store<ISC_TIMESTAMP>(p, ISC_TIMESTAMP{toIscDate(dataset::values::wallDate(ms)), toIscTime(dataset::values::wallTime(ms))});
+                break;
+            }
+            const QDateTime dt = v.toDateTime();
+            const QDateTime local = dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();
+            ISC_TIMESTAMP ts{toIscDate(local.date()), toIscTime(local.time())};
+            store<ISC_TIMESTAMP>(p, ts);
+            break;
+        }
+        case SQL_TYPE_DATE: store<ISC_DATE>(p, toIscDate(v.toDate())); break;
+        case SQL_TYPE_TIME: store<ISC_TIME>(p, toIscTime(v.toTime())); break;
+        case SQL_VARYING:
+            store<unsigned short>(p, (unsigned short)texts[i].size());
+            std::memcpy(p + 2, texts[i].constData(), size_t(texts[i].size()));
+            break;
+        case SQL_BLOB: {
+            const QByteArray data = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            store<ISC_QUAD>(p, writeBlob(status, attachment, transaction, data));
+            break;
+        }
+        default:
+            throw DbError(QStringLiteral("Parameter %1 has a type this program cannot send").arg(i + 1));
+        }
+    }
+}
+
+InputMessage::~InputMessage()
+{
+    if (m_meta)
+        m_meta->release();
+}
+
+} // namespace kt::db::fb

@@ -1,0 +1,171 @@
+#include "platform/db/provider.h"
+#include "platform/dataset/values.h"
+
+#include <QHash>
+
+namespace kt::db {
+
+using dataset::DeltaKind;
+using dataset::FieldType;
+
+namespace {
+
+struct TableColumn {
+    QString name; // as stored in the catalogue (upper case for unquoted names)
+    bool isBlob = false;
+};
+
+// The table's columns by case-folded name; empty when the table does not exist.
+QHash<QString, TableColumn> tableColumns(Transaction &t, const QString &table)
+{
+    const dataset::DataPacket rows = t.query(
+        QStringLiteral("select trim(rf.rdb$field_name), f.rdb$field_type from rdb$relation_fields rf "
+                       "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                       "where rf.rdb$relation_name = ?"),
+        {table.trimmed().toUpper()});
+    QHash<QString, TableColumn> columns;
+    for (const dataset::RowValues &r : rows.rows) {
+        TableColumn c{r[0].toString(), r[1].toInt() == 261};
+        columns.insert(c.name.toCaseFolded(), c);
+    }
+    return columns;
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QVariant bindable(FieldType type, const QVariant &stored, const ApplyOptions &options)
+{
+    if (!stored.isValid())
+        return {};
+    if (type == FieldType::DateTime)
+        return QVariant::fromValue(dataset::values::WallClockValue{stored.toLongLong()});
+    if (options.emptyStringAsNull && dataset::isTextType(type) && stored.toString().isEmpty())
+        return {};
+    return dataset::values::toPublic(type, stored);
+}
+
+QString kindText(DeltaKind kind)
+{
+    switch (kind) {
+    case DeltaKind::Insert: return QStringLiteral("insert");
+    case DeltaKind::Modify: return QStringLiteral("update");
+    case DeltaKind::Delete: return QStringLiteral("delete");
+    }
+    return {};
+}
+
+} // namespace
+
+ApplyResult applyDelta(Transaction &transaction, const QString &table, const dataset::DeltaPacket &delta,
+                       const ApplyOptions &options)
+{
+    ApplyResult result;
+    if (delta.rows.empty())
+        return result;
+    const QHash<QString, TableColumn> columns = tableColumns(transaction, table);
+    if (columns.isEmpty()) {
+        result.error = ApplyError{delta.rows.front().kind, QStringLiteral("Table '%1' does not exist").arg(table)};
+        return result;
+    }
+    const QString target = quoteIdentifier(table.trimmed().toUpper());
+
+    // The packet's fields that are columns of the table, with their quoted names.
+    struct Mapped {
+        int field;
+        QString quoted;
+        bool locates; // blob columns never take part in locating a row
+    };
+    std::vector<Mapped> mapped;
+    for (int i = 0; i < delta.fields.size(); ++i) {
+        const auto it = columns.constFind(delta.fields.at(i).name.toCaseFolded());
+        if (it == columns.cend())
+            continue;
+        mapped.push_back({i, quoteIdentifier(it->name), !it->isBlob && !dataset::isBlobLike(delta.fields.at(i).type)});
+    }
+
+    auto whereClause = [&](const dataset::RowValues &old, QVariantList &params) {
+        QStringList parts;
+        for (const Mapped &m : mapped) {
+            if (!m.locates)
+                continue;
+            const QVariant v = bindable(delta.fields.at(m.field).type, old[size_t(m.field)], ApplyOptions{});
+            if (!v.isValid()) {
+                parts << m.quoted + QStringLiteral(" IS NULL");
+            } else {
+                parts << m.quoted + QStringLiteral(" = ?");
+                params << v;
+            }
+        }
+        return parts.isEmpty() ? QStringLiteral("1=1") : parts.join(QStringLiteral(" AND "));
+    };
+
+    for (const dataset::DeltaRow &row : delta.rows) {
+        try {
+            QVariantList params;
+            QString sql;
+            switch (row.kind) {
+            case DeltaKind::Insert: {
+                QStringList names, marks;
+                for (const Mapped &m : mapped) {
+                    const QVariant v = bindable(delta.fields.at(m.field).type, row.newValues[size_t(m.field)], options);
+                    if (!v.isValid())
+                        continue;
+                    names << m.quoted;
+                    marks << QStringLiteral("?");
+                    params << v;
+                }
+                sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(target, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                break;
+            }
+            case DeltaKind::Modify: {
+                QStringList sets;
+                for (const Mapped &m : mapped) {
+                    if (!row.changed[size_t(m.field)])
+                        continue;
+                    sets << m.quoted + QStringLiteral(" = ?");
+                    params << bindable(delta.fields.at(m.field).type, row.newValues[size_t(m.field)], options);
+                }
+                if (sets.isEmpty()) {
+                    ++result.applied; // nothing of this table changed
+                    continue;
+                }
+                sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(target, sets.join(QLatin1Char(',')));
+                sql += whereClause(row.oldValues, params);
+                break;
+            }
+            case DeltaKind::Delete:
+                sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(target);
+                sql += whereClause(row.oldValues, params);
+                break;
+            }
+            const qint64 affected = transaction.execute(sql, params);
+            if (row.kind != DeltaKind::Insert) {
+                if (affected == 0) {
+                    result.error = ApplyError{row.kind, QStringLiteral("Record not found or changed by another user")};
+                    return result;
+                }
+                if (affected > 1 && options.strictUpdate) {
+                    result.error = ApplyError{row.kind, QStringLiteral("Update affected %1 rows instead of one (%2 on %3)")
+                                                            .arg(affected).arg(kindText(row.kind), table)};
+                    return result;
+                }
+            }
+            ++result.applied;
+        } catch (const DbError &e) {
+            if (transaction.connection().isUsable() == false)
+                throw;
+            result.error = ApplyError{row.kind, e.message()};
+            return result;
+        }
+    }
+    return result;
+}
+
+} // namespace kt::db
