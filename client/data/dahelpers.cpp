@@ -1,0 +1,268 @@
+#include "client/data/dahelpers.h"
+#include "client/data/preparesql.h"
+#include "client/data/tda_firebird.h"
+#include "client/foundation/messages.h"
+#include "client/foundation/session.h"
+#include "client/foundation/textutils.h"
+#include "common/cipher/passwordcipher.h"
+#include "platform/ini/inifile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kt::data {
+
+using foundation::Session;
+using foundation::ShowMsg;
+
+TDA *serverDa(int server_number)
+{
+    if (server_number < 0 || server_number >= int(Session.da.size()) || !Session.da[size_t(server_number)]) {
+        ShowMsg(QStringLiteral("服务器 %1 没有设置连接").arg(server_number), QStringLiteral("数据访问"));
+        return nullptr;
+    }
+    return Session.da[size_t(server_number)].get();
+}
+
+int GetData(dataset::TClientDataSet &dataset, const QString &sql_text, int server_number)
+{
+    TDA *da = serverDa(server_number);
+    return da ? da->XGetData(dataset, PrepareSql(da->iConnectType, sql_text, false)) : -1;
+}
+
+QString GetString(const QString &sql_text, int server_number)
+{
+    TDA *da = serverDa(server_number);
+    return da ? da->XGetString(PrepareSql(da->iConnectType, sql_text, false)) : QString();
+}
+
+int RunSql(const QString &sql_text, int server_number)
+{
+    TDA *da = serverDa(server_number);
+    return da ? da->XRunSql(PrepareSql(da->iConnectType, sql_text, true)) : -1;
+}
+
+QDateTime GetTime(int server_number)
+{
+    TDA *da = serverDa(server_number);
+    return da ? da->XGetTime() : QDateTime();
+}
+
+QDateTime GetDate(int server_number)
+{
+    const QDateTime t = GetTime(server_number);
+    return t.isValid() ? t.date().startOfDay() : t;
+}
+
+int GetMaxNumber(int enterprise_number, const QString &table_info, const QString &field_info, int server_number, int number_count)
+{
+    TDA *da = serverDa(server_number);
+    const int result = da ? da->XGetMaxNumber(enterprise_number, table_info, field_info, number_count) : -1;
+    if (result <= 0)
+        ShowMsg(QStringLiteral("XGetMaxNumber<=0"), QString());
+    return result;
+}
+
+int SaveDelta(const DeltaBatch &batch, int server_number)
+{
+    TDA *da = serverDa(server_number);
+    return da ? da->XSaveDelta(batch) : -1;
+}
+
+int SaveDelta12(const DeltaBatch &batch, int server_number)
+{
+    TDA *da = serverDa(server_number);
+    return da ? da->XSaveDelta12(batch) : -1;
+}
+
+void SetLargeFileTimeOut(int server_number)
+{
+    if (TDA *da = serverDa(server_number))
+        da->XSetLageFileTimeOut();
+}
+
+namespace {
+
+// A stored file's path below a base folder; stored paths use either separator.
+QString storedFilePath(const QString &base, const QString &server_path)
+{
+    QString relative = server_path;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString root = base;
+    root.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (root.endsWith(QLatin1Char('/')) && root.size() > 1)
+        root.chop(1);
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    return root + QLatin1Char('/') + relative;
+}
+
+bool copyOver(const QString &from, const QString &to)
+{
+    if (!QFileInfo::exists(from))
+        return false;
+    const QString partial = to + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(from, partial))
+        return false;
+    QFile::remove(to);
+    return QFile::rename(partial, to);
+}
+
+} // namespace
+
+int DownloadFile(const QString &server_path, const QString &to_path, int server_number)
+{
+    switch (Session.file_server_type_number) {
+    case 1: {
+        TDA *da = serverDa(server_number);
+        return da ? da->XDownloadFile(Session.file_path + QLatin1Char('\\') + server_path, to_path) : -1;
+    }
+    case 2:
+        if (!copyOver(storedFilePath(Session.file_path, server_path), to_path)) {
+            ShowMsg(QStringLiteral("无法复制文件：") + server_path, QStringLiteral("文件传输"));
+            return -1;
+        }
+        return 1;
+    case 3:
+        ShowMsg(QStringLiteral("FTP 文件传输尚未提供"), QStringLiteral("文件传输"));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int UploadFile(const QString &server_path, const QString &from_path, int server_number)
+{
+    switch (Session.file_server_type_number) {
+    case 1: {
+        TDA *da = serverDa(server_number);
+        return da ? da->XUploadFile(Session.file_path + QLatin1Char('\\') + server_path, from_path) : -1;
+    }
+    case 2: {
+        const QString target = storedFilePath(Session.file_path, server_path);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!copyOver(from_path, target)) {
+            ShowMsg(QStringLiteral("无法复制文件：") + from_path, QStringLiteral("复制文件失败"));
+            return -1;
+        }
+        return 1;
+    }
+    case 3:
+        ShowMsg(QStringLiteral("FTP 文件传输尚未提供"), QStringLiteral("文件传输"));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+QString DecodeDbPassword(const QString &text)
+{
+    try {
+        return cipher::Decrypt(text.trimmed(), cipher::storedPasswordKey());
+    } catch (const cipher::ConversionError &) {
+        ShowMsg(QStringLiteral("无法解析数据库密码"), QStringLiteral("启动异常"));
+        foundation::requestTerminate();
+        return {};
+    }
+}
+
+QString defaultConnectionIniPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("connection.ini"));
+}
+
+namespace {
+
+const QString kStartupCaption = QStringLiteral("启动异常");
+
+// A relative database file is taken from the folder of connection.ini.
+QString resolveDatabaseFile(const QString &iniPath, const QString &dbName)
+{
+    const QString name = dbName.trimmed();
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || name.contains(QLatin1Char(':')))
+        return name;
+    return QFileInfo(iniPath).absoluteDir().filePath(name);
+}
+
+} // namespace
+
+bool BuildConnections(const QString &iniPath)
+{
+    ini::IniFile ini;
+    try {
+        ini = ini::IniFile(iniPath);
+    } catch (const ini::IniError &) {
+        ShowMsg(QStringLiteral("无法读取配置文件:connection.ini"), kStartupCaption);
+        return false;
+    }
+    for (int i = 0; i < 5; ++i) {
+        const QString section = QStringLiteral("Connection%1").arg(i + 1);
+        const int type = ini.readInteger(section, QStringLiteral("ConnectType"), 0);
+        switch (type) {
+        case 1:
+            ShowMsg(QStringLiteral("SQL Server 连接模式尚不可用（%1）").arg(section), kStartupCaption);
+            return false;
+        case 2:
+            ShowMsg(QStringLiteral("应用服务器连接模式尚不可用（%1）").arg(section), kStartupCaption);
+            return false;
+        case 3: {
+            Session.da[size_t(i)].reset();
+            auto da = std::make_shared<TDA_FireBird>();
+            da->sHost = ini.readString(section, QStringLiteral("Host"));
+            da->sSa = ini.readString(section, QStringLiteral("UserName"));
+            da->sDBName = resolveDatabaseFile(iniPath, ini.readString(section, QStringLiteral("DBName")));
+            da->sSaPasswd = DecodeDbPassword(ini.readString(section, QStringLiteral("UserPasswd")));
+            Session.da[size_t(i)] = da;
+            if (!da->Connect()) {
+                ShowMsg(QStringLiteral("无法连接到") + da->sDBName, kStartupCaption);
+                return false;
+            }
+            break;
+        }
+        default:
+            if (i == 0) {
+                ShowMsg(QStringLiteral("未设置连接模式"), kStartupCaption);
+                return false;
+            }
+            continue;
+        }
+        if (i == 0) {
+            Session.connect_type = type;
+            Session.host = Session.da[0]->sHost;
+        }
+    }
+
+    if (Session.da[0] && Session.da[0]->iConnectType == 3)
+        FirebirdCaptionAliases = firebirdCaptions();
+    else
+        FirebirdCaptionAliases.clear();
+
+    if (Session.xb_web) {
+        dataset::TClientDataSet functions;
+        GetData(functions, QStringLiteral(" select name from dbo.sysobjects where xtype in (N'FN', N'IF', N'TF')  and left(name,3)='fn_'"));
+        Session.web_functions.clear();
+        if (functions.active())
+            for (functions.first(); !functions.eof(); functions.next())
+                Session.web_functions << functions.field(0)->asString();
+        if (Session.web_functions.isEmpty()) {
+            ShowMsg(QStringLiteral("系统配置文件设置不正确，无法连接到服务器"), kStartupCaption);
+            return false;
+        }
+    }
+    return true;
+}
+
+void XSaveErrorMessage(int order_type_number, int order_number, const QString &text)
+{
+    const QString prefix = Session.xb_web ? QString::number(Session.enterprise_number) + QStringLiteral("    ") : QString();
+    RunSql(QStringLiteral("INSERT INTO ss_error VALUES (getdate(),%1,%2,%3,'%4')")
+               .arg(Session.employee_number)
+               .arg(order_type_number)
+               .arg(order_number)
+               .arg(prefix + foundation::QuoteSql(text.left(2000))));
+}
+
+} // namespace kt::data

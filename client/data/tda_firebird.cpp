@@ -1,0 +1,240 @@
+#include "client/data/tda_firebird.h"
+#include "client/foundation/messages.h"
+#include "platform/dataset/dataseterror.h"
+#include "platform/dataset/values.h"
+#include "platform/db/connectionpool.h"
+#include "platform/db/provider.h"
+
+#include <QThread>
+
+namespace kt::data {
+
+using foundation::ShowMsg;
+
+namespace {
+
+
+QString kindWord(dataset::DeltaKind kind)
+{
+    switch (kind) {
+    case dataset::DeltaKind::Modify: return QStringLiteral("UpdateError  Modify  ");
+    case dataset::DeltaKind::Insert: return QStringLiteral("UpdateError  Insert  ");
+    case dataset::DeltaKind::Delete: return QStringLiteral("UpdateError  Delete  ");
+    }
+    return {};
+}
+
+} // namespace
+
+TDA_FireBird::TDA_FireBird()
+{
+    iConnectType = 3;
+}
+
+db::ConnectionParams TDA_FireBird::connectionParams() const
+{
+    db::ConnectionParams p;
+    p.database = sDBName.trimmed();
+    if (!sSa.trimmed().isEmpty())
+        p.user = sSa.trimmed();
+    p.password = sSaPasswd;
+    return p;
+}
+
+void TDA_FireBird::UniConnection1Error(const db::DbError &error, bool attaching)
+{
+    bScriptError = true;
+    // Failing to attach means another running copy of the program holds the
+    // file; any other error is the database's own and is shown as it is.
+    ShowMsg(attaching ? QStringLiteral("无法连接到数据文件(单机版只能同时打开一套程序)") : error.message(), QStringLiteral("连接错误"));
+}
+
+void TDA_FireBird::readErrorReport(const QString &sql_text)
+{
+    ShowMsg(sql_text, QStringLiteral("读取数据错误"));
+    foundation::messagePresenter().inspectSql(sql_text);
+}
+
+bool TDA_FireBird::Connect()
+{
+    try {
+        db::PooledConnection c = db::ConnectionPool::acquire(connectionParams());
+        return c->isUsable();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+int TDA_FireBird::XGetData(dataset::TClientDataSet &clientDataSet, const QString &sql_text)
+{
+    db::PooledConnection c;
+    try {
+        c = db::ConnectionPool::acquire(connectionParams());
+    } catch (const db::DbError &e) {
+        UniConnection1Error(e, true);
+        readErrorReport(sql_text);
+        return -1;
+    }
+    try {
+        auto t = c->begin({true});
+        dataset::DataPacket packet = t->query(sql_text);
+        t->commit();
+        clientDataSet.setData(std::move(packet));
+        return 1;
+    } catch (const db::DbError &e) {
+        UniConnection1Error(e, false);
+    } catch (const dataset::DataSetError &) {
+    }
+    readErrorReport(sql_text);
+    return -1;
+}
+
+QString TDA_FireBird::XGetString(const QString &sql_text)
+{
+    db::PooledConnection c;
+    try {
+        c = db::ConnectionPool::acquire(connectionParams());
+    } catch (const db::DbError &e) {
+        UniConnection1Error(e, true);
+        readErrorReport(sql_text);
+        return {};
+    }
+    try {
+        auto t = c->begin({true});
+        const dataset::DataPacket packet = t->query(sql_text);
+        t->commit();
+        if (packet.rows.empty() || packet.fields.isEmpty())
+            return {};
+        return dataset::values::toText(packet.fields.at(0).type, packet.rows.front().front());
+    } catch (const db::DbError &e) {
+        UniConnection1Error(e, false);
+    }
+    readErrorReport(sql_text);
+    return {};
+}
+
+int TDA_FireBird::XRunSql(const QString &sql_text)
+{
+    bScriptError = false;
+    db::PooledConnection c;
+    try {
+        c = db::ConnectionPool::acquire(connectionParams());
+    } catch (const db::DbError &e) {
+        UniConnection1Error(e, true);
+        return -1;
+    }
+    try {
+        auto t = c->begin();
+        if (!sql_text.trimmed().isEmpty())
+            t->executeScript(sql_text);
+        t->commit();
+        return 1;
+    } catch (const db::DbError &e) {
+        UniConnection1Error(e, false);
+        return -1; // the transaction rolled back when it went out of scope
+    }
+}
+
+QDateTime TDA_FireBird::XGetTime()
+{
+    // The single-workstation edition answers with this computer's clock.
+    return QDateTime::currentDateTime();
+}
+
+int TDA_FireBird::XGetMaxNumber(int, const QString &table_info, const QString &, int number_count)
+{
+    // One counter per table. The read and the addition are one statement on
+    // a row lock, so concurrent callers in other processes never read the same
+    // value; a caller that meets a concurrent update tries again.
+    static const QString sql = QStringLiteral(
+        "update ss_number set max_number = max_number + ? "
+        "where rdb$db_key = (select first 1 rdb$db_key from ss_number where table_name = ?) "
+        "returning old.max_number");
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        try {
+            db::PooledConnection c = db::ConnectionPool::acquire(connectionParams());
+            auto t = c->begin();
+            const dataset::RowValues row = t->executeReturning(sql, {number_count, table_info});
+            t->commit();
+            if (row.empty() || !row.front().isValid())
+                return -1;
+            return row.front().toInt();
+        } catch (const db::DbError &e) {
+            if (!e.isConflict())
+                return -1;
+            QThread::msleep(5 + attempt % 20);
+        }
+    }
+    return -1;
+}
+
+int TDA_FireBird::saveDelta(const DeltaBatch &batch, int capacity)
+{
+    bScriptError = false;
+    if (batch.deltas.size() > capacity || batch.tables.size() > capacity)
+        return -1;
+    db::PooledConnection c;
+    try {
+        c = db::ConnectionPool::acquire(connectionParams());
+    } catch (const db::DbError &e) {
+        UniConnection1Error(e, true);
+        return -1;
+    }
+    try {
+        auto t = c->begin();
+        for (int i = 0; i < batch.tables.size(); ++i) {
+            const QString table = batch.tables.at(i).trimmed();
+            if (table.isEmpty())
+                continue;
+            const QByteArray packet = i < batch.deltas.size() ? batch.deltas.at(i) : QByteArray();
+            if (packet.isEmpty())
+                continue;
+            dataset::DeltaPacket delta;
+            try {
+                delta = dataset::decodeDeltaPacket(packet);
+            } catch (const dataset::PacketError &e) {
+                ShowMsg(kindWord(dataset::DeltaKind::Modify) + e.message(), QStringLiteral("保存数据异常"));
+                return -1;
+            }
+            const db::ApplyResult r = db::applyDelta(*t, table, delta, db::ApplyOptions{true, false});
+            if (!r.ok()) {
+                ShowMsg(kindWord(r.error->kind) + r.error->message, QStringLiteral("保存数据异常"));
+                return -1;
+            }
+        }
+        if (!batch.sqlText.trimmed().isEmpty())
+            t->executeScript(batch.sqlText);
+        t->commit();
+        return 1;
+    } catch (const db::DbError &e) {
+        UniConnection1Error(e, false);
+        return -1;
+    }
+}
+
+int TDA_FireBird::XSaveDelta(const DeltaBatch &batch)
+{
+    return saveDelta(batch, 5);
+}
+
+int TDA_FireBird::XSaveDelta8(const DeltaBatch &batch)
+{
+    return saveDelta(batch, 8);
+}
+
+int TDA_FireBird::XSaveDelta12(const DeltaBatch &batch)
+{
+    return saveDelta(batch, 12);
+}
+
+int TDA_FireBird::XDownloadFile(const QString &, const QString &)
+{
+    return -1;
+}
+
+int TDA_FireBird::XUploadFile(const QString &, const QString &)
+{
+    return -1;
+}
+
+} // namespace kt::data

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "client/data/tda.h"
+#include "platform/db/connectionparams.h"
+
+namespace kt::db {
+class DbError;
+}
+
+namespace kt::data {
+
+// The single-workstation back-end: a local Firebird database file opened with
+// the embedded engine (so only one running program can have it open). The
+// section's Host is read but not used. Connections come from the per-thread
+// pool; every write runs in one transaction that commits whole or not at all.
+class TDA_FireBird : public TDA {
+public:
+    TDA_FireBird();
+
+    bool bScriptError = false;
+
+    bool Connect() override;
+    int XGetData(dataset::TClientDataSet &clientDataSet, const QString &sql_text) override;
+    QString XGetString(const QString &sql_text) override;
+    int XRunSql(const QString &sql_text) override;
+    QDateTime XGetTime() override;
+    int XGetMaxNumber(int enterprise_number, const QString &table_info, const QString &field_info, int number_count) override;
+    int XSaveDelta(const DeltaBatch &batch) override;
+    int XSaveDelta8(const DeltaBatch &batch) override;
+    int XSaveDelta12(const DeltaBatch &batch) override;
+    int XDownloadFile(const QString &server_path, const QString &to_path) override;
+    int XUploadFile(const QString &server_path, const QString &from_path) override;
+
+    db::ConnectionParams connectionParams() const;
+
+private:
+    int saveDelta(const DeltaBatch &batch, int capacity);
+    void UniConnection1Error(const db::DbError &error, bool attaching);
+    void readErrorReport(const QString &sql_text);
+};
+
+} // namespace kt::data

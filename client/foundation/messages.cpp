@@ -1,0 +1,63 @@
+#include "client/foundation/messages.h"
+
+#include <cstdio>
+
+namespace kt::foundation {
+
+namespace {
+MessagePresenter *g_presenter = nullptr;
+bool g_terminate = false;
+void (*g_terminateHandler)() = nullptr;
+} // namespace
+
+int ConsoleMessagePresenter::showMessage(const QString &text, const QString &caption, int flags)
+{
+    const QByteArray line = (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text).toUtf8();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
+    switch (flags & 0xF) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return IDYES;
+    default: return IDOK;
+    }
+}
+
+void setMessagePresenter(MessagePresenter *presenter)
+{
+    g_presenter = presenter;
+}
+
+MessagePresenter &messagePresenter()
+{
+    static ConsoleMessagePresenter console;
+    return g_presenter ? *g_presenter : console;
+}
+
+int ShowMsg(const QString &text, const QString &caption, int flags)
+{
+    return messagePresenter().showMessage(text, caption, flags);
+}
+
+void requestTerminate()
+{
+    g_terminate = true;
+    if (g_terminateHandler)
+        g_terminateHandler();
+}
+
+bool terminateRequested()
+{
+    return g_terminate;
+}
+
+void clearTerminateRequest()
+{
+    g_terminate = false;
+}
+
+void setTerminateHandler(void (*handler)())
+{
+    g_terminateHandler = handler;
+}
+
+} // namespace kt::foundation
