@@ -371,7 +371,7 @@ Expr *compileNative(Compiler &c, const QString &name, const NativeDef &def, cons
         n->args.push_back(c.toVariant(e));
     }
     if (def.pure && allConst && def.result != '-')
-        return c.fold(n);
+        return c.fold(n, true);
     return n;
 }
 

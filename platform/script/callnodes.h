@@ -178,7 +178,13 @@ struct NativeCall final : Expr {
         QVarLengthArray<Variant, 6> values;
         for (Expr *a : args)
             values.push_back(a->evalVar(ctx));
-        return fn(ctx, std::span<const Variant>(values.data(), size_t(values.size())));
+        try {
+            return fn(ctx, std::span<const Variant>(values.data(), size_t(values.size())));
+        } catch (RuntimeError &e) {
+            if (e.pos.line == 0)
+                e.pos = pos;
+            throw;
+        }
     }
     qint64 evalInt(Context &ctx) override;
     double evalFloat(Context &ctx) override { return call(ctx).toFloat(); }

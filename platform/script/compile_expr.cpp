@@ -612,7 +612,7 @@ Expr *Compiler::compileTypeCast(const Type &to, const std::vector<ExprPtr> *args
 
 // ---- constant folding -------------------------------------------------------------
 
-Expr *Compiler::fold(Expr *e)
+Expr *Compiler::fold(Expr *e, bool keepOnError)
 {
     Context ctx;
     try {
@@ -625,6 +625,8 @@ Expr *Compiler::fold(Expr *e)
         default: return e;
         }
     } catch (const RuntimeError &err) {
+        if (keepOnError)
+            return e;
         fail(err.pos.line ? err.pos : e->pos, err.message);
     }
 }

@@ -41,8 +41,10 @@ public:
     Expr *coerce(Expr *e, const Type &to, SourcePos pos);
     Expr *toVariant(Expr *e);
     Expr *constant(const Variant &value, const Type &type, SourcePos pos);
-    // Evaluates an expression made of constants now (operands checked by the caller).
-    Expr *fold(Expr *e);
+    // Evaluates an expression made of constants now (operands checked by the
+    // caller). A failure is a compile error, or with keepOnError the
+    // expression is left to fail when it runs (a routine in try … except).
+    Expr *fold(Expr *e, bool keepOnError = false);
 
     template <class N, class... A>
     N *node(const Type &type, SourcePos pos, A &&...args)

@@ -166,18 +166,20 @@ private:
     // declSection = constSection | varSection | typeSection | routineDecl
     void parseDeclSection(std::vector<Decl> &decls, bool routinesAllowed)
     {
+        // A section ends where the next line no longer reads as a declaration,
+        // so that statements may follow a section directly.
         if (accept(Tok::Const)) {
             do
                 decls.emplace_back(parseConstDecl());
-            while (at(Tok::Ident));
+            while (at(Tok::Ident) && (peek().kind == Tok::Eq || peek().kind == Tok::Colon));
         } else if (accept(Tok::Var)) {
             do
                 decls.emplace_back(parseVarDecl());
-            while (at(Tok::Ident));
+            while (at(Tok::Ident) && (peek().kind == Tok::Comma || peek().kind == Tok::Colon));
         } else if (accept(Tok::Type)) {
             do
                 decls.emplace_back(parseTypeDecl());
-            while (at(Tok::Ident));
+            while (at(Tok::Ident) && peek().kind == Tok::Eq);
         } else {
             if (!routinesAllowed)
                 fail(QStringLiteral("Nested routines are not supported"));
