@@ -548,6 +548,20 @@ Expr *compileAbs(Compiler &c, const QString &name, const Args *args, SourcePos p
     return a->isConst ? c.fold(n) : n;
 }
 
+Expr *compileSqr(Compiler &c, const QString &name, const Args *args, SourcePos pos)
+{
+    expectCount(c, args, 1, 1, pos, name);
+    Expr *a = firstArg(c, args);
+    Expr *n;
+    if (a->type.kind == Kind::Integer) {
+        n = c.node<IntBinary<IMul, AnyOperand, AnyOperand>>(Type::integer(), pos, AnyOperand{a}, AnyOperand{a});
+    } else {
+        a = c.coerce(a, Type::floating(), pos);
+        n = c.node<FloatBinary<FMul, AnyOperand, AnyOperand>>(Type::floating(), pos, AnyOperand{a}, AnyOperand{a});
+    }
+    return a->isConst ? c.fold(n) : n;
+}
+
 Expr *compileMinMax(Compiler &c, const QString &name, const Args *args, SourcePos pos)
 {
     expectCount(c, args, 2, 2, pos, name);
@@ -657,6 +671,7 @@ const QHash<QString, Special> &specials()
         {QStringLiteral("SUCC"), compileSuccPred},
         {QStringLiteral("PRED"), compileSuccPred},
         {QStringLiteral("ABS"), compileAbs},
+        {QStringLiteral("SQR"), compileSqr},
         {QStringLiteral("MIN"), compileMinMax},
         {QStringLiteral("MAX"), compileMinMax},
         {QStringLiteral("FORMAT"), compileFormat},
