@@ -66,15 +66,16 @@ const QStringList &FormulaLibrary::declarations()
     return texts;
 }
 
-void FormulaLibrary::install(kt::script::Engine &engine)
+bool FormulaLibrary::install(kt::script::Engine &engine)
 {
+    bool all = true;
     engine.addVariable(QStringLiteral("result"), 0);
     const auto dispatch = [this](const QString &name, std::span<const QVariant> args) { return call(name, args); };
     for (const QString &declaration : declarations()) {
-        if (!engine.addFunction(declaration, dispatch))
-            qWarning("formula library: %s", qPrintable(engine.error().toString()));
+        all = engine.addFunction(declaration, dispatch) && all;
     }
     engine.setMessageHandler([this](const QString &text) { m_host.showMessage(text, QString(), 0); });
+    return all;
 }
 
 QVariant FormulaLibrary::call(const QString &upperName, std::span<const QVariant> args)

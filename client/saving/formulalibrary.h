@@ -20,8 +20,9 @@ public:
     // Every declaration text, exactly as registered.
     static const QStringList &declarations();
 
-    // Registers the library and the variable "result" (Variant, 0) in an engine.
-    void install(kt::script::Engine &engine);
+    // Registers the library and the variable "result" (Variant, 0) in an
+    // engine; false when a declaration was refused (engine.error() says why).
+    bool install(kt::script::Engine &engine);
 
     // The single callback of all registered functions.
     QVariant call(const QString &upperName, std::span<const QVariant> args);

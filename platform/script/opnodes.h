@@ -2,6 +2,10 @@
 
 #include "platform/script/nodes.h"
 
+// Operands are always evaluated left to right (into locals first: C++
+// leaves the order of function arguments open), as scripts expect when both
+// sides call functions with effects.
+//
 // Operator nodes, one template per operand type; the operation is a small
 // policy struct so that each node is a direct, inlinable computation.
 // Operand policies let the compiler pick a node that reads a local slot or a
@@ -67,7 +71,11 @@ struct IntBinary final : Expr {
     A a;
     B b;
     IntBinary(A a, B b) : a(a), b(b) {}
-    qint64 evalInt(Context &ctx) override { return Op::apply(a.getInt(ctx), b.getInt(ctx), pos); }
+    qint64 evalInt(Context &ctx) override
+    {
+        const qint64 x = a.getInt(ctx);
+        return Op::apply(x, b.getInt(ctx), pos);
+    }
 };
 
 // ---- real ------------------------------------------------------------------
@@ -89,7 +97,11 @@ struct FloatBinary final : Expr {
     A a;
     B b;
     FloatBinary(A a, B b) : a(a), b(b) {}
-    double evalFloat(Context &ctx) override { return Op::apply(a.getFloat(ctx), b.getFloat(ctx), pos); }
+    double evalFloat(Context &ctx) override
+    {
+        const double x = a.getFloat(ctx);
+        return Op::apply(x, b.getFloat(ctx), pos);
+    }
 };
 
 // ---- comparisons -----------------------------------------------------------
@@ -106,7 +118,11 @@ struct IntCompare final : Expr {
     A a;
     B b;
     IntCompare(A a, B b) : a(a), b(b) {}
-    bool evalBool(Context &ctx) override { return Op::apply(a.getInt(ctx), b.getInt(ctx)); }
+    bool evalBool(Context &ctx) override
+    {
+        const qint64 x = a.getInt(ctx);
+        return Op::apply(x, b.getInt(ctx));
+    }
 };
 
 template <class Op, class A, class B>
@@ -114,19 +130,31 @@ struct FloatCompare final : Expr {
     A a;
     B b;
     FloatCompare(A a, B b) : a(a), b(b) {}
-    bool evalBool(Context &ctx) override { return Op::apply(a.getFloat(ctx), b.getFloat(ctx)); }
+    bool evalBool(Context &ctx) override
+    {
+        const double x = a.getFloat(ctx);
+        return Op::apply(x, b.getFloat(ctx));
+    }
 };
 
 template <class Op>
 struct StrCompare final : Expr {
     Expr *a, *b;
-    bool evalBool(Context &ctx) override { return Op::apply(a->evalStr(ctx).compare(b->evalStr(ctx)), 0); }
+    bool evalBool(Context &ctx) override
+    {
+        const QString x = a->evalStr(ctx);
+        return Op::apply(x.compare(b->evalStr(ctx)), 0);
+    }
 };
 
 template <class Op>
 struct BoolCompare final : Expr {
     Expr *a, *b;
-    bool evalBool(Context &ctx) override { return Op::apply(int(a->evalBool(ctx)), int(b->evalBool(ctx))); }
+    bool evalBool(Context &ctx) override
+    {
+        const int x = a->evalBool(ctx);
+        return Op::apply(x, int(b->evalBool(ctx)));
+    }
 };
 
 template <class Op>
@@ -139,7 +167,11 @@ struct VarCompare final : Expr {
 
 struct StrConcat final : Expr {
     Expr *a, *b;
-    QString evalStr(Context &ctx) override { return a->evalStr(ctx) + b->evalStr(ctx); }
+    QString evalStr(Context &ctx) override
+    {
+        QString x = a->evalStr(ctx);
+        return x + b->evalStr(ctx);
+    }
 };
 
 struct BoolAnd final : Expr {
@@ -152,7 +184,11 @@ struct BoolOr final : Expr {
 };
 struct BoolXor final : Expr {
     Expr *a, *b;
-    bool evalBool(Context &ctx) override { return a->evalBool(ctx) != b->evalBool(ctx); }
+    bool evalBool(Context &ctx) override
+    {
+        const bool x = a->evalBool(ctx);
+        return x != b->evalBool(ctx);
+    }
 };
 struct BoolNot final : Expr {
     Expr *a;

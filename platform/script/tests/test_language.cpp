@@ -99,6 +99,9 @@ TEST(Language, RoutinesParametersAndRecursion)
          "function IsOdd(n: Integer): Boolean; begin if n = 0 then Result := False else Result := IsEven(n - 1) end;\n"
          "begin WriteLn(IsEven(10), IsOdd(7)) end.", "TRUETRUE\n"},
         {"exit with a value", "function F(x: Integer): Integer; begin if x > 0 then Exit(1); Result := -1 end; begin WriteLn(F(5), F(-5)) end.", "1-1\n"},
+        {"operands evaluated left to right",
+         "var log: string; function L(c: string; v: Integer): Integer; begin log := log + c; Result := v end;\n"
+         "begin WriteLn(L('a', 1) + L('b', 2) * L('c', 3), ' ', L('d', 1) < L('e', 2), ' ', log) end.", "7 TRUE abcde\n"},
         {"procedure without parentheses", "procedure Hello; begin WriteLn('hello') end; begin Hello; Hello() end.", "hello\nhello\n"},
     };
     expectOutputs(cases, std::size(cases));
