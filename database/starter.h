@@ -17,8 +17,4 @@ namespace kt::schema {
 // One statement per entry, without terminators, in file order.
 QStringList starterStatements();
 
-// Splits a script at ";" outside quoted text; "--" and "/* */" comments are
-// dropped and empty statements skipped.
-QStringList splitStatements(const QString &script);
-
 } // namespace kt::schema

@@ -99,28 +99,6 @@ QString literalProblem(const Column &column, const QString &literal)
 
 } // namespace
 
-TEST(SplitStatements, SplitsAtSemicolonsOutsideQuotesAndComments)
-{
-    struct Case {
-        const char16_t *script;
-        QStringList statements;
-    };
-    const Case cases[] = {
-        {u"", {}},
-        {u" ;; \n ; ", {}},
-        {u"a;b", {u"a"_qs, u"b"_qs}},
-        {u"insert into t values ('x;y');\nselect 1", {u"insert into t values ('x;y')"_qs, u"select 1"_qs}},
-        {u"select 'it''s; fine' from t;", {u"select 'it''s; fine' from t"_qs}},
-        {u"select \"a;b\" from t", {u"select \"a;b\" from t"_qs}},
-        {u"-- a comment; with a semicolon\nselect 1; -- trailing\nselect 2", {u"select 1"_qs, u"select 2"_qs}},
-        {u"select /* no ; split */ 1;", {u"select   1"_qs}},
-        {u"select '-- not a comment' from t", {u"select '-- not a comment' from t"_qs}},
-        {u"select 'unterminated; text", {u"select 'unterminated; text"_qs}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(splitStatements(QString::fromUtf16(c.script)), c.statements) << QString::fromUtf16(c.script).toStdString();
-}
-
 TEST(Starter, EveryStatementInsertsDescribedColumnsWithLiteralsOfTheirType)
 {
     const Schema &schema = Schema::system();

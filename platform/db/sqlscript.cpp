@@ -17,26 +17,21 @@ bool parseSetTerm(const QString &statement, QString *newTerminator)
     return true;
 }
 
-bool isBlank(const QString &statement)
+// Drops the blanks and comments in front of a statement.
+QString withoutLeadingComments(QString statement)
 {
-    // A statement made only of comments and blanks is dropped.
-    QString rest;
-    for (qsizetype i = 0; i < statement.size(); ++i) {
-        if (statement.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype end = statement.indexOf(QLatin1Char('\n'), i);
-            if (end < 0)
-                break;
-            i = end;
-        } else if (statement.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                break;
-            i = end + 1;
+    for (;;) {
+        statement = statement.trimmed();
+        if (statement.startsWith(QLatin1String("--"))) {
+            const qsizetype end = statement.indexOf(QLatin1Char('\n'));
+            statement = end < 0 ? QString() : statement.mid(end + 1);
+        } else if (statement.startsWith(QLatin1String("/*"))) {
+            const qsizetype end = statement.indexOf(QLatin1String("*/"));
+            statement = end < 0 ? QString() : statement.mid(end + 2);
         } else {
-            rest += statement.at(i);
+            return statement;
         }
     }
-    return rest.trimmed().isEmpty();
 }
 
 } // namespace
@@ -50,11 +45,11 @@ QStringList splitSqlScript(const QString &script)
     const qsizetype n = script.size();
 
     auto finishStatement = [&](qsizetype end) {
-        const QString statement = script.mid(start, end - start).trimmed();
+        const QString statement = withoutLeadingComments(script.mid(start, end - start));
         QString newTerminator;
         if (parseSetTerm(statement, &newTerminator))
             terminator = newTerminator;
-        else if (!isBlank(statement))
+        else if (!statement.isEmpty())
             statements.append(statement);
     };
 

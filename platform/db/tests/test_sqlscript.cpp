@@ -20,6 +20,7 @@ TEST(SqlScript, SplitsAtTerminatorsOutsideQuotesAndComments)
         {"a -- comment; not a split\n; b", {"a -- comment; not a split", "b"}},
         {"a /* x; y */ ; b", {"a /* x; y */", "b"}},
         {"-- only a comment\n;", {}},
+        {"-- what follows\n/* and why */ insert into t values (1);\n-- next\nb", {"insert into t values (1)", "b"}},
         {"SET TERM ^ ;\ncreate procedure p as begin x; y; end^\nSET TERM ; ^\nselect 1;",
          {"create procedure p as begin x; y; end", "select 1"}},
         {"update t set a='unterminated", {"update t set a='unterminated"}},
