@@ -9,18 +9,8 @@
 
 namespace kt::script {
 
-using ast::CaseBranch;
-using ast::Decl;
 using ast::ExprKind;
 using ast::ExprPtr;
-using ast::Handler;
-using ast::Param;
-using ast::Routine;
-using ast::StmtKind;
-using ast::StmtPtr;
-using ast::TypeSpec;
-using ast::VarDecl;
-using ast::ConstDecl;
 
 namespace {
 

@@ -144,9 +144,20 @@ struct UserCall final : Expr {
     void evalDiscard(Context &ctx) override { invoke(ctx, [](Frame &) { return 0; }); }
 };
 
+// A call whose answer comes as a Variant, converted to the call's type.
+struct VariantAnswer : Expr {
+    virtual Variant call(Context &ctx) = 0;
+    qint64 evalInt(Context &ctx) override;
+    double evalFloat(Context &ctx) override { return call(ctx).toFloat(); }
+    bool evalBool(Context &ctx) override { return call(ctx).toBool(); }
+    QString evalStr(Context &ctx) override { return call(ctx).toStr(); }
+    Variant evalVar(Context &ctx) override { return call(ctx); }
+    void evalDiscard(Context &ctx) override { call(ctx); }
+};
+
 // A routine the host registered. Arguments are typed by its declaration
 // and handed over as QVariant; the answer is converted to the declared result.
-struct HostCall final : Expr {
+struct HostCall final : VariantAnswer {
     const HostRoutine *routine = nullptr;
     std::vector<Expr *> args;   // one per declared parameter, defaults filled in
     // Constant arguments are converted once; the others are refreshed in
@@ -156,24 +167,17 @@ struct HostCall final : Expr {
     bool busy = false;
 
     void prepare();
-    Variant call(Context &ctx);
-
-    qint64 evalInt(Context &ctx) override;
-    double evalFloat(Context &ctx) override { return call(ctx).toFloat(); }
-    bool evalBool(Context &ctx) override { return call(ctx).toBool(); }
-    QString evalStr(Context &ctx) override { return call(ctx).toStr(); }
-    Variant evalVar(Context &ctx) override { return call(ctx); }
-    void evalDiscard(Context &ctx) override { call(ctx); }
+    Variant call(Context &ctx) override;
 };
 
 // A standard routine implemented over Variants (the arguments are already
 // converted to the parameter types, then wrapped).
 using NativeFn = Variant (*)(Context &ctx, std::span<const Variant> args);
 
-struct NativeCall final : Expr {
+struct NativeCall final : VariantAnswer {
     NativeFn fn = nullptr;
     std::vector<Expr *> args;   // Variant-typed
-    Variant call(Context &ctx)
+    Variant call(Context &ctx) override
     {
         QVarLengthArray<Variant, 6> values;
         for (Expr *a : args)
@@ -186,12 +190,6 @@ struct NativeCall final : Expr {
             throw;
         }
     }
-    qint64 evalInt(Context &ctx) override;
-    double evalFloat(Context &ctx) override { return call(ctx).toFloat(); }
-    bool evalBool(Context &ctx) override { return call(ctx).toBool(); }
-    QString evalStr(Context &ctx) override { return call(ctx).toStr(); }
-    Variant evalVar(Context &ctx) override { return call(ctx); }
-    void evalDiscard(Context &ctx) override { call(ctx); }
 };
 
 } // namespace kt::script

@@ -6,6 +6,7 @@
 namespace kt::script {
 
 using ast::CaseBranch;
+using ast::ConstDecl;
 using ast::Decl;
 using ast::ExprKind;
 using ast::ExprPtr;
@@ -17,7 +18,6 @@ using ast::StmtPtr;
 using ast::TypeDecl;
 using ast::TypeSpec;
 using ast::VarDecl;
-using ast::ConstDecl;
 
 Compiler::Compiler(const HostSymbols &host) : m_host(host) {}
 
@@ -397,12 +397,8 @@ Stmt *Compiler::compileAssign(const ast::Stmt &s)
             const bool allText = std::all_of(compiled.begin(), compiled.end(), [](Expr *e) { return e->type.isText(); });
             if (allText) {
                 auto *block = stmt<Block>(s.pos);
-                for (Expr *part : compiled) {
-                    auto *n = stmt<AppendStr>(s.pos);
-                    n->target = lhs;
-                    n->value = coerce(part, Type::string(), part->pos);
-                    block->list.push_back(n);
-                }
+                for (Expr *part : compiled)
+                    block->list.push_back(stmt<Assign<AppendStr>>(s.pos, lhs, coerce(part, Type::string(), part->pos)));
                 return block->list.size() == 1 ? block->list.front() : block;
             }
         }
@@ -429,30 +425,10 @@ Stmt *Compiler::assignTo(Expr *target, Expr *value, SourcePos pos)
         });
     case Kind::Float:
         return numTarget([&](auto tgt) -> Stmt * { return stmt<AssignFloat<decltype(tgt)>>(pos, tgt, value, t.sub); });
-    case Kind::Boolean: {
-        auto *n = stmt<AssignBool>(pos);
-        n->target = target;
-        n->value = value;
-        return n;
-    }
-    case Kind::String: {
-        auto *n = stmt<AssignStr>(pos);
-        n->target = target;
-        n->value = value;
-        return n;
-    }
-    case Kind::Variant: {
-        auto *n = stmt<AssignVariant>(pos);
-        n->target = target;
-        n->value = value;
-        return n;
-    }
-    case Kind::Array: {
-        auto *n = stmt<AssignArray>(pos);
-        n->target = target;
-        n->value = value;
-        return n;
-    }
+    case Kind::Boolean: return stmt<Assign<StoreBool>>(pos, target, value);
+    case Kind::String: return stmt<Assign<StoreStr>>(pos, target, value);
+    case Kind::Variant: return stmt<Assign<StoreVariant>>(pos, target, value);
+    case Kind::Array: return stmt<Assign<StoreArray>>(pos, target, value);
     case Kind::Void: break;
     }
     fail(pos, QStringLiteral("Left side cannot be assigned to"));
@@ -508,40 +484,30 @@ Stmt *Compiler::compileCase(const ast::Stmt &s)
             fail(e.pos, QStringLiteral("Constant expression expected"));
         return static_cast<ConstNode *>(v);
     };
-    Stmt *otherwise = s.otherwise.empty() ? nullptr : compileBlock(s.otherwise, s.pos);
-    if (byText) {
-        auto *n = stmt<CaseString>(s.pos);
+    // Fills a CaseOrdinal or CaseString: one label (low..high) per value or range.
+    auto fill = [&](auto *n, auto valueOf) -> Stmt * {
         n->selector = selector;
-        n->otherwise = otherwise;
+        n->otherwise = s.otherwise.empty() ? nullptr : compileBlock(s.otherwise, s.pos);
         for (const CaseBranch &b : s.branches) {
             const int index = int(n->branches.size());
             for (const ExprPtr &label : b.labels) {
                 const bool range = label->kind == ExprKind::Range;
-                const QString low = constantLabel(range ? *label->a : *label)->s;
-                const QString high = range ? constantLabel(*label->b)->s : low;
+                const auto low = valueOf(constantLabel(range ? *label->a : *label));
+                const auto high = range ? valueOf(constantLabel(*label->b)) : low;
+                if constexpr (std::is_same_v<decltype(low), const qint64>) {
+                    for (const auto &l : n->labels)
+                        if (low <= l.high && l.low <= high)
+                            fail(label->pos, QStringLiteral("Duplicate case label"));
+                }
                 n->labels.push_back({low, high, index});
             }
             n->branches.push_back(compileStmt(*b.body));
         }
         return n;
-    }
-    auto *n = stmt<CaseOrdinal>(s.pos);
-    n->selector = selector;
-    n->otherwise = otherwise;
-    for (const CaseBranch &b : s.branches) {
-        const int index = int(n->branches.size());
-        for (const ExprPtr &label : b.labels) {
-            const bool range = label->kind == ExprKind::Range;
-            const qint64 low = constantLabel(range ? *label->a : *label)->i;
-            const qint64 high = range ? constantLabel(*label->b)->i : low;
-            for (const auto &l : n->labels)
-                if (low <= l.high && l.low <= high)
-                    fail(label->pos, QStringLiteral("Duplicate case label"));
-            n->labels.push_back({low, high, index});
-        }
-        n->branches.push_back(compileStmt(*b.body));
-    }
-    return n;
+    };
+    if (byText)
+        return fill(stmt<CaseString>(s.pos), [](ConstNode *c) { return c->s; });
+    return fill(stmt<CaseOrdinal>(s.pos), [](ConstNode *c) { return c->i; });
 }
 
 Stmt *Compiler::compileTryExcept(const ast::Stmt &s)

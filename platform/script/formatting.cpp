@@ -34,6 +34,31 @@ QString fixedDigits(double value, int decimals)
     return (value < 0 && scaled != 0 ? QStringLiteral("-") : QString()) + digits;
 }
 
+enum class Quoting { Plain, Quoted, Mark };
+
+// Visits each character of a picture, telling whether it is inside "…" or
+// '…' or is one of those quote marks itself.
+template <class Visit>
+void walkPicture(const QString &picture, Visit visit)
+{
+    QChar quote;
+    for (QChar c : picture) {
+        if (!quote.isNull()) {
+            if (c == quote) {
+                quote = QChar();
+                visit(c, Quoting::Mark);
+            } else {
+                visit(c, Quoting::Quoted);
+            }
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            visit(c, Quoting::Mark);
+        } else {
+            visit(c, Quoting::Plain);
+        }
+    }
+}
+
 QString groupThousands(const QString &integerDigits)
 {
     QString out;
@@ -99,25 +124,13 @@ QString floatToStr(double value)
 QString formatFloat(const QString &picture, double value)
 {
     // Pick the section: positive; negative; zero.
-    QStringList sections;
-    {
-        QString current;
-        QChar quote;
-        for (QChar c : picture) {
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                quote = c;
-            } else if (c == QLatin1Char(';')) {
-                sections << current;
-                current.clear();
-                continue;
-            }
-            current += c;
-        }
-        sections << current;
-    }
+    QStringList sections(1);
+    walkPicture(picture, [&](QChar c, Quoting q) {
+        if (q == Quoting::Plain && c == QLatin1Char(';'))
+            sections.append(QString());
+        else
+            sections.last() += c;
+    });
     QString section = sections.value(0);
     bool useSign = true;
     if (value < 0 && sections.size() > 1 && !sections.at(1).isEmpty()) {
@@ -217,19 +230,10 @@ QString formatFloat(const QString &picture, double value)
     // Literal text around the digit area stays where it was.
     auto literal = [](const QString &part) {
         QString out;
-        QChar quote;
-        for (QChar c : part) {
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-                else
-                    out += c;
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                quote = c;
-            } else {
+        walkPicture(part, [&](QChar c, Quoting q) {
+            if (q != Quoting::Mark)
                 out += c;
-            }
-        }
+        });
         return out;
     };
     return literal(section.left(firstDigitAt)) + number + literal(section.mid(lastDigitAt + 1));

@@ -225,7 +225,6 @@ Variant HostCall::call(Context &ctx)
     return Variant::fromQVariant(answer);
 }
 
-qint64 HostCall::evalInt(Context &ctx) { return variantToOrdinal(call(ctx), type.kind); }
-qint64 NativeCall::evalInt(Context &ctx) { return variantToOrdinal(call(ctx), type.kind); }
+qint64 VariantAnswer::evalInt(Context &ctx) { return variantToOrdinal(call(ctx), type.kind); }
 
 } // namespace kt::script

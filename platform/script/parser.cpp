@@ -458,7 +458,7 @@ private:
     // caseStatement = "case" expr "of" caseBranch { ";" caseBranch } [ ";" ]
     //                 [ ("else" | "otherwise") stmtList ] [ ";" ] "end"
     // caseBranch    = caseLabel { "," caseLabel } ":" statement
-    // caseLabel     = expr [ ".." expr ]
+    // caseLabel     = rangeItem
     StmtPtr parseCase()
     {
         auto s = makeStmt(StmtKind::Case, next().pos);
@@ -466,17 +466,9 @@ private:
         expect(Tok::Of);
         while (!at(Tok::EndKw) && !at(Tok::Else) && !atIdent("OTHERWISE")) {
             CaseBranch branch;
-            do {
-                ExprPtr label = parseExpr();
-                if (at(Tok::DotDot)) {
-                    auto range = makeExpr(ExprKind::Range, label->pos);
-                    next();
-                    range->a = std::move(label);
-                    range->b = parseExpr();
-                    label = std::move(range);
-                }
-                branch.labels.push_back(std::move(label));
-            } while (accept(Tok::Comma));
+            do
+                branch.labels.push_back(parseRangeItem());
+            while (accept(Tok::Comma));
             expect(Tok::Colon);
             branch.body = parseStatement();
             s->branches.push_back(std::move(branch));
@@ -643,7 +635,7 @@ private:
     }
 
     // primary = number | string | "nil" | "(" expr ")" | setCtor | designator
-    // setCtor = "[" [ expr [ ".." expr ] { "," expr [ ".." expr ] } ] "]"
+    // setCtor = "[" [ rangeItem { "," rangeItem } ] "]"
     ExprPtr parsePrimary()
     {
         const Token &t = cur();
@@ -675,17 +667,9 @@ private:
         case Tok::LBracket: {
             auto e = makeExpr(ExprKind::SetCtor, next().pos);
             if (!at(Tok::RBracket)) {
-                do {
-                    ExprPtr item = parseExpr();
-                    if (at(Tok::DotDot)) {
-                        auto range = makeExpr(ExprKind::Range, item->pos);
-                        next();
-                        range->a = std::move(item);
-                        range->b = parseExpr();
-                        item = std::move(range);
-                    }
-                    e->items.push_back(std::move(item));
-                } while (accept(Tok::Comma));
+                do
+                    e->items.push_back(parseRangeItem());
+                while (accept(Tok::Comma));
             }
             expect(Tok::RBracket);
             return e;
@@ -695,6 +679,19 @@ private:
         default:
             fail(QStringLiteral("Expression expected but %1 found").arg(describe(t)));
         }
+    }
+
+    // rangeItem = expr [ ".." expr ]
+    ExprPtr parseRangeItem()
+    {
+        ExprPtr item = parseExpr();
+        if (!at(Tok::DotDot))
+            return item;
+        auto range = makeExpr(ExprKind::Range, item->pos);
+        next();
+        range->a = std::move(item);
+        range->b = parseExpr();
+        return range;
     }
 
     // designator = ident { "." ident | "[" expr { "," expr } "]" | "(" [ arg { "," arg } ] ")" }

@@ -42,35 +42,24 @@ Variant pos(Context &, std::span<const Variant> a)
 Variant upperCase(Context &, std::span<const Variant> a) { return Variant(a[0].toStr().toUpper()); }
 Variant lowerCase(Context &, std::span<const Variant> a) { return Variant(a[0].toStr().toLower()); }
 
+namespace {
+
 // Delphi's Trim removes every control character and blank (<= ' ').
-Variant trim(Context &, std::span<const Variant> a)
+QString trimmed(const QString &s, bool left, bool right)
 {
-    const QString s = a[0].toStr();
     qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) <= QLatin1Char(' '))
+    while (left && b < e && s.at(b) <= QLatin1Char(' '))
         ++b;
-    while (e > b && s.at(e - 1) <= QLatin1Char(' '))
+    while (right && e > b && s.at(e - 1) <= QLatin1Char(' '))
         --e;
-    return Variant(s.mid(b, e - b));
+    return s.mid(b, e - b);
 }
 
-Variant trimLeft(Context &, std::span<const Variant> a)
-{
-    const QString s = a[0].toStr();
-    qsizetype b = 0;
-    while (b < s.size() && s.at(b) <= QLatin1Char(' '))
-        ++b;
-    return Variant(s.mid(b));
-}
+} // namespace
 
-Variant trimRight(Context &, std::span<const Variant> a)
-{
-    const QString s = a[0].toStr();
-    qsizetype e = s.size();
-    while (e > 0 && s.at(e - 1) <= QLatin1Char(' '))
-        --e;
-    return Variant(s.left(e));
-}
+Variant trim(Context &, std::span<const Variant> a) { return Variant(trimmed(a[0].toStr(), true, true)); }
+Variant trimLeft(Context &, std::span<const Variant> a) { return Variant(trimmed(a[0].toStr(), true, false)); }
+Variant trimRight(Context &, std::span<const Variant> a) { return Variant(trimmed(a[0].toStr(), false, true)); }
 
 Variant intToStr(Context &, std::span<const Variant> a) { return Variant(QString::number(a[0].toInt())); }
 

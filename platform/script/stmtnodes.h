@@ -51,54 +51,52 @@ struct AssignFloat final : Stmt {
     }
 };
 
-struct AssignBool final : Stmt {
-    Expr *target, *value;
-    Flow exec(Context &ctx) override
+// The other assignments differ only in how the value is read and stored.
+struct StoreBool {
+    static void apply(Context &ctx, Expr *target, Expr *value)
     {
         const bool v = value->evalBool(ctx);
         target->refNum(ctx)->i = v;
-        return Flow::Normal;
     }
 };
-
-struct AssignStr final : Stmt {
-    Expr *target, *value;
-    Flow exec(Context &ctx) override
+struct StoreStr {
+    static void apply(Context &ctx, Expr *target, Expr *value)
     {
         QString v = value->evalStr(ctx);
         *target->refStr(ctx) = std::move(v);
-        return Flow::Normal;
     }
 };
-
 // s := s + x, done in place so that building a text in a loop is linear.
-struct AppendStr final : Stmt {
-    Expr *target, *value;
-    Flow exec(Context &ctx) override
+struct AppendStr {
+    static void apply(Context &ctx, Expr *target, Expr *value)
     {
-        QString v = value->evalStr(ctx);
+        const QString v = value->evalStr(ctx);
         target->refStr(ctx)->append(v);
-        return Flow::Normal;
     }
 };
-
-struct AssignVariant final : Stmt {
-    Expr *target, *value;
-    Flow exec(Context &ctx) override
+struct StoreVariant {
+    static void apply(Context &ctx, Expr *target, Expr *value)
     {
         Variant v = value->evalVar(ctx);
         *target->refVar(ctx) = std::move(v);
-        return Flow::Normal;
     }
 };
-
-struct AssignArray final : Stmt {
-    Expr *target, *value;
-    Flow exec(Context &ctx) override
+struct StoreArray {
+    static void apply(Context &ctx, Expr *target, Expr *value)
     {
         ArrayValue v;
         value->evalArr(ctx, v);
         *target->refArr(ctx) = std::move(v);
+    }
+};
+
+template <class Store>
+struct Assign final : Stmt {
+    Expr *target, *value;
+    Assign(Expr *target, Expr *value) : target(target), value(value) {}
+    Flow exec(Context &ctx) override
+    {
+        Store::apply(ctx, target, value);
         return Flow::Normal;
     }
 };

@@ -59,6 +59,19 @@ Variant arithmetic(const Variant &a0, const Variant &b0, Arith op)
     return Variant(r);
 }
 
+Variant integerDivision(const Variant &a, const Variant &b, bool remainder)
+{
+    if (a.isNull() || b.isNull())
+        return Variant::null();
+    const qint64 y = b.toInt();
+    if (y == 0)
+        throw RuntimeError(QStringLiteral("Division by zero"));
+    const qint64 x = a.toInt();
+    if (y == -1)   // avoids the overflow of the smallest Int64 divided by -1
+        return Variant(remainder ? qint64(0) : qint64(0 - quint64(x)));
+    return Variant(remainder ? x % y : x / y);
+}
+
 enum class Logic { And, Or, Xor };
 
 Variant logic(const Variant &a, const Variant &b, Logic op)
@@ -197,25 +210,8 @@ Variant Variant::divide(const Variant &a, const Variant &b)
     return Variant(a.toFloat() / y);
 }
 
-Variant Variant::intDivide(const Variant &a, const Variant &b)
-{
-    if (a.isNull() || b.isNull())
-        return null();
-    const qint64 y = b.toInt();
-    if (y == 0)
-        throw RuntimeError(QStringLiteral("Division by zero"));
-    return Variant(a.toInt() / y);
-}
-
-Variant Variant::modulo(const Variant &a, const Variant &b)
-{
-    if (a.isNull() || b.isNull())
-        return null();
-    const qint64 y = b.toInt();
-    if (y == 0)
-        throw RuntimeError(QStringLiteral("Division by zero"));
-    return Variant(a.toInt() % y);
-}
+Variant Variant::intDivide(const Variant &a, const Variant &b) { return integerDivision(a, b, false); }
+Variant Variant::modulo(const Variant &a, const Variant &b) { return integerDivision(a, b, true); }
 
 Variant Variant::logicalAnd(const Variant &a, const Variant &b) { return logic(a, b, Logic::And); }
 Variant Variant::logicalOr(const Variant &a, const Variant &b) { return logic(a, b, Logic::Or); }
