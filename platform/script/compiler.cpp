@@ -421,10 +421,10 @@ Stmt *Compiler::assignTo(Expr *target, Expr *value, SourcePos pos)
     case Kind::Integer:
     case Kind::Char:
         return numTarget([&](auto tgt) -> Stmt * {
-            return stmt<AssignInt<decltype(tgt)>>(pos, tgt, value, t.kind == Kind::Char ? Sub::None : t.sub);
+            return stmt<AssignNum<decltype(tgt), qint64>>(pos, tgt, value, t.kind == Kind::Char ? Sub::None : t.sub);
         });
     case Kind::Float:
-        return numTarget([&](auto tgt) -> Stmt * { return stmt<AssignFloat<decltype(tgt)>>(pos, tgt, value, t.sub); });
+        return numTarget([&](auto tgt) -> Stmt * { return stmt<AssignNum<decltype(tgt), double>>(pos, tgt, value, t.sub); });
     case Kind::Boolean: return stmt<Assign<StoreBool>>(pos, target, value);
     case Kind::String: return stmt<Assign<StoreStr>>(pos, target, value);
     case Kind::Variant: return stmt<Assign<StoreVariant>>(pos, target, value);

@@ -66,18 +66,6 @@ struct IXor { static qint64 apply(qint64 a, qint64 b, SourcePos) { return a ^ b;
 struct IShl { static qint64 apply(qint64 a, qint64 b, SourcePos) { return qint64(quint64(a) << (b & 63)); } };
 struct IShr { static qint64 apply(qint64 a, qint64 b, SourcePos) { return qint64(quint64(a) >> (b & 63)); } };
 
-template <class Op, class A, class B>
-struct IntBinary final : Expr {
-    A a;
-    B b;
-    IntBinary(A a, B b) : a(a), b(b) {}
-    qint64 evalInt(Context &ctx) override
-    {
-        const qint64 x = a.getInt(ctx);
-        return Op::apply(x, b.getInt(ctx), pos);
-    }
-};
-
 // ---- real ------------------------------------------------------------------
 
 struct FAdd { static double apply(double a, double b, SourcePos) { return a + b; } };
@@ -92,50 +80,69 @@ struct FDiv {
     }
 };
 
-template <class Op, class A, class B>
-struct FloatBinary final : Expr {
-    A a;
-    B b;
-    FloatBinary(A a, B b) : a(a), b(b) {}
-    double evalFloat(Context &ctx) override
-    {
-        const double x = a.getFloat(ctx);
-        return Op::apply(x, b.getFloat(ctx), pos);
-    }
-};
-
 // ---- comparisons -----------------------------------------------------------
 
-struct CEq { template <class T> static bool apply(const T &a, const T &b) { return a == b; } };
-struct CNe { template <class T> static bool apply(const T &a, const T &b) { return a != b; } };
-struct CLt { template <class T> static bool apply(const T &a, const T &b) { return a < b; } };
-struct CGt { template <class T> static bool apply(const T &a, const T &b) { return a > b; } };
-struct CLe { template <class T> static bool apply(const T &a, const T &b) { return a <= b; } };
-struct CGe { template <class T> static bool apply(const T &a, const T &b) { return a >= b; } };
+struct CEq { template <class T> static bool apply(const T &a, const T &b, SourcePos = {}) { return a == b; } };
+struct CNe { template <class T> static bool apply(const T &a, const T &b, SourcePos = {}) { return a != b; } };
+struct CLt { template <class T> static bool apply(const T &a, const T &b, SourcePos = {}) { return a < b; } };
+struct CGt { template <class T> static bool apply(const T &a, const T &b, SourcePos = {}) { return a > b; } };
+struct CLe { template <class T> static bool apply(const T &a, const T &b, SourcePos = {}) { return a <= b; } };
+struct CGe { template <class T> static bool apply(const T &a, const T &b, SourcePos = {}) { return a >= b; } };
 
-template <class Op, class A, class B>
-struct IntCompare final : Expr {
+// Arithmetic and comparison on numbers read as T (qint64 or double); the
+// result (a number of the same kind or a Boolean) is answered by the
+// matching evaluation method.
+template <class Op, class A, class B, class T>
+struct NumericOp final : Expr {
     A a;
     B b;
-    IntCompare(A a, B b) : a(a), b(b) {}
+    NumericOp(A a, B b) : a(a), b(b) {}
+
+    static T read(const auto &operand, Context &ctx)
+    {
+        if constexpr (std::is_same_v<T, double>)
+            return operand.getFloat(ctx);
+        else
+            return operand.getInt(ctx);
+    }
+    auto compute(Context &ctx)
+    {
+        const T x = read(a, ctx);
+        return Op::apply(x, read(b, ctx), pos);
+    }
+    using Result = decltype(Op::apply(T(), T(), SourcePos()));
+
+    qint64 evalInt(Context &ctx) override
+    {
+        if constexpr (std::is_same_v<Result, qint64>)
+            return compute(ctx);
+        else
+            internalError("evalInt");
+    }
+    double evalFloat(Context &ctx) override
+    {
+        if constexpr (std::is_same_v<Result, double>)
+            return compute(ctx);
+        else
+            internalError("evalFloat");
+    }
     bool evalBool(Context &ctx) override
     {
-        const qint64 x = a.getInt(ctx);
-        return Op::apply(x, b.getInt(ctx));
+        if constexpr (std::is_same_v<Result, bool>)
+            return compute(ctx);
+        else
+            internalError("evalBool");
     }
 };
 
 template <class Op, class A, class B>
-struct FloatCompare final : Expr {
-    A a;
-    B b;
-    FloatCompare(A a, B b) : a(a), b(b) {}
-    bool evalBool(Context &ctx) override
-    {
-        const double x = a.getFloat(ctx);
-        return Op::apply(x, b.getFloat(ctx));
-    }
-};
+using IntBinary = NumericOp<Op, A, B, qint64>;
+template <class Op, class A, class B>
+using FloatBinary = NumericOp<Op, A, B, double>;
+template <class Op, class A, class B>
+using IntCompare = NumericOp<Op, A, B, qint64>;
+template <class Op, class A, class B>
+using FloatCompare = NumericOp<Op, A, B, double>;
 
 template <class Op>
 struct StrCompare final : Expr {

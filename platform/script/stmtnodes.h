@@ -23,30 +23,22 @@ struct GlobalTarget {
     Scalar *num(Context &ctx) const { return &ctx.globals.num[slot]; }
 };
 
-template <class Target>
-struct AssignInt final : Stmt {
+// Integer, Char and real stores, narrowed to the target's declared width.
+template <class Target, class T>
+struct AssignNum final : Stmt {
     Target target;
     Expr *value;
     Sub sub;
-    AssignInt(Target t, Expr *v, Sub s) : target(t), value(v), sub(s) {}
+    AssignNum(Target t, Expr *v, Sub s) : target(t), value(v), sub(s) {}
     Flow exec(Context &ctx) override
     {
-        const qint64 v = value->evalInt(ctx);
-        target.num(ctx)->i = sub == Sub::Int64 || sub == Sub::None ? v : narrowInt(v, sub);
-        return Flow::Normal;
-    }
-};
-
-template <class Target>
-struct AssignFloat final : Stmt {
-    Target target;
-    Expr *value;
-    Sub sub;
-    AssignFloat(Target t, Expr *v, Sub s) : target(t), value(v), sub(s) {}
-    Flow exec(Context &ctx) override
-    {
-        const double v = value->evalFloat(ctx);
-        target.num(ctx)->d = sub == Sub::Double || sub == Sub::DateTime ? v : narrowFloat(v, sub);
+        if constexpr (std::is_same_v<T, double>) {
+            const double v = value->evalFloat(ctx);
+            target.num(ctx)->d = sub == Sub::Double || sub == Sub::DateTime ? v : narrowFloat(v, sub);
+        } else {
+            const qint64 v = value->evalInt(ctx);
+            target.num(ctx)->i = sub == Sub::Int64 || sub == Sub::None ? v : narrowInt(v, sub);
+        }
         return Flow::Normal;
     }
 };
