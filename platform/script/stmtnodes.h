@@ -225,37 +225,30 @@ struct ForStmt final : Stmt {
 
 // ---- case ------------------------------------------------------------------
 
-struct CaseOrdinal final : Stmt {
-    struct Label { qint64 low, high; int branch; };
+// case on ordinals (qint64) or texts (QString): the first label whose
+// low..high range holds the selector picks the branch.
+template <class T>
+struct CaseStmt final : Stmt {
+    struct Label { T low, high; int branch; };
     Expr *selector;
     std::vector<Label> labels;
     std::vector<Stmt *> branches;
     Stmt *otherwise = nullptr;
     Flow exec(Context &ctx) override
     {
-        const qint64 v = selector->evalInt(ctx);
+        T v;
+        if constexpr (std::is_same_v<T, QString>)
+            v = selector->evalStr(ctx);
+        else
+            v = selector->evalInt(ctx);
         for (const Label &l : labels)
-            if (v >= l.low && v <= l.high)
+            if (!(v < l.low) && !(l.high < v))
                 return branches[size_t(l.branch)]->exec(ctx);
         return otherwise ? otherwise->exec(ctx) : Flow::Normal;
     }
 };
-
-struct CaseString final : Stmt {
-    struct Label { QString low, high; int branch; };
-    Expr *selector;
-    std::vector<Label> labels;
-    std::vector<Stmt *> branches;
-    Stmt *otherwise = nullptr;
-    Flow exec(Context &ctx) override
-    {
-        const QString v = selector->evalStr(ctx);
-        for (const Label &l : labels)
-            if (v.compare(l.low) >= 0 && v.compare(l.high) <= 0)
-                return branches[size_t(l.branch)]->exec(ctx);
-        return otherwise ? otherwise->exec(ctx) : Flow::Normal;
-    }
-};
+using CaseOrdinal = CaseStmt<qint64>;
+using CaseString = CaseStmt<QString>;
 
 // ---- exceptions ------------------------------------------------------------
 
