@@ -51,6 +51,7 @@ struct Expr {
     QString strValue;
     ExprPtr a, b, c;
     std::vector<ExprPtr> items;
+    int height = 1;      // of the tree below; bounded so that compiling and running it cannot exhaust the stack
 };
 
 enum class StmtKind {

@@ -78,12 +78,12 @@ struct SetLengthNode final : Expr {
     void evalDiscard(Context &ctx) override
     {
         const qint64 n = std::max<qint64>(0, length->evalInt(ctx));
+        if (n > kMaxLength)
+            throw RuntimeError(QStringLiteral("Out of memory"), pos);
         if (target->type.kind == Kind::String) {
             target->refStr(ctx)->resize(n, QLatin1Char(' '));
             return;
         }
-        if (n > 100'000'000)
-            throw RuntimeError(QStringLiteral("Out of memory"), pos);
         target->refArr(ctx)->resize(*target->type.array, n);
     }
 };

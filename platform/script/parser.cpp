@@ -7,6 +7,7 @@ using namespace ast;
 namespace {
 
 constexpr int kMaxNesting = 200;
+constexpr int kMaxExpressionHeight = 1000;
 
 class Parser {
 public:
@@ -146,6 +147,21 @@ private:
         e->kind = kind;
         e->pos = pos;
         return e;
+    }
+
+    // Gives `parent` the height of its children plus one; a left-deep chain
+    // (a + b + c …, x.y[1](2)…) grows without nesting, so it is bounded here.
+    void grow(Expr &parent)
+    {
+        int h = 0;
+        for (const ExprPtr *child : {&parent.a, &parent.b, &parent.c})
+            if (*child)
+                h = std::max(h, (*child)->height);
+        for (const ExprPtr &item : parent.items)
+            h = std::max(h, item->height);
+        parent.height = h + 1;
+        if (parent.height > kMaxExpressionHeight)
+            throw CompileError(parent.pos, QStringLiteral("Expression too complex"), tokenDisplay(cur()));
     }
 
     StmtPtr makeStmt(StmtKind kind, SourcePos pos)
@@ -582,6 +598,7 @@ private:
         e->op = op;
         e->a = std::move(a);
         e->b = std::move(b);
+        grow(*e);
         return e;
     }
 
@@ -629,6 +646,7 @@ private:
             auto e = makeExpr(ExprKind::Unary, op.pos);
             e->op = op.kind;
             e->a = parseFactor();
+            grow(*e);
             return e;
         }
         return parsePrimary();
@@ -672,6 +690,7 @@ private:
                 while (accept(Tok::Comma));
             }
             expect(Tok::RBracket);
+            grow(*e);
             return e;
         }
         case Tok::Ident:
@@ -691,6 +710,7 @@ private:
         next();
         range->a = std::move(item);
         range->b = parseExpr();
+        grow(*range);
         return range;
     }
 
@@ -710,6 +730,7 @@ private:
                 m->name = member.name;
                 m->spelling = member.text;
                 m->a = std::move(e);
+                grow(*m);
                 e = std::move(m);
             } else if (at(Tok::LBracket)) {
                 auto ix = makeExpr(ExprKind::Index, next().pos);
@@ -718,6 +739,7 @@ private:
                     ix->items.push_back(parseExpr());
                 while (accept(Tok::Comma));
                 expect(Tok::RBracket);
+                grow(*ix);
                 e = std::move(ix);
             } else if (at(Tok::LParen)) {
                 next();
@@ -732,12 +754,14 @@ private:
                             w->b = parseExpr();
                             if (accept(Tok::Colon))
                                 w->c = parseExpr();
+                            grow(*w);
                             arg = std::move(w);
                         }
                         call->items.push_back(std::move(arg));
                     } while (accept(Tok::Comma));
                 }
                 expect(Tok::RParen);
+                grow(*call);
                 e = std::move(call);
             } else {
                 return e;

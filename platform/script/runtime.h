@@ -13,6 +13,10 @@
 // per-run context (limits, host hooks).
 namespace kt::script {
 
+// The most elements a script may ask a string or array to have at once;
+// beyond it the request is a run-time error, not an allocation failure.
+inline constexpr qint64 kMaxLength = 100'000'000;
+
 // Integer, Char and Boolean values use `i`; real values use `d`.
 union Scalar {
     qint64 i;

@@ -126,7 +126,10 @@ Variant compareStr(Context &, std::span<const Variant> a) { return Variant(qint6
 Variant stringOfChar(Context &, std::span<const Variant> a)
 {
     const QString c = a[0].toStr();
-    return Variant(QString(qMax<qint64>(0, a[1].toInt()), c.isEmpty() ? QChar() : c.at(0)));
+    const qint64 n = qMax<qint64>(0, a[1].toInt());
+    if (n > kMaxLength)
+        throw RuntimeError(QStringLiteral("Out of memory"));
+    return Variant(QString(n, c.isEmpty() ? QChar() : c.at(0)));
 }
 
 Variant leftStr(Context &, std::span<const Variant> a) { return Variant(a[0].toStr().left(qMax<qint64>(0, a[1].toInt()))); }

@@ -34,6 +34,8 @@ TEST(Errors, CarryPositionMessageAndToken)
         {"break outside a loop", "begin break end.", true, 1, 7, "BREAK or CONTINUE outside of loop", "break"},
         {"too many arguments", "function F(a: Integer): Integer; begin Result := a end; begin result := F(1, 2) end.", true, 1, 73, "Too many actual parameters", "F"},
         {"nesting too deep", nullptr, true, 1, 0, "Nesting too deep", nullptr},
+        {"expression too long", nullptr, true, 1, 0, "Expression too complex", nullptr},
+        {"string too long", "var s: string; begin SetLength(s, 1000000000000) end.", false, 1, 22, "Out of memory", "SetLength"},
         {"integer division by zero", "var a, b: Integer;\nbegin\n  b := 0;\n  a := 10 div b;\nend.", false, 4, 11, "Division by zero", "div"},
         {"real division by zero", "var d: Double; begin d := 0; d := 1 / d end.", false, 1, 37, "Division by zero", "/"},
         {"constant division by zero", "const Z = 1 div 0; begin end.", true, 1, 13, "Division by zero", "div"},
@@ -44,8 +46,10 @@ TEST(Errors, CarryPositionMessageAndToken)
     };
     for (const ErrorCase &c : cases) {
         QString source = QString::fromUtf8(c.source ? c.source : "");
-        if (!c.source)
+        if (!c.source && c.messagePart[0] == 'N')
             source = QStringLiteral("x := ") + QString(300, QLatin1Char('(')) + QStringLiteral("1") + QString(300, QLatin1Char(')')) + QStringLiteral(";");
+        else if (!c.source)
+            source = QStringLiteral("result := 1") + QStringLiteral(" + 1").repeated(5000) + QStringLiteral(";");
         const ScriptRun r = runScript(source);
         EXPECT_EQ(r.compiled, !c.atCompile) << c.name << ": " << qPrintable(r.error.toString());
         EXPECT_FALSE(r.ran) << c.name;
