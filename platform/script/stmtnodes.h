@@ -157,20 +157,26 @@ struct IfStmt final : Stmt {
 
 // ---- loops -----------------------------------------------------------------
 
+// One turn of a loop: counts the step and runs the body. False when the
+// loop ends here: on break, or on exit, which `flow` then carries out.
+inline bool loopTurn(Context &ctx, Stmt *body, Flow &flow)
+{
+    ctx.tick();
+    const Flow f = body->exec(ctx);
+    if (f == Flow::Exit)
+        flow = Flow::Exit;
+    return f != Flow::Break && f != Flow::Exit;
+}
+
 struct WhileStmt final : Stmt {
     Expr *cond;
     Stmt *body;
     Flow exec(Context &ctx) override
     {
-        while (cond->evalBool(ctx)) {
-            ctx.tick();
-            const Flow f = body->exec(ctx);
-            if (f == Flow::Break)
-                break;
-            if (f == Flow::Exit)
-                return f;
+        Flow flow = Flow::Normal;
+        while (cond->evalBool(ctx) && loopTurn(ctx, body, flow)) {
         }
-        return Flow::Normal;
+        return flow;
     }
 };
 
@@ -179,15 +185,12 @@ struct RepeatStmt final : Stmt {
     Expr *cond;
     Flow exec(Context &ctx) override
     {
+        Flow flow = Flow::Normal;
         do {
-            ctx.tick();
-            const Flow f = body->exec(ctx);
-            if (f == Flow::Break)
-                break;
-            if (f == Flow::Exit)
-                return f;
+            if (!loopTurn(ctx, body, flow))
+                return flow;
         } while (!cond->evalBool(ctx));
-        return Flow::Normal;
+        return flow;
     }
 };
 
@@ -205,21 +208,15 @@ struct ForStmt final : Stmt {
     {
         qint64 i = from->evalInt(ctx);
         const qint64 last = to->evalInt(ctx);
+        Flow flow = Flow::Normal;
         if (down ? i < last : i > last)
-            return Flow::Normal;
+            return flow;
         for (;;) {
             var.num(ctx)->i = i;
-            ctx.tick();
-            const Flow f = body->exec(ctx);
-            if (f == Flow::Break)
-                break;
-            if (f == Flow::Exit)
-                return f;
-            if (i == last)
-                break;
+            if (!loopTurn(ctx, body, flow) || i == last)
+                return flow;
             i += down ? -1 : 1;
         }
-        return Flow::Normal;
     }
 };
 
