@@ -6,7 +6,7 @@ namespace kt::script {
 
 namespace {
 
-Variant defaultValue(const ast::Expr &e, const QHash<QString, Variant> &constants)
+Variant defaultValue(const ast::Expr &e, const QHash<QString, Variant> &constants, bool &usesConstants)
 {
     switch (e.kind) {
     case ast::ExprKind::IntLit: return Variant(e.intValue);
@@ -21,8 +21,10 @@ Variant defaultValue(const ast::Expr &e, const QHash<QString, Variant> &constant
     case ast::ExprKind::Name:
         if (e.name == QLatin1String("TRUE") || e.name == QLatin1String("FALSE"))
             return Variant(e.name == QLatin1String("TRUE"));
-        if (constants.contains(e.name))
+        if (constants.contains(e.name)) {
+            usesConstants = true;
             return constants.value(e.name);
+        }
         throw CompileError(e.pos, QStringLiteral("Undeclared identifier: '%1'").arg(e.spelling), e.spelling);
     default:
         break;
@@ -56,8 +58,9 @@ Type typeByName(const ast::TypeSpec &spec)
 
 } // namespace
 
-HostRoutine readDeclaration(const QString &text, const QHash<QString, Variant> &constants)
+HostRoutine readDeclaration(const QString &text, const QHash<QString, Variant> &constants, bool *usesConstants)
 {
+    bool fromConstants = false;
     const std::shared_ptr<ast::Routine> heading = parseHostHeading(tokenize(text));
     HostRoutine r;
     r.name = heading->name;
@@ -69,13 +72,15 @@ HostRoutine readDeclaration(const QString &text, const QHash<QString, Variant> &
         hp.type = typeByName(*p.type);
         if (p.defaultValue) {
             hp.hasDefault = true;
-            hp.defaultValue = defaultValue(*p.defaultValue, constants);
+            hp.defaultValue = defaultValue(*p.defaultValue, constants, fromConstants);
             checkConvertible(hp.defaultValue, hp.type, p.defaultValue->pos);
         } else if (!r.params.empty() && r.params.back().hasDefault) {
             throw CompileError(p.pos, QStringLiteral("Default value required for '%1'").arg(p.spelling), p.spelling);
         }
         r.params.push_back(hp);
     }
+    if (usesConstants)
+        *usesConstants = fromConstants;
     return r;
 }
 

@@ -13,6 +13,7 @@ namespace kt::script {
 // returns a Variant, a procedure with one is a function; a default is a
 // number, a negative number, a quoted text, True/False or the name of a
 // constant in `constants` (upper-case keys). Throws CompileError.
-HostRoutine readDeclaration(const QString &text, const QHash<QString, Variant> &constants);
+// `usesConstants` tells whether a default came from `constants`.
+HostRoutine readDeclaration(const QString &text, const QHash<QString, Variant> &constants, bool *usesConstants = nullptr);
 
 } // namespace kt::script

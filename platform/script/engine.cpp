@@ -67,10 +67,29 @@ struct Engine::Impl {
 Engine::Engine() : d(std::make_unique<Impl>()) {}
 Engine::~Engine() = default;
 
+namespace {
+
+// A shared engine registers the same library before every evaluation, so
+// declarations read once are kept (per thread; those whose defaults name a
+// constant are read each time, as the constant may differ).
+HostRoutine readCachedDeclaration(const QString &text, const QHash<QString, Variant> &constants)
+{
+    thread_local QHash<QString, HostRoutine> cache;
+    if (const auto it = cache.constFind(text); it != cache.constEnd())
+        return it.value();
+    bool usesConstants = false;
+    HostRoutine r = readDeclaration(text, constants, &usesConstants);
+    if (!usesConstants && cache.size() < 4096)
+        cache.insert(text, r);
+    return r;
+}
+
+} // namespace
+
 bool Engine::addFunction(const QString &declaration, HostFunction callback)
 {
     try {
-        HostRoutine r = readDeclaration(declaration, d->symbols.constants);
+        HostRoutine r = readCachedDeclaration(declaration, d->symbols.constants);
         r.callback = std::move(callback);
         d->routines.push_back(std::move(r));
         d->symbols.routines.insert(d->routines.back().name, &d->routines.back());

@@ -90,6 +90,20 @@ TEST(Host, ResultsAreConvertedToTheDeclaredType)
     EXPECT_EQ(engine.variable(QStringLiteral("result")).toString(), QStringLiteral("2013-05-07 14:03:09"));
 }
 
+TEST(Host, ConstantDefaultsFollowEachEnginesConstants)
+{
+    // The same declaration text in two engines whose constant differs.
+    for (int value : {1, 2}) {
+        Engine engine;
+        Recorder host;
+        engine.addConstant(QStringLiteral("kLevel"), value);
+        ASSERT_TRUE(engine.addFunction(QStringLiteral("procedure Level(a: integer = kLevel)"), host.callback()));
+        ASSERT_TRUE(engine.execute(QStringLiteral("Level;")));
+        ASSERT_EQ(host.calls.size(), 1u);
+        EXPECT_EQ(host.calls[0].args.at(0).toInt(), value);
+    }
+}
+
 TEST(Host, BadDeclarationsAreRefusedWithAnError)
 {
     const char *bad[] = {
