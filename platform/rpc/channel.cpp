@@ -1,0 +1,169 @@
+#include "platform/rpc/channel.h"
+#include "platform/rpc/rpcerror.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace kt::rpc {
+
+namespace {
+
+int remainingMs(const QDeadlineTimer &deadline)
+{
+    return int(qMax<qint64>(0, deadline.remainingTime()));
+}
+
+std::unique_ptr<QTcpSocket> tlsSocket(const ClientTlsOptions &tls)
+{
+    auto socket = std::make_unique<QSslSocket>();
+    QSslConfiguration config = socket->sslConfiguration();
+    if (tls.verifyPeer) {
+        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!tls.caFile.isEmpty()) {
+            const QList<QSslCertificate> extra = QSslCertificate::fromPath(tls.caFile);
+            if (extra.isEmpty())
+                throw TransportError(QStringLiteral("No certificate can be read from %1").arg(tls.caFile));
+            config.setCaCertificates(config.caCertificates() + extra);
+        }
+    } else {
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    }
+    socket->setSslConfiguration(config);
+    return socket;
+}
+
+} // namespace
+
+Channel::Channel() = default;
+
+Channel::~Channel()
+{
+    close();
+}
+
+void Channel::setEndpoint(const QString &host, quint16 port)
+{
+    if (host != m_host || port != m_port)
+        close();
+    m_host = host;
+    m_port = port;
+}
+
+bool Channel::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void Channel::close()
+{
+    if (m_socket) {
+        m_socket->abort();
+        m_socket.reset();
+    }
+    m_reader.clear();
+}
+
+void Channel::open()
+{
+    close();
+    if (m_host.trimmed().isEmpty() || m_port == 0)
+        throw TransportError(QStringLiteral("No server address is set"));
+    const QDeadlineTimer deadline(m_options.connectTimeoutMs);
+    bool ok;
+    if (m_options.tls.enabled) {
+        m_socket = tlsSocket(m_options.tls);
+        auto *ssl = static_cast<QSslSocket *>(m_socket.get());
+        ssl->connectToHostEncrypted(m_host.trimmed(), m_port);
+        ok = ssl->waitForEncrypted(remainingMs(deadline));
+    } else {
+        m_socket = std::make_unique<QTcpSocket>();
+        m_socket->connectToHost(m_host.trimmed(), m_port);
+        ok = m_socket->waitForConnected(remainingMs(deadline));
+    }
+    if (!ok) {
+        const bool timedOut = m_socket->error() == QAbstractSocket::SocketTimeoutError;
+        const QString text = QStringLiteral("Cannot connect to %1:%2: %3").arg(m_host).arg(m_port).arg(m_socket->errorString());
+        close();
+        if (timedOut)
+            throw TimeoutError(text);
+        throw TransportError(text);
+    }
+    // Calls are small request/response exchanges: do not let them wait for Nagle.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_reader.setMaxBodySize(m_options.maxMessageSize);
+    m_opened = true;
+}
+
+void Channel::failTransport(const QString &what, bool timedOut)
+{
+    const QString text = what + QStringLiteral(" (%1:%2): ").arg(m_host).arg(m_port)
+                         + (timedOut ? QStringLiteral("no answer in time") : m_socket->errorString());
+    close();
+    if (timedOut)
+        throw TimeoutError(text);
+    throw TransportError(text);
+}
+
+void Channel::fail(const RpcError &error)
+{
+    close();
+    throw ProtocolError(error.message());
+}
+
+ValueList Channel::call(const QString &service, const QString &operation, const ValueList &ins)
+{
+    const QByteArray body = encodeMessage(Message{MessageKind::Request, m_lastCallId + 1, service, operation, ins});
+    if (body.size() > m_options.maxMessageSize)
+        throw ProtocolError(QStringLiteral("The request of %1 bytes exceeds the limit of %2 bytes").arg(body.size()).arg(m_options.maxMessageSize));
+    if (!isOpen()) {
+        if (m_opened && !m_options.autoReconnect) {
+            close();
+            throw TransportError(QStringLiteral("The connection to %1:%2 was lost").arg(m_host).arg(m_port));
+        }
+        open();
+    }
+    const quint32 callId = ++m_lastCallId;
+    const QDeadlineTimer deadline(m_options.requestTimeoutMs);
+
+    m_socket->write(encodeFrame(body));
+    while (m_socket->bytesToWrite() > 0) {
+        if (!m_socket->waitForBytesWritten(remainingMs(deadline)))
+            failTransport(QStringLiteral("Sending a request failed"), deadline.hasExpired());
+    }
+
+    QByteArray answer;
+    for (;;) {
+        try {
+            if (m_socket->bytesAvailable() > 0)
+                m_reader.append(m_socket->readAll());
+            if (std::optional<QByteArray> b = m_reader.next()) {
+                answer = std::move(*b);
+                break;
+            }
+        } catch (const ProtocolError &e) {
+            fail(e);
+        }
+        if (!m_socket->waitForReadyRead(remainingMs(deadline)))
+            failTransport(QStringLiteral("Waiting for an answer failed"), deadline.hasExpired());
+    }
+
+    Message response;
+    try {
+        response = decodeMessage(answer);
+    } catch (const ProtocolError &e) {
+        fail(e);
+    }
+    if (response.kind == MessageKind::Exception) {
+        // Call id 0: the server refused the connection's bytes and closes it.
+        if (response.callId != callId)
+            close();
+        throw RemoteException(response.name, std::get<QString>(response.values.front()));
+    }
+    if (response.callId != callId || response.kind != MessageKind::Response || response.name != responseName(operation))
+        fail(ProtocolError(QStringLiteral("The answer does not belong to the call of %1").arg(operation)));
+    return std::move(response.values);
+}
+
+} // namespace kt::rpc

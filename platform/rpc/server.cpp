@@ -1,0 +1,168 @@
+#include "platform/rpc/server.h"
+#include "platform/rpc/listener.h"
+#include "platform/rpc/rpcerror.h"
+#include "platform/rpc/serverconnection.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace kt::rpc {
+
+namespace {
+
+// How long a stopping server waits for its last answers to be sent.
+constexpr int kCloseGraceMs = 5000;
+
+QByteArray exceptionFrame(quint32 callId, const QString &service, const QString &className, const QString &text)
+{
+    return encodeFrame(encodeMessage(exceptionMessage(callId, service, className, text)));
+}
+
+} // namespace
+
+Server::Server(ServerOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
+{
+    m_pool.setMaxThreadCount(qMax(1, m_options.workerThreads));
+}
+
+Server::~Server()
+{
+    m_pool.waitForDone();
+}
+
+void Server::addService(std::shared_ptr<Service> service)
+{
+    m_services.insert(service->name(), std::move(service));
+}
+
+bool Server::listen(QString *error)
+{
+    if (!m_listener) {
+        m_listener = new Listener(this);
+        connect(m_listener, &QTcpServer::newConnection, this, &Server::accept);
+    }
+    if (!m_listener->loadTls(m_options.tls, error))
+        return false;
+    if (!m_listener->listen(m_options.address, m_options.port)) {
+        *error = m_listener->errorString();
+        return false;
+    }
+    return true;
+}
+
+quint16 Server::port() const
+{
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+void Server::accept()
+{
+    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+        if (m_stopping) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        const quint64 id = m_nextConnectionId++;
+        m_connections.insert(id, new ServerConnection(*this, id, socket));
+    }
+}
+
+void Server::startCall(quint64 connectionId, QByteArray body, const CallContext &context)
+{
+    ++m_runningCalls;
+    m_pool.start([this, connectionId, body = std::move(body), context] {
+        Reply reply = runCall(body, context);
+        QMetaObject::invokeMethod(this, [this, connectionId, reply = std::move(reply)] { finishCall(connectionId, reply); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+Server::Reply Server::runCall(const QByteArray &body, const CallContext &context) const
+{
+    Message request;
+    try {
+        request = decodeMessage(body);
+        if (request.kind != MessageKind::Request)
+            throw ProtocolError(QStringLiteral("A client sent a message that is not a request"));
+    } catch (const ProtocolError &e) {
+        // The stream is still in step, but a peer that sends this is not ours.
+        return {exceptionFrame(0, QString(), QStringLiteral("EProtocolError"), e.message()), true};
+    }
+    const auto fault = [&](const QString &className, const QString &text) {
+        return Reply{exceptionFrame(request.callId, request.service, className, text)};
+    };
+    const std::shared_ptr<Service> service = m_services.value(request.service);
+    if (!service)
+        return fault(QStringLiteral("EUnknownService"), QStringLiteral("Unknown service %1").arg(request.service));
+    Message response{MessageKind::Response, request.callId, request.service, responseName(request.name), {}};
+    try {
+        response.values = service->invoke(request.name, request.values, context);
+    } catch (const RemoteException &e) {
+        return fault(e.className(), e.message());
+    } catch (const ProtocolError &e) {
+        return fault(QStringLiteral("EProtocolError"), e.message());
+    } catch (const std::exception &e) {
+        return fault(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        return fault(QStringLiteral("Exception"), QStringLiteral("Unknown error in %1").arg(request.name));
+    }
+    QByteArray encoded = encodeMessage(response);
+    if (encoded.size() > m_options.maxMessageSize)
+        return fault(QStringLiteral("EMessageTooLarge"),
+                     QStringLiteral("The answer of %1 bytes exceeds the limit of %2 bytes").arg(encoded.size()).arg(m_options.maxMessageSize));
+    return {encodeFrame(encoded)};
+}
+
+void Server::finishCall(quint64 connectionId, const Reply &reply)
+{
+    --m_runningCalls;
+    if (ServerConnection *connection = m_connections.value(connectionId))
+        connection->answer(reply.frame, reply.closeAfter);
+    finishStopWhenIdle();
+}
+
+void Server::forget(quint64 connectionId)
+{
+    if (ServerConnection *connection = m_connections.take(connectionId))
+        connection->deleteLater();
+    finishStopWhenIdle();
+}
+
+void Server::stop()
+{
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    if (m_listener)
+        m_listener->close();
+    for (ServerConnection *connection : std::as_const(m_connections))
+        connection->stopReading();
+    finishStopWhenIdle();
+}
+
+void Server::finishStopWhenIdle()
+{
+    if (!m_stopping || m_runningCalls > 0)
+        return;
+    if (!m_closing) {
+        m_closing = true;
+        m_closeDeadline = new QTimer(this);
+        m_closeDeadline->setSingleShot(true);
+        connect(m_closeDeadline, &QTimer::timeout, this, [this] {
+            for (ServerConnection *connection : m_connections.values())
+                forget(connection->id());
+        });
+        m_closeDeadline->start(kCloseGraceMs);
+        for (ServerConnection *connection : m_connections.values())
+            connection->close();
+    }
+    if (m_connections.isEmpty() && m_closeDeadline) {
+        m_closeDeadline->stop();
+        m_closeDeadline->deleteLater();
+        m_closeDeadline = nullptr;
+        QMetaObject::invokeMethod(this, &Server::stopped, Qt::QueuedConnection);
+    }
+}
+
+} // namespace kt::rpc

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/rpc/frame.h"
+#include "platform/rpc/service.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QThreadPool>
+#include <memory>
+
+class QTimer;
+
+namespace kt::rpc {
+
+class ServerConnection;
+class Listener;
+
+struct ServerTlsOptions {
+    QString certificateFile; // PEM
+    QString privateKeyFile;  // PEM, RSA or EC, without a pass phrase
+    bool enabled() const { return !certificateFile.isEmpty() || !privateKeyFile.isEmpty(); }
+};
+
+struct ServerOptions {
+    QHostAddress address = QHostAddress::Any;
+    quint16 port = 0; // 0: any free port (see port())
+    qint64 maxMessageSize = kMaxMessageSize;
+    int workerThreads = 16;
+    ServerTlsOptions tls;
+};
+
+// Accepts clients and answers their calls. Sockets are read and written on
+// the thread that owns the server (its event loop); every call runs on a
+// worker of the server's own thread pool. A connection handles one call at a
+// time, in the order its requests arrive. A connection that sends bytes that
+// are not a message of ours (wrong header, a size beyond the limit, a body
+// that cannot be read) gets one exception message and is closed; the other
+// connections are not affected.
+class Server : public QObject {
+    Q_OBJECT
+public:
+    explicit Server(ServerOptions options, QObject *parent = nullptr);
+    ~Server() override;
+
+    // Services are added before listen() and not changed afterwards.
+    void addService(std::shared_ptr<Service> service);
+    // False, with the reason, when the address or the certificate cannot be used.
+    bool listen(QString *error);
+    quint16 port() const;
+
+    // Stops accepting and reading new requests, lets the running calls
+    // finish and sends their answers, then closes every connection and
+    // emits stopped().
+    void stop();
+    int runningCalls() const { return m_runningCalls; }
+
+signals:
+    void stopped();
+    // A connection was closed because its bytes were not a message of ours.
+    void refused(const QString &peerAddress, const QString &reason);
+
+private:
+    friend class ServerConnection;
+    struct Reply {
+        QByteArray frame;
+        bool closeAfter = false;
+    };
+
+    void accept();
+    void startCall(quint64 connectionId, QByteArray body, const CallContext &context);
+    Reply runCall(const QByteArray &body, const CallContext &context) const;
+    void finishCall(quint64 connectionId, const Reply &reply);
+    void forget(quint64 connectionId);
+    void finishStopWhenIdle();
+
+    ServerOptions m_options;
+    QHash<QString, std::shared_ptr<Service>> m_services;
+    Listener *m_listener = nullptr;
+    QHash<quint64, ServerConnection *> m_connections;
+    quint64 m_nextConnectionId = 1;
+    int m_runningCalls = 0;
+    bool m_stopping = false;
+    bool m_closing = false;
+    QTimer *m_closeDeadline = nullptr;
+    QThreadPool m_pool;
+};
+
+} // namespace kt::rpc

@@ -1,0 +1,104 @@
+#include "platform/rpc/serverconnection.h"
+#include "platform/rpc/rpcerror.h"
+#include "platform/rpc/server.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace kt::rpc {
+
+namespace {
+
+constexpr qint64 kSocketReadBuffer = 1 << 20;
+constexpr size_t kMaxWaiting = 1;
+
+QString addressText(const QHostAddress &address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+} // namespace
+
+ServerConnection::ServerConnection(Server &server, quint64 id, QTcpSocket *socket)
+    : QObject(&server), m_server(server), m_id(id), m_socket(socket), m_reader(server.m_options.maxMessageSize)
+{
+    m_socket->setParent(this);
+    m_socket->setReadBufferSize(kSocketReadBuffer);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_context.peerAddress = addressText(m_socket->peerAddress());
+    connect(m_socket, &QTcpSocket::readyRead, this, &ServerConnection::readMore);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] { m_server.forget(m_id); });
+    readMore();
+}
+
+void ServerConnection::readMore()
+{
+    if (!m_reading)
+        return;
+    try {
+        while (m_waiting.size() <= kMaxWaiting) {
+            if (std::optional<QByteArray> body = m_reader.next()) {
+                m_waiting.push_back(std::move(*body));
+                continue;
+            }
+            const QByteArray bytes = m_socket->read(kSocketReadBuffer);
+            if (bytes.isEmpty())
+                break;
+            m_reader.append(bytes);
+        }
+    } catch (const ProtocolError &e) {
+        refuse(e.message());
+        return;
+    }
+    startNext();
+}
+
+void ServerConnection::startNext()
+{
+    if (m_busy || !m_reading || m_waiting.empty())
+        return;
+    m_busy = true;
+    QByteArray body = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_server.startCall(m_id, std::move(body), m_context);
+}
+
+void ServerConnection::answer(const QByteArray &frame, bool closeAfter)
+{
+    m_busy = false;
+    m_socket->write(frame);
+    if (closeAfter || !m_reading) {
+        stopReading();
+        close();
+        return;
+    }
+    readMore();
+}
+
+void ServerConnection::refuse(const QString &reason)
+{
+    stopReading();
+    emit m_server.refused(m_context.peerAddress, reason);
+    m_socket->write(encodeFrame(encodeMessage(exceptionMessage(0, QString(), QStringLiteral("EProtocolError"), reason))));
+    if (!m_busy)
+        close();
+}
+
+void ServerConnection::stopReading()
+{
+    m_reading = false;
+    m_waiting.clear();
+    m_reader.clear();
+}
+
+void ServerConnection::close()
+{
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        m_server.forget(m_id);
+    else
+        m_socket->disconnectFromHost();
+}
+
+} // namespace kt::rpc

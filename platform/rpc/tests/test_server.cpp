@@ -1,0 +1,243 @@
+#include "testservice.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <future>
+#include <thread>
+
+using namespace kt::rpc;
+using namespace kt::rpc::testing;
+
+namespace {
+
+void connectTo(Channel &channel, quint16 port)
+{
+    channel.setEndpoint(QStringLiteral("127.0.0.1"), port);
+}
+
+// A raw connection that sends whatever bytes a test wants and reads what
+// comes back until the server closes it.
+QByteArray sendRaw(quint16 port, const QByteArray &bytes, bool closeOurEnd = false)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return "no connection";
+    socket.write(bytes);
+    socket.waitForBytesWritten(5000);
+    if (closeOurEnd) {
+        socket.disconnectFromHost();
+        return {};
+    }
+    QByteArray answer;
+    QElapsedTimer waited;
+    waited.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 10000) {
+        socket.waitForReadyRead(200);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    return answer;
+}
+
+// The exception class a refusal carries, or why the bytes were not one.
+QString refusalClass(const QByteArray &answer)
+{
+    FrameReader reader;
+    reader.append(answer);
+    const std::optional<QByteArray> body = reader.next();
+    if (!body)
+        return QStringLiteral("<no frame>");
+    const Message m = decodeMessage(*body);
+    return m.kind == MessageKind::Exception ? m.name : QStringLiteral("<not an exception>");
+}
+
+} // namespace
+
+TEST(Server, AnswersTypedCallsAndRaisesRemoteExceptions)
+{
+    ServerThread server;
+    ASSERT_TRUE(server.listening()) << server.error().toStdString();
+    Channel channel;
+    connectTo(channel, server.port());
+
+    qint32 length = 0;
+    EXPECT_EQ(callTest<ops::Echo>(channel, QStringLiteral("青禾"), length), QStringLiteral("青禾"));
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(callTest<ops::Sum>(channel, std::array<qint32, 3>{1, 2, 3}, QString()), 6);
+    EXPECT_EQ(callTest<ops::Fill>(channel, 3 * 65536 + 1).size(), 3 * 65536 + 1);
+    EXPECT_EQ(callTest<ops::Peer>(channel), QStringLiteral("127.0.0.1"));
+
+    const struct {
+        std::function<void()> call;
+        QString className;
+    } failures[] = {
+        {[&] { callTest<ops::Sum>(channel, std::array<qint32, 3>{}, QStringLiteral("fail")); }, QStringLiteral("ETestFailure")},
+        {[&] { callTest<ops::Sum>(channel, std::array<qint32, 3>{}, QStringLiteral("std")); }, QStringLiteral("Exception")},
+        {[&] { channel.call(QStringLiteral("Test"), QStringLiteral("Nothing"), {}); }, QStringLiteral("EUnknownOperation")},
+        {[&] { channel.call(QStringLiteral("Nobody"), QStringLiteral("Echo"), {}); }, QStringLiteral("EUnknownService")},
+        {[&] { channel.call(QStringLiteral("Test"), QStringLiteral("Echo"), {qint32(1)}); }, QStringLiteral("EProtocolError")},
+    };
+    for (const auto &f : failures) {
+        try {
+            f.call();
+            ADD_FAILURE() << "no exception for " << f.className.toStdString();
+        } catch (const RemoteException &e) {
+            EXPECT_EQ(e.className(), f.className) << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(channel.isOpen()) << "a remote exception leaves the connection usable";
+    EXPECT_EQ(callTest<ops::Sum>(channel, std::array<qint32, 3>{4, 5, 6}, QString()), 15);
+}
+
+TEST(Server, CallsFromManyClientsRunSideBySide)
+{
+    ServerThread server;
+    ASSERT_TRUE(server.listening());
+    constexpr int kClients = 8;
+    std::atomic<int> met{0}, correct{0};
+    std::vector<std::unique_ptr<QThread>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back(QThread::create([&, i] {
+            Channel channel;
+            connectTo(channel, server.port());
+            // Every client waits inside the server until all are there:
+            // only possible when the calls run at the same time.
+            met += callTest<ops::Meet>(channel, kClients);
+            for (int k = 0; k < 50; ++k) {
+                qint32 length = 0;
+                const QString text = QStringLiteral("client %1 call %2").arg(i).arg(k);
+                if (callTest<ops::Echo>(channel, text, length) == text && length == text.size())
+                    ++correct;
+            }
+        }));
+        clients.back()->start();
+    }
+    for (auto &c : clients)
+        c->wait();
+    EXPECT_EQ(met, kClients);
+    EXPECT_EQ(correct, kClients * 50);
+}
+
+TEST(Server, RefusesBytesThatAreNotOursAndKeepsServingOthers)
+{
+    ServerThread server;
+    ASSERT_TRUE(server.listening());
+    Channel bystander;
+    connectTo(bystander, server.port());
+    qint32 length = 0;
+    ASSERT_EQ(callTest<ops::Echo>(bystander, QStringLiteral("before"), length), QStringLiteral("before"));
+
+    auto header = [](const char *magic, quint32 size) {
+        QByteArray h(magic, 4);
+        const quint32 le = qToLittleEndian(size);
+        return h + QByteArray(reinterpret_cast<const char *>(&le), 4);
+    };
+    const QByteArray badBody = QByteArray("\x01\x05\x00\x00\x00\xff\xff\xff\x7f", 9);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"another protocol", QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n")},
+        {"a size beyond the limit", header("KTR1", quint32(kMaxMessageSize + 1))},
+        {"a body that cannot be read", encodeFrame(badBody)},
+        {"a response instead of a request", encodeFrame(encodeMessage(Message{MessageKind::Response, 1, {}, {}, {}}))},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(refusalClass(sendRaw(server.port(), c.bytes)), QStringLiteral("EProtocolError")) << c.what;
+        EXPECT_EQ(callTest<ops::Echo>(bystander, QString::fromLatin1(c.what), length), QString::fromLatin1(c.what));
+    }
+    // Half a frame, then the client goes away: nothing to answer, nothing breaks.
+    sendRaw(server.port(), encodeFrame(encodeMessage(Message{MessageKind::Request, 1, QStringLiteral("Test"), QStringLiteral("Echo"),
+                                                             {QStringLiteral("x")}}))
+                               .left(20),
+            true);
+    EXPECT_EQ(callTest<ops::Echo>(bystander, QStringLiteral("after"), length), QStringLiteral("after"));
+    EXPECT_EQ(server.refused().size(), 2) << "the frame-level refusals are reported";
+}
+
+TEST(Channel, FailsInsteadOfWaitingForEver)
+{
+    // A port with nothing behind it.
+    quint16 freePort;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        freePort = probe.serverPort();
+    }
+    Channel nowhere;
+    connectTo(nowhere, freePort);
+    EXPECT_THROW(callTest<ops::Peer>(nowhere), TransportError);
+
+    // A peer that accepts and hangs up without answering (its own thread
+    // owns its sockets).
+    std::promise<quint16> hangUpPort;
+    std::thread closer([&] {
+        QTcpServer hangUp;
+        hangUp.listen(QHostAddress::LocalHost);
+        hangUpPort.set_value(hangUp.serverPort());
+        if (hangUp.waitForNewConnection(10000)) {
+            QTcpSocket *s = hangUp.nextPendingConnection();
+            s->waitForReadyRead(5000);
+            s->abort();
+        }
+    });
+    Channel dropped;
+    connectTo(dropped, hangUpPort.get_future().get());
+    EXPECT_THROW(callTest<ops::Peer>(dropped), TransportError);
+    closer.join();
+    EXPECT_FALSE(dropped.isOpen());
+
+    // A server that takes longer than the request time-out; the next call reconnects.
+    ServerThread server;
+    Channel impatient;
+    connectTo(impatient, server.port());
+    impatient.options().requestTimeoutMs = 200;
+    EXPECT_THROW(callTest<ops::Sleep>(impatient, 2000), TimeoutError);
+    EXPECT_EQ(callTest<ops::Sleep>(impatient, 1), 1);
+
+    // Without automatic reconnection a lost connection stays lost.
+    Channel once;
+    once.options().autoReconnect = false;
+    once.options().requestTimeoutMs = 200;
+    connectTo(once, server.port());
+    EXPECT_THROW(callTest<ops::Sleep>(once, 2000), TimeoutError);
+    EXPECT_THROW(callTest<ops::Sleep>(once, 1), TransportError);
+}
+
+TEST(Channel, KeepsToItsMessageLimit)
+{
+    ServerThread server;
+    Channel channel;
+    connectTo(channel, server.port());
+    channel.options().maxMessageSize = 64 * 1024;
+    EXPECT_THROW(callTest<ops::Fill>(channel, 70 * 1024), ProtocolError) << "an answer beyond the limit";
+    EXPECT_EQ(callTest<ops::Fill>(channel, 60 * 1024).size(), 60 * 1024);
+    qint32 length = 0;
+    EXPECT_THROW(callTest<ops::Echo>(channel, QString(70 * 1024, QLatin1Char('x')), length), ProtocolError) << "a request beyond the limit";
+    EXPECT_EQ(callTest<ops::Echo>(channel, QStringLiteral("ok"), length), QStringLiteral("ok"));
+}
+
+TEST(Server, StopsGracefully)
+{
+    ServerThread server;
+    Channel running;
+    connectTo(running, server.port());
+    std::atomic<qint32> answer{0};
+    QThread *caller = QThread::create([&] { answer = callTest<ops::Sleep>(running, 500); });
+    caller->start();
+    ASSERT_TRUE(server.waitUntilInside(1)) << "the call reached the server";
+    server.stop();
+    caller->wait();
+    delete caller;
+    EXPECT_EQ(answer, 500) << "the running call is answered";
+    Channel late;
+    connectTo(late, server.port());
+    late.options().connectTimeoutMs = 2000;
+    EXPECT_THROW(callTest<ops::Peer>(late), TransportError) << "no new connections";
+    for (int i = 0; i < 100 && !server.stopped(); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(server.stopped());
+}

@@ -1,0 +1,228 @@
+#pragma once
+
+// A small typed service for the tests, and a server running it on a thread
+// of its own so that the test thread can make blocking calls.
+
+#include "platform/rpc/server.h"
+#include "platform/rpc/typed.h"
+
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace kt::rpc::testing {
+
+struct Text : ScalarWire<Text, QString> {
+    static constexpr const char *kName = "Text";
+    static Value toWire(const QString &s) { return s; }
+    static QString fromWire(const Value &v)
+    {
+        if (const QString *s = std::get_if<QString>(&v))
+            return *s;
+        throw ProtocolError(QStringLiteral("text expected, %1 found").arg(typeName(v)));
+    }
+};
+
+struct Int : ScalarWire<Int, qint32> {
+    static constexpr const char *kName = "Int";
+    static Value toWire(qint32 i) { return i; }
+    static qint32 fromWire(const Value &v)
+    {
+        if (const qint32 *i = std::get_if<qint32>(&v))
+            return *i;
+        throw ProtocolError(QStringLiteral("integer expected, %1 found").arg(typeName(v)));
+    }
+};
+
+struct Bytes : ScalarWire<Bytes, QByteArray> {
+    static constexpr const char *kName = "Bytes";
+    static Value toWire(const QByteArray &b) { return b; }
+    static QByteArray fromWire(const Value &v)
+    {
+        if (const QByteArray *b = std::get_if<QByteArray>(&v))
+            return *b;
+        throw ProtocolError(QStringLiteral("bytes expected, %1 found").arg(typeName(v)));
+    }
+};
+
+class ITestService {
+public:
+    virtual ~ITestService() = default;
+    virtual MethodType<Text(In<Text>, Out<Int>)> Echo = 0;             // the text back, its length out
+    virtual MethodType<Int(In<Repeated<Int, 3>>, In<Text>)> Sum = 0;   // the three numbers added; throws for "fail"
+    virtual MethodType<Bytes(In<Int>)> Fill = 0;                       // that many bytes
+    virtual MethodType<Int(In<Int>)> Sleep = 0;                         // waits that many ms
+    virtual MethodType<Int(In<Int>)> Meet = 0;                          // waits (≤ 5 s) until that many callers are inside
+    virtual MethodType<Text()> Peer = 0;                                // the caller's address
+};
+
+namespace ops {
+struct Echo {
+    static constexpr const char *kName = "Echo", *kIdentifier = "{E1}", *kParameterNames = "text length";
+    using Signature = Text(In<Text>, Out<Int>);
+    static constexpr auto member = &ITestService::Echo;
+};
+struct Sum {
+    static constexpr const char *kName = "Sum", *kIdentifier = "{E2}", *kParameterNames = "a b c mode";
+    using Signature = Int(In<Repeated<Int, 3>>, In<Text>);
+    static constexpr auto member = &ITestService::Sum;
+};
+struct Fill {
+    static constexpr const char *kName = "Fill", *kIdentifier = "{E3}", *kParameterNames = "size";
+    using Signature = Bytes(In<Int>);
+    static constexpr auto member = &ITestService::Fill;
+};
+struct Sleep {
+    static constexpr const char *kName = "Sleep", *kIdentifier = "{E4}", *kParameterNames = "ms";
+    using Signature = Int(In<Int>);
+    static constexpr auto member = &ITestService::Sleep;
+};
+struct Meet {
+    static constexpr const char *kName = "Meet", *kIdentifier = "{E5}", *kParameterNames = "callers";
+    using Signature = Int(In<Int>);
+    static constexpr auto member = &ITestService::Meet;
+};
+struct Peer {
+    static constexpr const char *kName = "Peer", *kIdentifier = "{E6}", *kParameterNames = "";
+    using Signature = Text();
+    static constexpr auto member = &ITestService::Peer;
+};
+} // namespace ops
+
+// Callers inside Meet, shared by all calls of a test.
+struct Meeting {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int inside = 0;
+};
+
+class TestServiceImpl : public ITestService {
+public:
+    TestServiceImpl(Meeting &meeting, CallContext context) : m_meeting(meeting), m_context(std::move(context)) {}
+
+    QString Echo(const QString &text, qint32 &length) override
+    {
+        length = qint32(text.size());
+        return text;
+    }
+    qint32 Sum(const std::array<qint32, 3> &numbers, const QString &mode) override
+    {
+        if (mode == QLatin1String("fail"))
+            throw RemoteException(QStringLiteral("ETestFailure"), QStringLiteral("asked to fail"));
+        if (mode == QLatin1String("std"))
+            throw std::runtime_error("plain failure");
+        return numbers[0] + numbers[1] + numbers[2];
+    }
+    QByteArray Fill(const qint32 &size) override { return QByteArray(size, 'x'); }
+    qint32 Sleep(const qint32 &ms) override
+    {
+        {
+            std::lock_guard lock(m_meeting.mutex);
+            ++m_meeting.inside;
+            m_meeting.arrived.notify_all();
+        }
+        QThread::msleep(ulong(ms));
+        return ms;
+    }
+    qint32 Meet(const qint32 &callers) override
+    {
+        std::unique_lock lock(m_meeting.mutex);
+        ++m_meeting.inside;
+        m_meeting.arrived.notify_all();
+        const bool met = m_meeting.arrived.wait_for(lock, std::chrono::seconds(5), [&] { return m_meeting.inside >= callers; });
+        return met ? 1 : 0;
+    }
+    QString Peer() override { return m_context.peerAddress; }
+
+private:
+    Meeting &m_meeting;
+    CallContext m_context;
+};
+
+inline std::shared_ptr<Service> makeTestService(Meeting &meeting)
+{
+    using S = TypedService<ITestService>;
+    QHash<QString, S::Handler> handlers = {
+        {QStringLiteral("Echo"), &Dispatch<ITestService, ops::Echo>::run},
+        {QStringLiteral("Sum"), &Dispatch<ITestService, ops::Sum>::run},
+        {QStringLiteral("Fill"), &Dispatch<ITestService, ops::Fill>::run},
+        {QStringLiteral("Sleep"), &Dispatch<ITestService, ops::Sleep>::run},
+        {QStringLiteral("Meet"), &Dispatch<ITestService, ops::Meet>::run},
+        {QStringLiteral("Peer"), &Dispatch<ITestService, ops::Peer>::run},
+    };
+    return std::make_shared<S>(QStringLiteral("Test"), handlers,
+                               [&meeting](const CallContext &c) { return std::make_unique<TestServiceImpl>(meeting, c); });
+}
+
+template <class Op, class... A> auto callTest(Channel &channel, A &&...args)
+{
+    return RemoteCall<Op>::run(channel, QStringLiteral("Test"), std::forward<A>(args)...);
+}
+
+// A server with the test service, running in its own thread's event loop.
+class ServerThread {
+public:
+    explicit ServerThread(ServerOptions options = {})
+    {
+        options.address = QHostAddress::LocalHost;
+        m_anchor.moveToThread(&m_thread); // queued calls on the anchor run in the server's thread
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [&] {
+                m_server = new Server(options);
+                m_server->addService(makeTestService(m_meeting));
+                QObject::connect(m_server, &Server::refused, m_server, [this](const QString &, const QString &reason) {
+                    std::lock_guard lock(m_refusedMutex);
+                    m_refused << reason;
+                });
+                QObject::connect(m_server, &Server::stopped, m_server, [this] { m_stopped = true; });
+                m_listening = m_server->listen(&m_error);
+                m_port = m_server->port();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(&m_anchor, [&] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    bool listening() const { return m_listening; }
+    QString error() const { return m_error; }
+    quint16 port() const { return m_port; }
+    void stop()
+    {
+        QMetaObject::invokeMethod(&m_anchor, [&] { m_server->stop(); }, Qt::BlockingQueuedConnection);
+    }
+    bool stopped() const { return m_stopped; }
+    // Waits (at most 5 s) until that many calls have entered Sleep or Meet.
+    bool waitUntilInside(int calls)
+    {
+        std::unique_lock lock(m_meeting.mutex);
+        return m_meeting.arrived.wait_for(lock, std::chrono::seconds(5), [&] { return m_meeting.inside >= calls; });
+    }
+    QStringList refused()
+    {
+        std::lock_guard lock(m_refusedMutex);
+        return m_refused;
+    }
+
+private:
+    struct Anchor : QObject {};
+    QThread m_thread;
+    Anchor m_anchor;
+    Server *m_server = nullptr;
+    Meeting m_meeting;
+    bool m_listening = false;
+    QString m_error;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopped{false};
+    std::mutex m_refusedMutex;
+    QStringList m_refused;
+};
+
+} // namespace kt::rpc::testing
