@@ -58,8 +58,8 @@ QString refusalClass(const QByteArray &answer)
 
 TEST(Server, AnswersTypedCallsAndRaisesRemoteExceptions)
 {
-    ServerThread server;
-    ASSERT_TRUE(server.listening()) << server.error().toStdString();
+    TestServer server;
+    ASSERT_TRUE(server.thread.listening()) << server.thread.error().toStdString();
     Channel channel;
     connectTo(channel, server.port());
 
@@ -94,8 +94,8 @@ TEST(Server, AnswersTypedCallsAndRaisesRemoteExceptions)
 
 TEST(Server, CallsFromManyClientsRunSideBySide)
 {
-    ServerThread server;
-    ASSERT_TRUE(server.listening());
+    TestServer server;
+    ASSERT_TRUE(server.thread.listening());
     constexpr int kClients = 8;
     std::atomic<int> met{0}, correct{0};
     std::vector<std::unique_ptr<QThread>> clients;
@@ -123,8 +123,8 @@ TEST(Server, CallsFromManyClientsRunSideBySide)
 
 TEST(Server, RefusesBytesThatAreNotOursAndKeepsServingOthers)
 {
-    ServerThread server;
-    ASSERT_TRUE(server.listening());
+    TestServer server;
+    ASSERT_TRUE(server.thread.listening());
     Channel bystander;
     connectTo(bystander, server.port());
     qint32 length = 0;
@@ -155,7 +155,7 @@ TEST(Server, RefusesBytesThatAreNotOursAndKeepsServingOthers)
                                .left(20),
             true);
     EXPECT_EQ(callTest<ops::Echo>(bystander, QStringLiteral("after"), length), QStringLiteral("after"));
-    EXPECT_EQ(server.refused().size(), 2) << "the frame-level refusals are reported";
+    EXPECT_EQ(server.thread.refused().size(), 2) << "the frame-level refusals are reported";
 }
 
 TEST(Channel, FailsInsteadOfWaitingForEver)
@@ -191,7 +191,7 @@ TEST(Channel, FailsInsteadOfWaitingForEver)
     EXPECT_FALSE(dropped.isOpen());
 
     // A server that takes longer than the request time-out; the next call reconnects.
-    ServerThread server;
+    TestServer server;
     Channel impatient;
     connectTo(impatient, server.port());
     impatient.options().requestTimeoutMs = 200;
@@ -209,7 +209,7 @@ TEST(Channel, FailsInsteadOfWaitingForEver)
 
 TEST(Channel, KeepsToItsMessageLimit)
 {
-    ServerThread server;
+    TestServer server;
     Channel channel;
     connectTo(channel, server.port());
     channel.options().maxMessageSize = 64 * 1024;
@@ -222,14 +222,14 @@ TEST(Channel, KeepsToItsMessageLimit)
 
 TEST(Server, StopsGracefully)
 {
-    ServerThread server;
+    TestServer server;
     Channel running;
     connectTo(running, server.port());
     std::atomic<qint32> answer{0};
     QThread *caller = QThread::create([&] { answer = callTest<ops::Sleep>(running, 500); });
     caller->start();
-    ASSERT_TRUE(server.waitUntilInside(1)) << "the call reached the server";
-    server.stop();
+    ASSERT_TRUE(waitUntilInside(server.meeting, 1)) << "the call reached the server";
+    server.thread.stop();
     caller->wait();
     delete caller;
     EXPECT_EQ(answer, 500) << "the running call is answered";
@@ -237,7 +237,7 @@ TEST(Server, StopsGracefully)
     connectTo(late, server.port());
     late.options().connectTimeoutMs = 2000;
     EXPECT_THROW(callTest<ops::Peer>(late), TransportError) << "no new connections";
-    for (int i = 0; i < 100 && !server.stopped(); ++i)
+    for (int i = 0; i < 100 && !server.thread.stopped(); ++i)
         QThread::msleep(20);
-    EXPECT_TRUE(server.stopped());
+    EXPECT_TRUE(server.thread.stopped());
 }

@@ -39,8 +39,8 @@ TEST(Tls, EncryptedCallsAndCertificateChecks)
         GTEST_SKIP() << "openssl cannot make a test certificate here";
     ServerOptions options;
     options.tls = {certificate.cert, certificate.key};
-    ServerThread server(options);
-    ASSERT_TRUE(server.listening()) << server.error().toStdString();
+    TestServer server(options);
+    ASSERT_TRUE(server.thread.listening()) << server.thread.error().toStdString();
 
     const struct {
         const char *what;
@@ -68,6 +68,6 @@ TEST(Tls, EncryptedCallsAndCertificateChecks)
 
     ServerOptions broken;
     broken.tls = {certificate.dir.filePath(QStringLiteral("none.pem")), certificate.key};
-    ServerThread refused(broken);
-    EXPECT_FALSE(refused.listening()) << "a missing certificate stops the server from listening";
+    TestServer refused(broken);
+    EXPECT_FALSE(refused.thread.listening()) << "a missing certificate stops the server from listening";
 }

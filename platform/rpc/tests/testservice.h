@@ -1,9 +1,8 @@
 #pragma once
 
-// A small typed service for the tests, and a server running it on a thread
-// of its own so that the test thread can make blocking calls.
+// A small typed service for the tests.
 
-#include "platform/rpc/server.h"
+#include "platform/rpc/tests/serverthread.h"
 #include "platform/rpc/typed.h"
 
 #include <QThread>
@@ -161,68 +160,19 @@ template <class Op, class... A> auto callTest(Channel &channel, A &&...args)
     return RemoteCall<Op>::run(channel, QStringLiteral("Test"), std::forward<A>(args)...);
 }
 
-// A server with the test service, running in its own thread's event loop.
-class ServerThread {
-public:
-    explicit ServerThread(ServerOptions options = {})
-    {
-        options.address = QHostAddress::LocalHost;
-        m_anchor.moveToThread(&m_thread); // queued calls on the anchor run in the server's thread
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            &m_anchor,
-            [&] {
-                m_server = new Server(options);
-                m_server->addService(makeTestService(m_meeting));
-                QObject::connect(m_server, &Server::refused, m_server, [this](const QString &, const QString &reason) {
-                    std::lock_guard lock(m_refusedMutex);
-                    m_refused << reason;
-                });
-                QObject::connect(m_server, &Server::stopped, m_server, [this] { m_stopped = true; });
-                m_listening = m_server->listen(&m_error);
-                m_port = m_server->port();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread()
-    {
-        QMetaObject::invokeMethod(&m_anchor, [&] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
+// Waits (at most 5 s) until that many calls have entered Sleep or Meet.
+inline bool waitUntilInside(Meeting &meeting, int calls)
+{
+    std::unique_lock lock(meeting.mutex);
+    return meeting.arrived.wait_for(lock, std::chrono::seconds(5), [&] { return meeting.inside >= calls; });
+}
 
-    bool listening() const { return m_listening; }
-    QString error() const { return m_error; }
-    quint16 port() const { return m_port; }
-    void stop()
-    {
-        QMetaObject::invokeMethod(&m_anchor, [&] { m_server->stop(); }, Qt::BlockingQueuedConnection);
-    }
-    bool stopped() const { return m_stopped; }
-    // Waits (at most 5 s) until that many calls have entered Sleep or Meet.
-    bool waitUntilInside(int calls)
-    {
-        std::unique_lock lock(m_meeting.mutex);
-        return m_meeting.arrived.wait_for(lock, std::chrono::seconds(5), [&] { return m_meeting.inside >= calls; });
-    }
-    QStringList refused()
-    {
-        std::lock_guard lock(m_refusedMutex);
-        return m_refused;
-    }
-
-private:
-    struct Anchor : QObject {};
-    QThread m_thread;
-    Anchor m_anchor;
-    Server *m_server = nullptr;
-    Meeting m_meeting;
-    bool m_listening = false;
-    QString m_error;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stopped{false};
-    std::mutex m_refusedMutex;
-    QStringList m_refused;
+// A server thread with the test service.
+struct TestServer {
+    Meeting meeting;
+    ServerThread thread;
+    explicit TestServer(ServerOptions options = {}) : thread({makeTestService(meeting)}, std::move(options)) {}
+    quint16 port() const { return thread.port(); }
 };
 
 } // namespace kt::rpc::testing
