@@ -164,11 +164,11 @@ void Compiler::declareConst(const ConstDecl &decl)
     addSymbol(decl.name, decl.pos, s);
 }
 
-Type Compiler::resolveType(const TypeSpec &spec)
+Type Compiler::resolveType(const TypeSpec &written)
 {
-    if (spec.isArray) {
-        const Type element = resolveType(*spec.element);
-        if (spec.dynamic) {
+    if (written.isArray) {
+        const Type element = resolveType(*written.element);
+        if (written.dynamic) {
             auto info = std::make_shared<ArrayInfo>();
             info->dynamic = true;
             info->element = element;
@@ -176,23 +176,23 @@ Type Compiler::resolveType(const TypeSpec &spec)
         }
         // array[a..b, c..d] of T is array[a..b] of array[c..d] of T
         Type t = element;
-        for (auto it = spec.bounds.rbegin(); it != spec.bounds.rend(); ++it) {
+        for (auto it = written.bounds.rbegin(); it != written.bounds.rend(); ++it) {
             auto info = std::make_shared<ArrayInfo>();
             info->low = constantInt(*it->first);
             info->high = constantInt(*it->second);
             info->element = t;
             if (info->high < info->low || info->high - info->low > 10'000'000)
-                fail(spec.pos, QStringLiteral("Invalid array bounds"));
+                fail(written.pos, QStringLiteral("Invalid array bounds"));
             t = Type::arrayOf(info);
         }
         return t;
     }
     Type t;
-    if (const Symbol *s = lookup(spec.name); s && s->what == Symbol::What::Type)
+    if (const Symbol *s = lookup(written.name); s && s->what == Symbol::What::Type)
         return s->type;
-    if (builtinType(spec.name, t))
+    if (builtinType(written.name, t))
         return t;
-    fail(spec.pos, QStringLiteral("Undeclared identifier: '%1'").arg(spec.name));
+    fail(written.pos, QStringLiteral("Undeclared identifier: '%1'").arg(written.name));
 }
 
 qint64 Compiler::constantInt(const ast::Expr &e)

@@ -48,11 +48,11 @@ void checkConvertible(const Variant &v, const Type &t, SourcePos pos)
     }
 }
 
-Type typeByName(const ast::TypeSpec &spec)
+Type typeByName(const ast::TypeSpec &written)
 {
     Type t;
-    if (spec.isArray || !builtinType(spec.name, t))
-        throw CompileError(spec.pos, QStringLiteral("Unknown parameter type '%1'").arg(spec.name), spec.name);
+    if (written.isArray || !builtinType(written.name, t))
+        throw CompileError(written.pos, QStringLiteral("Unknown parameter type '%1'").arg(written.name), written.name);
     return t;
 }
 
