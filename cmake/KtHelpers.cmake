@@ -2,7 +2,8 @@
 #
 #   kt_add_library(NAME SOURCES ... [DEPENDS ...] [PUBLIC_DEPENDS ...])
 #   kt_add_program(NAME SOURCES ... [DEPENDS ...])
-#   kt_add_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...])
+#   kt_add_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...] [GUI])
+#     GUI: the test drives widgets and runs inside a QApplication.
 #
 # Libraries expose their own folder's parent as include root, so that code
 # includes "platform/dataset/clientdataset.h" style paths from the source root.
@@ -25,9 +26,16 @@ function(kt_add_test name)
   if(NOT KT_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gtest_main)
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  if(A_GUI)
+    # Widgets need a QApplication around the whole run.
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+    add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/gtest_qapplication_main.cpp)
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS} Qt6::Widgets GTest::gtest)
+  else()
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gtest_main)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)

@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the system's main job on the
-# single-workstation database of the starter company (run/erp.fdb, built on
-# first use, with build/bin/connection.ini pointing at it).
-#
-# The desktop client is not built yet; until it is, this shows the starter
-# company through the administrator's command-line client ktsql.
+# Installs what is missing, builds, and starts the desktop client KTErp on the
+# single-workstation database of the starter company: run/erp.fdb, built with
+# the database tool on first use, with build/bin/connection.ini pointing at it.
+# Sign in as "admin" with the password "admin".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -24,12 +22,14 @@ if [ ! -f "$ini" ]; then
   printf '[Connection1]\r\nConnectType=3\r\nHost=\r\nUserName=SYSDBA\r\nUserPasswd=%s\r\nDBName=%s\r\n' "$password" "$db" > "$ini"
 fi
 
-echo "桌面客户端 KTErp 尚未完成；下面用命令行客户端 ktsql 显示单机版数据库中的首个公司。"
-echo "The desktop client KTErp is not built yet; ktsql shows the starter company of the single-workstation database."
-echo
-"$bin/ktsql" "select company_name from ss_setup"
-"$bin/ktsql" "select u.user_name, e.employee_name, r.role_name from ss_user u join dd_employee e on e.employee_number = u.employee_number join ss_role r on r.role_number = e.role_number"
-echo
-echo "数据库文件：$db"
-echo "登录用户名 admin，初始密码 admin。"
-echo "更多查询：$bin/ktsql \"select ...\""
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "没有可用的图形显示（DISPLAY 未设置），无法打开桌面客户端。"
+  echo "No graphical display is available (DISPLAY is not set), so the desktop client cannot open."
+  echo "数据库已就绪：$db；可以用命令行客户端查询，例如："
+  echo "  $bin/ktsql \"select company_name from ss_setup\""
+  exit 1
+fi
+
+echo "启动青禾企业管理软件（单机版）。登录用户名 admin，密码 admin。"
+cd "$bin"
+exec ./KTErp

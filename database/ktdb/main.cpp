@@ -7,12 +7,8 @@
 // "admin" with the given password (default "admin"), stored with the password
 // cipher. An existing file is never touched; a failed build leaves no file.
 
-#include "common/cipher/passwordcipher.h"
-#include "database/schema.h"
-#include "database/starter.h"
-#include "platform/db/connection.h"
-#include "platform/db/connectionpool.h"
-#include "platform/db/transaction.h"
+#include "database/systemdatabase.h"
+#include "platform/db/dberror.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -37,29 +33,6 @@ int usage()
 {
     std::fprintf(stderr, "usage: ktdb create FILE [--admin-password PASSWORD]\n");
     return 2;
-}
-
-void build(const kt::db::ConnectionParams &params, const QString &adminPassword)
-{
-    auto connection = kt::db::Connection::createDatabase(params);
-    const QStringList ddl = kt::schema::Schema::system().createStatements(kt::schema::Dialect::Firebird);
-    {
-        auto t = connection->begin();
-        for (int i = 0; i < ddl.size(); ++i)
-            t->execute(ddl.at(i));
-        t->commit(); // tables exist for the rows only once committed
-    }
-    say(QStringLiteral("已创建 %1 个表、索引和视图").arg(ddl.size()));
-    auto t = connection->begin();
-    const QStringList rows = kt::schema::starterStatements();
-    for (const QString &statement : rows)
-        t->execute(statement);
-    const qint64 updated = t->execute(QStringLiteral("update ss_user set user_passwd = ? where user_name = ?"),
-                                      {kt::cipher::Encrypt(adminPassword, kt::cipher::storedPasswordKey()), QStringLiteral("admin")});
-    if (updated != 1)
-        throw kt::db::DbError(QStringLiteral("the starter company has no user admin"));
-    t->commit();
-    say(QStringLiteral("已写入首个公司（%1 条记录）").arg(rows.size()));
 }
 
 } // namespace
@@ -91,10 +64,8 @@ int main(int argc, char **argv)
     kt::db::ConnectionParams params;
     params.database = file;
     try {
-        build(params, adminPassword);
+        kt::schema::createSystemDatabase(params, adminPassword, say);
     } catch (const std::exception &e) {
-        kt::db::ConnectionPool::closeIdle();
-        QFile::remove(file); // nothing half-built stays behind
         return fail(QStringLiteral("无法创建数据库：%1").arg(QString::fromUtf8(e.what())));
     }
     say(QStringLiteral("数据库已创建：%1").arg(file));

@@ -1,0 +1,22 @@
+#pragma once
+
+class QWidget;
+
+namespace kt::shell {
+
+// Computer name, first IPv4 address, the operating-system code and from it
+// the fonts and colours of the Session (run when a sign-in dialog is created).
+void computeMachineInfo();
+
+// Makes the Windows font names the metadata uses render with the CJK fonts of
+// this machine.
+void installFontSubstitutes();
+
+// The rule every window of the client follows: the session's font size and
+// face when set.
+void applyAppearance(QWidget *window);
+
+// Windows version code from the platform and the major.minor version.
+int osVersionCode(bool win32s, bool nineX, int major, int minor);
+
+} // namespace kt::shell

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "client/shell/ktdm.h"
+#include "client/shell/maindata.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace kt::shell {
+
+class TMain_List;
+
+// The client's main window: a maximised frame whose client area is a page
+// control with one tab per open window. It loads the company, permissions and
+// metadata once after sign-in (initMain) and owns the tab mechanics that every
+// hosted window uses.
+class TMainFrmOne : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainFrmOne(QWidget *parent = nullptr);
+    ~TMainFrmOne() override;
+
+    MainData data;
+    bool bStartScroll = false;
+    bool bMessageConnected = false;
+    QPointer<TMain_List> fm_main_list;
+
+    // Loads company, permissions and metadata into the data module; throws
+    // StartupError ("无法读取环境变量") on failure.
+    void initMain(TKTDM &dm);
+    void loadPV() { data.loadPV(); }
+    void ReloadPV() { data.ReloadPV(); }
+    void changeMessageStatus(const QString &caption = {});
+
+    // Tabs
+    int AddPage(const QString &caption, bool activate);
+    void RemovePage(int tag);
+    int SetPageCaption(const QString &caption, int tag, bool activate);
+    int FlashPage(int tag);
+    int MarkPage(int tag, int talkingEmployeeNumber, int orderTypeNumber, int receiptLoginout, int receiptMessage);
+    QTabWidget *mainPage() const { return main_page; }
+    int pageTag(int index) const;
+    QString pageHint(int index) const;
+    QString pageHelpKeyword(int index) const;
+    bool pageFlashing(int index) const;
+
+    // Used by TTemplateMDIForm.
+    int nextWindowTag() { return ++m_lastTag; }
+    void hostWindow(QWidget *window, const QString &caption, int tag);
+    QWidget *hostedWindow(int tag) const;
+
+    // Asked when the window closes; the tests answer it.
+    bool confirmExit();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    int lastPageWithTag(int tag) const;
+    void setPageProperty(int index, const QString &key, const QVariant &value);
+    QVariant pageProperty(int index, const QString &key) const;
+    void pageChanged(int index);
+    void closeRequested(int index);
+    void blink();
+    void refreshPageList();
+
+    QTabWidget *main_page;
+    QTimer *Timer1;
+    QToolButton *m_pageList;
+    int m_lastTag = 0;
+    bool m_blinkOn = false;
+};
+
+// The one main window of the process.
+extern TMainFrmOne *MainFrmOne;
+
+} // namespace kt::shell

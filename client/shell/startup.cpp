@@ -1,0 +1,105 @@
+#include "client/shell/startup.h"
+#include "client/foundation/messages.h"
+#include "client/foundation/session.h"
+#include "client/shell/appearance.h"
+#include "client/shell/clientpaths.h"
+#include "client/shell/ktdm.h"
+#include "client/shell/loginform.h"
+#include "client/shell/mainlist.h"
+#include "client/shell/mainwindow.h"
+#include "client/shell/qtmessages.h"
+#include "client/shell/startuperror.h"
+#include "platform/ini/inifile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTimer>
+#include <cstdio>
+
+namespace kt::shell {
+
+using foundation::Session;
+
+namespace {
+
+void quitSoon()
+{
+    QTimer::singleShot(0, qApp, [] { QApplication::exit(1); });
+}
+
+// Reads whether connection.ini asks for the multi-enterprise sign-in.
+bool readWebMode(bool *ok)
+{
+    *ok = true;
+    const QString path = besideExe(QStringLiteral("connection.ini"));
+    if (!QFile::exists(path))
+        return false;
+    try {
+        return ini::IniFile(path).readInteger(QStringLiteral("Connection1"), QStringLiteral("Web"), 0) == 1;
+    } catch (const ini::IniError &) {
+        *ok = false;
+        return false;
+    }
+}
+
+} // namespace
+
+int runClient(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    installFontSubstitutes();
+    QFont base(QStringLiteral("Noto Sans CJK SC"));
+    base.setPointSize(9);
+    QApplication::setFont(base);
+
+    QtMessagePresenter presenter;
+    foundation::setMessagePresenter(&presenter);
+    foundation::setTerminateHandler(quitSoon);
+
+    foundation::initSessionDefaults();
+    Session.work_dir = QDir::currentPath();
+    bool ok = true;
+    Session.xb_web = readWebMode(&ok);
+    if (!ok) {
+        foundation::ShowMsg(QStringLiteral("无法读取环境变量"), QStringLiteral("启动异常"));
+        return 1;
+    }
+    if (Session.xb_web) {
+        foundation::ShowMsg(QStringLiteral("多企业网络登录尚不可用"), QStringLiteral("启动异常"));
+        return 1;
+    }
+
+    int signedIn = 0;
+    {
+        TFrmLogIn login;
+        login.setWindowTitle(Session.app_title);
+        login.exec();
+        signedIn = login.iLogIn;
+    }
+    if (signedIn != 1 || foundation::terminateRequested())
+        return 0;
+
+    QApplication::setApplicationDisplayName(Session.app_title);
+    TMainFrmOne main;
+    main.show();
+    main.repaint();
+    TKTDM dm;
+    KTDM = &dm;
+    try {
+        main.initMain(dm);
+    } catch (const StartupError &) {
+        foundation::ShowMsg(StartupError::text(), Session.app_title, foundation::MB_ICONERROR);
+        KTDM = nullptr;
+        return 1;
+    }
+    main.repaint();
+    auto *menu = new TMain_List(&main);
+    menu->initData();
+    const int status = QApplication::exec();
+    KTDM = nullptr;
+    return status;
+}
+
+} // namespace kt::shell

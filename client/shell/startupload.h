@@ -1,0 +1,19 @@
+#pragma once
+
+#include "client/shell/ktdm.h"
+#include "client/shell/maindata.h"
+
+#include <functional>
+
+namespace kt::shell {
+
+// What the main window loads once after sign-in: the current company, the
+// permissions and the complete document-type metadata (from the local cache
+// when it is still valid). Reports progress positions 1…55; throws
+// StartupError ("无法读取环境变量") on any failure.
+void loadStartupData(MainData &main, TKTDM &dm, const std::function<void(int)> &progress);
+
+// " (a.company_number is null or a.company_number<=1  or a.company_number=N…)"
+QString companyCondition(int companyNumber, const QString &companyNumbers);
+
+} // namespace kt::shell

@@ -1,0 +1,12 @@
+// The main function of tests that drive Qt widgets: a QApplication (offscreen
+// under CTest) around the GoogleTest run.
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,58 @@
+#include "database/systemdatabase.h"
+#include "common/cipher/passwordcipher.h"
+#include "database/schema.h"
+#include "database/starter.h"
+#include "platform/db/connection.h"
+#include "platform/db/connectionpool.h"
+#include "platform/db/transaction.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kt::schema {
+
+namespace {
+
+void build(const db::ConnectionParams &params, const QString &adminPassword, const std::function<void(const QString &)> &progress)
+{
+    auto connection = db::Connection::createDatabase(params);
+    const QStringList ddl = Schema::system().createStatements(Dialect::Firebird);
+    {
+        auto t = connection->begin();
+        for (const QString &statement : ddl)
+            t->execute(statement);
+        t->commit(); // tables take rows only once committed
+    }
+    if (progress)
+        progress(QStringLiteral("已创建 %1 个表、索引和视图").arg(ddl.size()));
+    auto t = connection->begin();
+    const QStringList rows = starterStatements();
+    for (const QString &statement : rows)
+        t->execute(statement);
+    const qint64 updated = t->execute(QStringLiteral("update ss_user set user_passwd = ? where user_name = ?"),
+                                      {cipher::Encrypt(adminPassword, cipher::storedPasswordKey()), QStringLiteral("admin")});
+    if (updated != 1)
+        throw db::DbError(QStringLiteral("the starter company has no user admin"));
+    t->commit();
+    if (progress)
+        progress(QStringLiteral("已写入首个公司（%1 条记录）").arg(rows.size()));
+}
+
+} // namespace
+
+void createSystemDatabase(const db::ConnectionParams &params, const QString &adminPassword,
+                          const std::function<void(const QString &)> &progress)
+{
+    if (params.isEmbedded() && QFileInfo::exists(params.database))
+        throw db::DbError(QStringLiteral("Database file '%1' already exists").arg(params.database));
+    try {
+        build(params, adminPassword, progress);
+    } catch (...) {
+        db::ConnectionPool::closeIdle(params);
+        if (params.isEmbedded())
+            QFile::remove(params.database); // nothing half-built stays behind
+        throw;
+    }
+}
+
+} // namespace kt::schema

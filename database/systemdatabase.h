@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/db/connectionparams.h"
+
+#include <QString>
+#include <functional>
+
+namespace kt::schema {
+
+// Creates a new database file with every table, key, index and view of the
+// system and the minimal first company; the administrator "admin" gets the
+// given password (stored with the password cipher). Refuses an existing file;
+// on failure nothing of the new file is left behind. Throws kt::db::DbError.
+// progress receives one line per finished stage.
+void createSystemDatabase(const db::ConnectionParams &params, const QString &adminPassword,
+                          const std::function<void(const QString &)> &progress = {});
+
+} // namespace kt::schema
