@@ -18,6 +18,11 @@ inline constexpr char kVIDuvazirService[] = "VIDuvazir";
 inline constexpr char kVIDuvazirServiceId[] = "{A2E2EBAF-F323-4C32-B75D-32960F073830}";
 inline constexpr char kIVIDuvazirInterfaceId[] = "{0A903AC0-6977-4CF2-8978-12E15BDAA7C0}";
 
+// downloadsequence hands out files in chunks of this size, and clients cut
+// their uploads to the same size, so that large files stay within the
+// message limit.
+inline constexpr int kFileChunkSize = 65536;
+
 // The SQL dialect GetSqlDialect reports: the numbers a client hands to its
 // SQL preparation (1 the SQL Server form, 3 Firebird).
 enum class SqlDialect : qint32 { SqlServer = 1, Firebird = 3 };

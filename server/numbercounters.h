@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/db/connectionparams.h"
+
+#include <QString>
+
+namespace kt::server {
+
+// Reserves `count` numbers of the counter row of ss_number for (table,
+// field) and returns the value before the reservation: 0 when there is no
+// such row or its value is null. The read and the addition are one
+// statement on the locked row, so no two callers, in this process or any
+// other, get the same value; a caller that meets a concurrent update tries
+// again. Throws DbError on any other failure.
+int reserveNumbers(const db::ConnectionParams &database, const QString &table, const QString &field, int count);
+
+// The same on the enterprise's own counter in ss_number_enterprise, which is
+// created with max_number 1 when it does not exist yet.
+int reserveEnterpriseNumbers(const db::ConnectionParams &database, int enterprise, const QString &table, const QString &field, int count);
+
+} // namespace kt::server

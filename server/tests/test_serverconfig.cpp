@@ -1,0 +1,106 @@
+#include "common/cipher/passwordcipher.h"
+#include "server/serverconfig.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kt::server;
+
+namespace {
+
+struct IniFile {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("server.ini"));
+    explicit IniFile(const QString &text)
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
+    }
+    ServerConfig read(QStringList *problems) const { return readServerConfig(path, QStringLiteral("/opt/erp"), problems); }
+};
+
+} // namespace
+
+TEST(ServerConfig, AMissingFileGivesTheDefaults)
+{
+    QTemporaryDir dir;
+    QStringList problems;
+    const ServerConfig c = readServerConfig(dir.filePath(QStringLiteral("server.ini")), QStringLiteral("/opt/erp"), &problems);
+    EXPECT_TRUE(problems.isEmpty());
+    EXPECT_EQ(c.exe_dir, QStringLiteral("/opt/erp/"));
+    EXPECT_EQ(c.config_dir, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(c.server_port, 1228);
+    EXPECT_EQ(c.agent_port, 1229);
+    EXPECT_TRUE(c.host.isEmpty() && c.db_name.isEmpty());
+    EXPECT_EQ(c.provider, DatabaseProvider::Firebird);
+    EXPECT_EQ(c.file_root, dir.filePath(QStringLiteral("files")));
+}
+
+TEST(ServerConfig, ReadsEveryKey)
+{
+    const QString password = kt::cipher::Encrypt(QStringLiteral("masterkey"), kt::cipher::storedPasswordKey());
+    IniFile ini(QStringLiteral("[Connection]\nHost=db.local\nDBName=erp.fdb\nAuthentication=Windows\nUserName=SYSDBA\nUserPasswd=%1\n"
+                               "Provider=firebird\n[Server]\nServerPort=2228\nAgentPort=2229\nFileRoot=/srv/files\nWorkerThreads=4\n"
+                               "TlsCertificate=cert.pem\n[DataBase]\nDB1=ignored\nDB3=third.fdb\n[ServerName]\nServer3=THIRD\n")
+                    .arg(password));
+    QStringList problems;
+    const ServerConfig c = ini.read(&problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char(';')).toStdString();
+    EXPECT_FALSE(c.windows_auth) << "\"Windows\" with a capital W is not Windows authentication";
+    EXPECT_EQ(c.user_name, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(c.password, QStringLiteral("masterkey"));
+    EXPECT_EQ(c.host, QStringLiteral("db.local"));
+    EXPECT_EQ(c.server_port, 2228);
+    EXPECT_EQ(c.agent_port, 2229);
+    EXPECT_EQ(c.databases[0], QStringLiteral("erp.fdb")) << "entry 1 is always the main database";
+    EXPECT_EQ(c.databases[2], QStringLiteral("third.fdb"));
+    EXPECT_EQ(c.server_names[2], QStringLiteral("THIRD"));
+    EXPECT_EQ(c.file_root, QStringLiteral("/srv/files"));
+    EXPECT_EQ(c.worker_threads, 4);
+    EXPECT_EQ(c.tls_certificate, ini.dir.filePath(QStringLiteral("cert.pem")));
+
+    IniFile windows(QStringLiteral("[Connection]\nAuthentication=windows\nUserName=sa\nUserPasswd=%1\n").arg(password));
+    const ServerConfig w = windows.read(&problems);
+    EXPECT_TRUE(w.windows_auth);
+    EXPECT_TRUE(w.user_name.isEmpty() && w.password.isEmpty()) << "not read under Windows authentication";
+}
+
+TEST(ServerConfig, ReadingStopsAtAValueThatCannotBeUsed)
+{
+    const struct {
+        const char *what;
+        const char *text;
+    } cases[] = {
+        {"password that is not cipher text", "[Connection]\nUserPasswd=XYZ\nHost=h\nDBName=d\n[Server]\nServerPort=3000\n"},
+        {"unknown provider", "[Connection]\nProvider=Oracle\n[Server]\nServerPort=3000\n"},
+    };
+    for (const auto &c : cases) {
+        IniFile ini(QString::fromLatin1(c.text));
+        QStringList problems;
+        const ServerConfig config = ini.read(&problems);
+        EXPECT_EQ(problems.size(), 1) << c.what;
+        EXPECT_EQ(config.server_port, 1228) << c.what << ": later keys keep their defaults";
+    }
+}
+
+TEST(ServerConfig, ServerNamesRouteToTheirDatabases)
+{
+    ServerConfig c;
+    c.db_name = QStringLiteral("main.fdb");
+    c.databases = {QStringLiteral("main.fdb"), QString(), QStringLiteral("b3.fdb"), QStringLiteral("b4.fdb"), QStringLiteral("b5.fdb")};
+    c.server_names = {QStringLiteral("MAIN"), QStringLiteral("NODB"), QStringLiteral("NODB"), QStringLiteral("TWICE"), QStringLiteral("TWICE")};
+    const struct {
+        const char *name;
+        const char *database;
+    } cases[] = {
+        {"MAIN", "main.fdb"},   // the Server1 entry always means the main database
+        {"NODB", "b3.fdb"},     // a name without a database is passed over
+        {"TWICE", "b4.fdb"},    // the lower index wins
+        {"twice", "main.fdb"},  // names compare exactly
+        {"UNKNOWN", "main.fdb"}, // no match keeps the main database
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(SelectDatabase(c, QLatin1String(k.name)), QLatin1String(k.database)) << k.name;
+}
