@@ -1,6 +1,7 @@
 #include "client/data/dahelpers.h"
 #include "client/data/preparesql.h"
 #include "client/data/tda_firebird.h"
+#include "client/data/tda_rem.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 #include "client/foundation/textutils.h"
@@ -205,9 +206,62 @@ bool BuildConnections(const QString &iniPath)
         case 1:
             ShowMsg(QStringLiteral("SQL Server 连接模式尚不可用（%1）").arg(section), kStartupCaption);
             return false;
-        case 2:
-            ShowMsg(QStringLiteral("应用服务器连接模式尚不可用（%1）").arg(section), kStartupCaption);
-            return false;
+        case 2: {
+            Session.da[size_t(i)].reset();
+            auto da = std::make_shared<TDA_Rem>();
+            da->sHost = ini.readString(section, QStringLiteral("Host"));
+            da->sPort = ini.readString(section, QStringLiteral("ServerPort"), QStringLiteral("1228"));
+            da->sDBName = ini.readString(section, QStringLiteral("DBName"));
+            da->sServerName = ini.readString(section, QStringLiteral("ServerName"));
+            da->readTlsSettings(ini, section, QFileInfo(iniPath).absolutePath());
+            Session.agent_port = ini.readInteger(section, QStringLiteral("AgentPort"), 1229);
+            const QString remoteName = ini.readString(section, QStringLiteral("RemoteName"));
+            const QString remotePasswd = ini.readString(section, QStringLiteral("RemotePasswd"));
+            Session.da[size_t(i)] = da;
+            // A company that the data center knows is looked up there when its
+            // own address does not answer within a second.
+            bool lookUp = !remoteName.isEmpty() && !remotePasswd.isEmpty() && !Session.data_center_host.isEmpty()
+                          && !Session.data_center_server_name.isEmpty() && !Session.data_center_port.isEmpty();
+            if (lookUp) {
+                TDA_Rem probe;
+                probe.sHost = da->sHost;
+                probe.sPort = da->sPort;
+                probe.sServerName = da->sServerName;
+                probe.readTlsSettings(ini, section, QFileInfo(iniPath).absolutePath());
+                probe.useProbeTimeouts();
+                if (probe.Connect()) {
+                    probe.Deactivate();
+                    lookUp = false;
+                }
+            }
+            if (lookUp) {
+                auto center = std::make_shared<TDA_Rem>();
+                center->sHost = Session.data_center_host;
+                center->sPort = Session.data_center_port;
+                center->sServerName = Session.data_center_server_name;
+                Session.data_center_da = center;
+                QString address;
+                if (center->Connect()) {
+                    try {
+                        address = center->XGetCompanyAddress(remoteName, remotePasswd);
+                    } catch (const std::exception &) {
+                    }
+                }
+                if (address.isEmpty()) {
+                    ShowMsg(QStringLiteral("无法通过远程模式获取服务器地址"), kStartupCaption);
+                    return false;
+                }
+                da->sHost = address;
+                if (!da->Connect()) {
+                    ShowMsg(QStringLiteral("通过远程模式无法连接到") + da->sHost, kStartupCaption);
+                    return false;
+                }
+            } else if (!da->Connect()) {
+                ShowMsg(QStringLiteral("无法连接到") + da->sHost, kStartupCaption);
+                return false;
+            }
+            break;
+        }
         case 3: {
             Session.da[size_t(i)].reset();
             auto da = std::make_shared<TDA_FireBird>();

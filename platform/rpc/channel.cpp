@@ -92,7 +92,6 @@ void Channel::open()
     }
     // Calls are small request/response exchanges: do not let them wait for Nagle.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_reader.setMaxBodySize(m_options.maxMessageSize);
     m_opened = true;
 }
 
@@ -126,6 +125,7 @@ ValueList Channel::call(const QString &service, const QString &operation, const 
     }
     const quint32 callId = ++m_lastCallId;
     const QDeadlineTimer deadline(m_options.requestTimeoutMs);
+    m_reader.setMaxBodySize(m_options.maxMessageSize); // the limit may have changed since the last call
 
     m_socket->write(encodeFrame(body));
     while (m_socket->bytesToWrite() > 0) {

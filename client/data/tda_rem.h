@@ -1,0 +1,70 @@
+#pragma once
+
+#include "client/data/tda.h"
+#include "common/contracts/viduvazir.h"
+#include "platform/rpc/channel.h"
+
+namespace kt::ini {
+class IniFile;
+}
+
+namespace kt::data {
+
+// The back-end that reaches the database through the application server's
+// VIDuvazir service. Every operation is one remote call (the "_2013" forms
+// when a server name routes the connection to one of the server's
+// databases); files travel in chunks of 65 536 bytes. After a successful
+// Connect the channel stays open for the life of the object.
+//
+// Connect also asks the server which SQL dialect its database speaks and
+// keeps it in iConnectType, the dialect the data-access helpers hand to
+// PrepareSql: 3 when the server's database is Firebird, 2 (the SQL Server
+// form) otherwise. Whether the connection is remote stays visible in
+// Session.connect_type and in the object's type.
+class TDA_Rem : public TDA {
+public:
+    TDA_Rem();
+
+    // The remote service; calls on it raise transport and server errors.
+    contracts::VIDuvazirProxy &iService() { return m_service; }
+    rpc::Channel &channel() { return m_channel; }
+
+    bool Connect() override;
+    int XGetData(dataset::TClientDataSet &clientDataSet, const QString &sql_text) override;
+    QString XGetString(const QString &sql_text) override;
+    int XRunSql(const QString &sql_text) override;
+    QDateTime XGetTime() override;
+    int XGetMaxNumber(int enterprise_number, const QString &table_info, const QString &field_info, int number_count) override;
+    int XSaveDelta(const DeltaBatch &batch) override;
+    int XSaveDelta8(const DeltaBatch &batch) override;
+    int XSaveDelta12(const DeltaBatch &batch) override;
+    int XDownloadFile(const QString &server_path, const QString &to_path) override;
+    int XUploadFile(const QString &server_path, const QString &from_path) override;
+    QVariant XGetUpdateInfo() override;
+    int XSetLageFileTimeOut() override;
+    int XSetLageFileTimeOutCancel() override;
+    QString XGetCompanyAddress(const QString &company_server_name, const QString &company_server_password);
+
+    // The dialect learnt in Connect (contracts::SqlDialect as a number).
+    int serverDialect() const { return m_dialect; }
+
+    // The connection builder's probe: one second to connect and to answer,
+    // no reconnection.
+    void useProbeTimeouts();
+    void Deactivate(); // closes the channel
+
+    // TLS from a connection.ini section: Tls=1 encrypts; the server's
+    // certificate is then checked (TlsVerify=0 turns that off) against the
+    // system's authorities and the certificates in TlsCaFile (a path relative
+    // to the file's folder).
+    void readTlsSettings(const ini::IniFile &ini, const QString &section, const QString &iniFolder);
+
+private:
+    template <size_t N, class Send> int saveBatch(const DeltaBatch &batch, Send send);
+
+    rpc::Channel m_channel;
+    contracts::VIDuvazirProxy m_service{m_channel};
+    int m_dialect = int(contracts::SqlDialect::SqlServer);
+};
+
+} // namespace kt::data
