@@ -1,4 +1,4 @@
-#include "common/contracts/viduvazir.h"
+#include "common/contracts/tests/recordingviduvazir.h"
 #include "platform/rpc/tests/serverthread.h"
 
 #include <QRegularExpression>
@@ -6,98 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace kt::contracts;
-using kt::rpc::CallContext;
-
-namespace {
-
-// Answers every operation with values derived from its arguments and
-// remembers what it was called with.
-class EchoingVIDuvazir : public IVIDuvazir {
-public:
-    explicit EchoingVIDuvazir(QStringList &log) : m_log(log) {}
-
-    QVariant ReturnData(const QString &sql) override { return note({sql}), QVariant(sql.toUtf8()); }
-    QVariant ReturnData_2013(const QString &sql, qint32 &error_flag, const QString &server) override
-    {
-        note({sql, server});
-        error_flag = -1;
-        return {};
-    }
-    qint32 RunSql(const QString &sql) override { return note({sql}), 1; }
-    qint32 RunSql_2013(const QString &sql, const QString &server) override { return note({sql, server}), -1; }
-    QString GetString(const QString &sql) override { return note({sql}), sql + QStringLiteral("!"); }
-    QString GetString_2013(const QString &sql, const QString &server) override { return note({sql, server}), server; }
-    qint32 SaveDelta(const std::array<QVariant, 5> &d, const std::array<QString, 5> &t, const QString &sql) override
-    {
-        return saved(d, t, sql, {});
-    }
-    qint32 SaveDelta_2013(const std::array<QVariant, 5> &d, const std::array<QString, 5> &t, const QString &sql, const QString &s) override
-    {
-        return saved(d, t, sql, s);
-    }
-    qint32 SaveDelta8(const std::array<QVariant, 8> &d, const std::array<QString, 8> &t, const QString &sql) override
-    {
-        return saved(d, t, sql, {});
-    }
-    qint32 SaveDelta8_2013(const std::array<QVariant, 8> &d, const std::array<QString, 8> &t, const QString &sql, const QString &s) override
-    {
-        return saved(d, t, sql, s);
-    }
-    qint32 SaveDelta12(const std::array<QVariant, 12> &d, const std::array<QString, 12> &t, const QString &sql) override
-    {
-        return saved(d, t, sql, {});
-    }
-    qint32 SaveDelta12_2013(const std::array<QVariant, 12> &d, const std::array<QString, 12> &t, const QString &sql, const QString &s) override
-    {
-        return saved(d, t, sql, s);
-    }
-    qint32 GetMaxNumber(const QString &t, const QString &f, const qint32 &n) override { return note({t, f, QString::number(n)}), 41; }
-    qint32 GetMaxNumber_2013(const QString &t, const QString &f, const qint32 &n, const QString &s) override
-    {
-        return note({t, f, QString::number(n), s}), 42;
-    }
-    qint32 GetMaxNumber_2013EP(const qint32 &e, const QString &t, const QString &f, const qint32 &n, const QString &s) override
-    {
-        return note({QString::number(e), t, f, QString::number(n), s}), 43;
-    }
-    QDateTime GetTime() override { return QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 500)); }
-    QVariant GetUpdateInfo() override { return {}; }
-    void downloadsequence(const QString &file, const qint32 &sequence, QByteArray &data, qint64 &size) override
-    {
-        note({file, QString::number(sequence)});
-        data = QByteArray(sequence, 'd');
-        size = qint64(1) << 32;
-    }
-    void uploadchunk(const bool &first, const QString &file, const QByteArray &data) override
-    {
-        note({first ? QStringLiteral("first") : QStringLiteral("next"), file, QString::fromLatin1(data)});
-    }
-    qint32 SetCompanyAddress(const QString &, const QString &, const QString &) override { return 1; }
-    qint32 SetCompanyAddress3(const QString &, const QString &, const QString &, qint32 &f) override { return f = 1, 1; }
-    qint32 SetCompanyAddress4(const QString &, const QString &, const QString &, qint32 &f, QDateTime &web) override
-    {
-        web = GetTime();
-        return f = 0, 1;
-    }
-    QString GetCompanyAddress(const QString &name, const QString &, const QString &) override { return name + QStringLiteral(".example"); }
-    qint32 UpdateCompanyInfo(const QString &, const QString &, const QString &, const QString &info) override { return note({info}), 1; }
-    qint32 GetSqlDialect() override { return qint32(SqlDialect::Firebird); }
-
-private:
-    void note(const QStringList &args) { m_log << args.join(QLatin1Char('|')); }
-    template <size_t N> qint32 saved(const std::array<QVariant, N> &d, const std::array<QString, N> &t, const QString &sql, const QString &s)
-    {
-        QStringList args;
-        for (size_t i = 0; i < N; ++i)
-            args << (d[i].isValid() ? QString::fromLatin1(d[i].toByteArray()) : QStringLiteral("null")) + QLatin1Char('@') + t[i];
-        note(args << sql << s);
-        return qint32(N);
-    }
-
-    QStringList &m_log;
-};
-
-} // namespace
+using namespace kt::contracts::testing;
 
 TEST(VIDuvazirContract, OperationsInInterfaceOrderWithTheirIdentifiers)
 {
@@ -152,20 +61,21 @@ TEST(VIDuvazirContract, OperationsInInterfaceOrderWithTheirIdentifiers)
 
 TEST(VIDuvazirContract, TheProxyAndTheDispatcherAgree)
 {
-    QStringList log;
-    kt::rpc::testing::ServerThread server(
-        {makeVIDuvazirService([&log](const CallContext &) { return std::make_unique<EchoingVIDuvazir>(log); })});
+    CallLog log;
+    kt::rpc::testing::ServerThread server({makeRecordingService(log)});
     ASSERT_TRUE(server.listening());
     kt::rpc::Channel channel;
     channel.setEndpoint(QStringLiteral("127.0.0.1"), server.port());
     VIDuvazirProxy proxy(channel);
 
-    EXPECT_EQ(proxy.ReturnData(QStringLiteral("select 1")).toByteArray(), QByteArray("select 1"));
+    EXPECT_EQ(kt::dataset::decodeDataStore(proxy.ReturnData(QStringLiteral("select 1")).toByteArray())->rows().size(), 1u);
     qint32 error_flag = 0;
-    EXPECT_FALSE(proxy.ReturnData_2013(QStringLiteral("select 2"), error_flag, QStringLiteral("S2")).isValid()) << "Null comes back as Null";
+    EXPECT_FALSE(proxy.ReturnData_2013(QStringLiteral("select fail"), error_flag, QStringLiteral("S2")).isValid()) << "Null comes back as Null";
     EXPECT_EQ(error_flag, -1);
     EXPECT_EQ(proxy.GetString(QStringLiteral("文本")), QStringLiteral("文本!"));
     EXPECT_EQ(proxy.GetMaxNumber_2013EP(5, QStringLiteral("t"), QStringLiteral("f"), 3, QStringLiteral("S")), 43);
+    EXPECT_EQ(log.taken(), (QStringList{QStringLiteral("ReturnData|select 1"), QStringLiteral("ReturnData_2013|select fail|S2"),
+                                        QStringLiteral("GetString|文本"), QStringLiteral("GetMaxNumber_2013EP|5|t|f|3|S")}));
 
     std::array<QVariant, 12> deltas;
     std::array<QString, 12> tables;
@@ -174,19 +84,21 @@ TEST(VIDuvazirContract, TheProxyAndTheDispatcherAgree)
     tables[0] = QStringLiteral("t1");
     tables[11] = QStringLiteral("t12");
     EXPECT_EQ(proxy.SaveDelta12_2013(deltas, tables, QStringLiteral("script"), QStringLiteral("S")), 12);
-    const QStringList saved = log.last().split(QLatin1Char('|'));
-    EXPECT_EQ(saved.first(), QStringLiteral("a@t1"));
-    EXPECT_EQ(saved.at(1), QStringLiteral("null@"));
-    EXPECT_EQ(saved.at(11), QStringLiteral("z@t12"));
-    EXPECT_EQ(saved.mid(12), (QStringList{QStringLiteral("script"), QStringLiteral("S")}));
+    const QStringList saved = log.taken().value(0).split(QLatin1Char('|'));
+    ASSERT_EQ(saved.size(), 15);
+    EXPECT_EQ(saved.at(0), QStringLiteral("SaveDelta12_2013"));
+    EXPECT_EQ(saved.at(1), QStringLiteral("a@t1"));
+    EXPECT_EQ(saved.at(2), QStringLiteral("null@"));
+    EXPECT_EQ(saved.at(12), QStringLiteral("z@t12"));
+    EXPECT_EQ(saved.mid(13), (QStringList{QStringLiteral("script"), QStringLiteral("S")}));
 
     QByteArray data;
     qint64 size = 0;
-    proxy.downloadsequence(QStringLiteral("f.txt"), 3, data, size);
-    EXPECT_EQ(data, QByteArray("ddd"));
-    EXPECT_EQ(size, qint64(1) << 32);
+    proxy.downloadsequence(QStringLiteral("65537.bin"), 2, data, size);
+    EXPECT_EQ(data, QByteArray("d"));
+    EXPECT_EQ(size, 65537);
     proxy.uploadchunk(true, QStringLiteral("u.txt"), QByteArray("chunk"));
-    EXPECT_EQ(log.last(), QStringLiteral("first|u.txt|chunk"));
+    EXPECT_EQ(log.taken().value(1), QStringLiteral("uploadchunk|first|u.txt|5"));
 
     EXPECT_EQ(proxy.GetTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 500)));
     qint32 update = -1;
