@@ -1,5 +1,6 @@
 #include "database/systemdatabase.h"
 #include "common/cipher/passwordcipher.h"
+#include "database/metadatasource.h"
 #include "database/schema.h"
 #include "database/starter.h"
 #include "platform/db/connection.h"
@@ -29,13 +30,19 @@ void build(const db::ConnectionParams &params, const QString &adminPassword, con
     const QStringList rows = starterStatements();
     for (const QString &statement : rows)
         t->execute(statement);
+    int metadataRows = 0;
+    for (const SourceText &source : embeddedMetadataSources()) {
+        const QList<SourceRow> metadata = parseMetadataSource(Schema::system(), source);
+        loadMetadataRows(*t, metadata);
+        metadataRows += int(metadata.size());
+    }
     const qint64 updated = t->execute(QStringLiteral("update ss_user set user_passwd = ? where user_name = ?"),
                                       {cipher::Encrypt(adminPassword, cipher::storedPasswordKey()), QStringLiteral("admin")});
     if (updated != 1)
         throw db::DbError(QStringLiteral("the starter company has no user admin"));
     t->commit();
     if (progress)
-        progress(QStringLiteral("已写入首个公司（%1 条记录）").arg(rows.size()));
+        progress(QStringLiteral("已写入首个公司（%1 条记录，%2 条元数据）").arg(rows.size()).arg(metadataRows));
 }
 
 } // namespace
