@@ -66,8 +66,14 @@ LookupEditor::LookupEditor(const EditorProperties &properties, dataset::FieldTyp
         reportEdit();
         emit editingFinished();
     });
-    if (properties.editList)
+    if (properties.editList) {
         connect(m_combo->lineEdit(), &QLineEdit::editingFinished, this, &LookupEditor::pickTypedText);
+        // Enter stops at the editor; the typed text must count before that.
+        connect(this, &ValueEditor::finishRequested, this, [this](bool accept) {
+            if (accept)
+                pickTypedText();
+        });
+    }
 }
 
 void LookupEditor::reload()

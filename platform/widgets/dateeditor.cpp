@@ -35,10 +35,14 @@ DateEditor::DateEditor(const EditorProperties &properties, dataset::FieldType ty
 
 bool DateEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && event->type() == QEvent::KeyPress && !m_readOnly
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-        m_edit->setDateTime(nullStandIn());
-        return true;
+    if (watched == m_edit && event->type() == QEvent::KeyPress && !m_readOnly) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete) {
+            m_edit->setDateTime(nullStandIn());
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_edit->interpretText(); // the typed date counts before the editor finishes
     }
     return ValueEditor::eventFilter(watched, event);
 }

@@ -38,11 +38,14 @@ void ValueEditor::watchKeys(QWidget *inner)
 bool ValueEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            emit finishRequested(true);
-        else if (key->key() == Qt::Key_Escape)
-            emit finishRequested(false);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            // The key stops here, so that a view behind the editor does not
+            // act on it a second time; editors that must take in typed text
+            // first do so in their own filter.
+            emit finishRequested(key != Qt::Key_Escape);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,0 +1,286 @@
+#include "platform/widgets/bandedmodel.h"
+#include "platform/widgets/summary.h"
+
+#include "platform/dataset/dataseterror.h"
+#include "platform/dataset/values.h"
+
+namespace kt::widgets {
+
+namespace values = dataset::values;
+
+BandedModel::BandedModel(DataSetRows *rows, QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_rows(rows)
+{
+    connect(rows, &DataSetRows::rowsReset, this, &BandedModel::onRowsReset);
+    connect(rows, &DataSetRows::rowChanged, this, &BandedModel::onRowChanged);
+}
+
+void BandedModel::setColumns(const QList<ViewColumn *> &columns)
+{
+    m_columns = columns;
+    refresh();
+}
+
+ViewColumn *BandedModel::columnAt(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column) : nullptr;
+}
+
+int BandedModel::fieldOf(int column) const
+{
+    return column >= 0 && column < int(m_fields.size()) ? m_fields[size_t(column)] : -1;
+}
+
+void BandedModel::resolveFields()
+{
+    m_fields.clear();
+    for (const ViewColumn *c : m_columns)
+        m_fields.push_back(m_rows->fieldIndex(c->dataField()));
+}
+
+BandedModel::RowKind BandedModel::rowKind(const QModelIndex &) const
+{
+    return RowKind::Data;
+}
+
+int BandedModel::level(const QModelIndex &index) const
+{
+    int depth = 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++depth;
+    return depth;
+}
+
+QString BandedModel::groupText(const QModelIndex &) const
+{
+    return QString();
+}
+
+QString BandedModel::groupFooterText(const QModelIndex &, int) const
+{
+    return QString();
+}
+
+void BandedModel::setEditable(bool on)
+{
+    if (m_editable == on)
+        return;
+    m_editable = on;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void BandedModel::refresh()
+{
+    beginResetModel();
+    resolveFields();
+    invalidateSummaries();
+    rebuild();
+    endResetModel();
+    emit summariesChanged();
+}
+
+void BandedModel::onRowsReset()
+{
+    resolveFields();
+    invalidateSummaries();
+    if (canRefreshInPlace()) {
+        const int n = rowCount();
+        if (n > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(n - 1, columnCount() - 1));
+        emit summariesChanged();
+        return;
+    }
+    beginResetModel();
+    rebuild();
+    endResetModel();
+    emit summariesChanged();
+}
+
+void BandedModel::onRowChanged(int row)
+{
+    invalidateSummaries();
+    const QModelIndex first = indexOfDataRow(row, 0);
+    if (first.isValid() && columnCount() > 0) {
+        // Merged neighbours may split or join.
+        const int from = std::max(0, first.row() - 1);
+        const int to = std::min(rowCount(first.parent()) - 1, first.row() + 1);
+        emit dataChanged(index(from, 0, first.parent()), index(to, columnCount() - 1, first.parent()));
+    }
+    emit summariesChanged();
+}
+
+void BandedModel::invalidateSummaries()
+{
+    m_footer.assign(size_t(m_columns.size()), QVariant());
+    m_footerValid.assign(size_t(m_columns.size()), false);
+}
+
+QVariant BandedModel::storedValue(int dataRow, int column) const
+{
+    return m_rows->storedValue(dataRow, fieldOf(column));
+}
+
+QString BandedModel::displayText(int dataRow, int column) const
+{
+    const ViewColumn *c = columnAt(column);
+    const int field = fieldOf(column);
+    if (!c || field < 0)
+        return QString();
+    return c->editor().displayText(m_rows->fieldType(field), m_rows->storedValue(dataRow, field));
+}
+
+QVariant BandedModel::footerValue(int column) const
+{
+    const ViewColumn *c = columnAt(column);
+    const int field = fieldOf(column);
+    if (!c || field < 0 || c->footerSummary() == SummaryKind::None)
+        return QVariant();
+    if (m_footerValid.size() != size_t(m_columns.size()))
+        const_cast<BandedModel *>(this)->invalidateSummaries();
+    if (!m_footerValid[size_t(column)]) {
+        const std::vector<QVariant> all = m_rows->columnValues(field);
+        SummaryAccumulator sum(c->footerSummary(), m_rows->fieldType(field));
+        if (const std::vector<int> *counted = countedRows()) {
+            for (int r : *counted)
+                if (r >= 0 && r < int(all.size()))
+                    sum.add(all[size_t(r)]);
+        } else {
+            for (const QVariant &v : all)
+                sum.add(v);
+        }
+        m_footer[size_t(column)] = sum.result();
+        m_footerValid[size_t(column)] = true;
+    }
+    return m_footer[size_t(column)];
+}
+
+QString BandedModel::footerText(int column) const
+{
+    const ViewColumn *c = columnAt(column);
+    const int field = fieldOf(column);
+    if (!c || field < 0)
+        return QString();
+    return summaryText(*c, c->footerSummary(), m_rows->fieldType(field), footerValue(column));
+}
+
+int BandedModel::columnCount(const QModelIndex &) const
+{
+    return int(m_columns.size());
+}
+
+bool BandedModel::merges(const QModelIndex &a, const QModelIndex &b) const
+{
+    if (!a.isValid() || !b.isValid() || rowKind(a) != RowKind::Data || rowKind(b) != RowKind::Data)
+        return false;
+    const int column = a.column();
+    const ViewColumn *c = columnAt(column);
+    const int rowA = dataRow(a), rowB = dataRow(b);
+    if (c->mergingByCallback() && mergeCompare)
+        return mergeCompare(column, rowA, rowB);
+    const QString text = displayText(rowA, column);
+    return !text.isEmpty() && text == displayText(rowB, column);
+}
+
+QVariant BandedModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const RowKind kind = rowKind(index);
+    if (role == RowKindRole)
+        return int(kind);
+    if (role == LevelRole)
+        return level(index);
+    if (kind == RowKind::Group)
+        return role == Qt::DisplayRole && index.column() == 0 ? QVariant(groupText(index)) : QVariant();
+    if (kind == RowKind::GroupFooter)
+        return role == Qt::DisplayRole ? QVariant(groupFooterText(index, index.column())) : QVariant();
+
+    const int row = dataRow(index);
+    const int column = index.column();
+    const ViewColumn *c = columnAt(column);
+    const int field = fieldOf(column);
+    if (!c)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(row, column);
+    case Qt::EditRole:
+        return field < 0 ? QVariant() : values::toPublic(m_rows->fieldType(field), m_rows->storedValue(row, field));
+    case StoredValueRole:
+        return m_rows->storedValue(row, field);
+    case FieldTypeRole:
+        return int(m_rows->fieldType(field));
+    case EditorRole:
+        return QVariant::fromValue(quintptr(&c->editor()));
+    case DataRowRole:
+        return row;
+    case Qt::TextAlignmentRole:
+        return int(c->editor().alignment);
+    case Qt::BackgroundRole: {
+        QColor color = cellColor ? cellColor(row, column) : QColor();
+        if (!color.isValid())
+            color = c->color();
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    case MergeRole: {
+        if (!c->merging())
+            return 0;
+        int flags = 0;
+        if (index.row() > 0 && merges(index, index.sibling(index.row() - 1, column)))
+            flags |= MergedAbove;
+        if (merges(index, index.sibling(index.row() + 1, column)))
+            flags |= MergedBelow;
+        return flags;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool BandedModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || rowKind(index) != RowKind::Data || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const int row = dataRow(index);
+    const int field = fieldOf(index.column());
+    const dataset::FieldType type = m_rows->fieldType(field);
+    // Writing the value a cell already holds would still put the row in
+    // edit state and post it; leave it alone.
+    try {
+        const dataset::TField *f = m_rows->field(field);
+        if (values::identical(type, values::toStorage(type, f->size(), value, f->fieldName()), m_rows->storedValue(row, field)))
+            return true;
+    } catch (const dataset::DataSetError &) {
+        // not convertible: the dataset will say so below
+    }
+    if (!m_rows->setValue(row, field, value, m_immediatePost))
+        return false;
+    emit valueCommitted(index.column(), row);
+    return true;
+}
+
+Qt::ItemFlags BandedModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (rowKind(index) != RowKind::Data)
+        return Qt::ItemIsEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const ViewColumn *c = columnAt(index.column());
+    const dataset::TField *field = m_rows->field(fieldOf(index.column()));
+    if (m_editable && c && c->editing() && field && !field->readOnly() && c->editor().kind != EditorKind::ProgressBar)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant BandedModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    const ViewColumn *c = columnAt(section);
+    return c ? QVariant(c->caption()) : QVariant();
+}
+
+} // namespace kt::widgets
