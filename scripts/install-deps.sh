@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev
   firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev libfbclient2
   fonts-noto-cjk
+  openssl
   lua5.4 liblua5.4-dev fp-compiler
 )
 

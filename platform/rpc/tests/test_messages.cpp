@@ -1,4 +1,4 @@
-#include "platform/rpc/frame.h"
+#include "platform/rpc/tests/rawclient.h"
 #include "platform/rpc/message.h"
 #include "platform/rpc/rpcerror.h"
 
@@ -6,18 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace kt::rpc;
+using kt::rpc::testing::frameHeader;
 
-namespace {
-
-QByteArray header(const char *magic, quint32 size)
-{
-    QByteArray h(magic, 4);
-    const quint32 le = qToLittleEndian(size);
-    h.append(reinterpret_cast<const char *>(&le), 4);
-    return h;
-}
-
-} // namespace
 
 TEST(Messages, EveryValueTypeComesBackAsItWas)
 {
@@ -84,14 +74,14 @@ TEST(Frames, ArriveWholeHoweverTheBytesAreCut)
 TEST(Frames, AForeignOrOversizedHeaderIsRefusedBeforeItsBody)
 {
     FrameReader limited(100);
-    EXPECT_NO_THROW(limited.append(header("KTR1", 100)));
+    EXPECT_NO_THROW(limited.append(frameHeader("KTR1", 100)));
     EXPECT_TRUE(limited.hasPartialFrame());
 
     FrameReader tooLarge(100);
-    EXPECT_THROW(tooLarge.append(header("KTR1", 101)), ProtocolError) << "refused as soon as the size is known";
+    EXPECT_THROW(tooLarge.append(frameHeader("KTR1", 101)), ProtocolError) << "refused as soon as the size is known";
 
     FrameReader atTheLimit;
-    EXPECT_THROW(atTheLimit.append(header("KTR1", quint32(kMaxMessageSize + 1))), ProtocolError);
+    EXPECT_THROW(atTheLimit.append(frameHeader("KTR1", quint32(kMaxMessageSize + 1))), ProtocolError);
 
     FrameReader foreign;
     EXPECT_THROW(foreign.append(QByteArray("GET / HTTP/1.1\r\n")), ProtocolError);

@@ -1,3 +1,4 @@
+#include "rawclient.h"
 #include "testservice.h"
 
 #include <QElapsedTimer>
@@ -15,43 +16,6 @@ namespace {
 void connectTo(Channel &channel, quint16 port)
 {
     channel.setEndpoint(QStringLiteral("127.0.0.1"), port);
-}
-
-// A raw connection that sends whatever bytes a test wants and reads what
-// comes back until the server closes it.
-QByteArray sendRaw(quint16 port, const QByteArray &bytes, bool closeOurEnd = false)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(5000))
-        return "no connection";
-    socket.write(bytes);
-    socket.waitForBytesWritten(5000);
-    if (closeOurEnd) {
-        socket.disconnectFromHost();
-        return {};
-    }
-    QByteArray answer;
-    QElapsedTimer waited;
-    waited.start();
-    while (socket.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 10000) {
-        socket.waitForReadyRead(200);
-        answer += socket.readAll();
-    }
-    answer += socket.readAll();
-    return answer;
-}
-
-// The exception class a refusal carries, or why the bytes were not one.
-QString refusalClass(const QByteArray &answer)
-{
-    FrameReader reader;
-    reader.append(answer);
-    const std::optional<QByteArray> body = reader.next();
-    if (!body)
-        return QStringLiteral("<no frame>");
-    const Message m = decodeMessage(*body);
-    return m.kind == MessageKind::Exception ? m.name : QStringLiteral("<not an exception>");
 }
 
 } // namespace
@@ -130,18 +94,13 @@ TEST(Server, RefusesBytesThatAreNotOursAndKeepsServingOthers)
     qint32 length = 0;
     ASSERT_EQ(callTest<ops::Echo>(bystander, QStringLiteral("before"), length), QStringLiteral("before"));
 
-    auto header = [](const char *magic, quint32 size) {
-        QByteArray h(magic, 4);
-        const quint32 le = qToLittleEndian(size);
-        return h + QByteArray(reinterpret_cast<const char *>(&le), 4);
-    };
     const QByteArray badBody = QByteArray("\x01\x05\x00\x00\x00\xff\xff\xff\x7f", 9);
     const struct {
         const char *what;
         QByteArray bytes;
     } cases[] = {
         {"another protocol", QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n")},
-        {"a size beyond the limit", header("KTR1", quint32(kMaxMessageSize + 1))},
+        {"a size beyond the limit", frameHeader("KTR1", quint32(kMaxMessageSize + 1))},
         {"a body that cannot be read", encodeFrame(badBody)},
         {"a response instead of a request", encodeFrame(encodeMessage(Message{MessageKind::Response, 1, {}, {}, {}}))},
     };

@@ -1,0 +1,150 @@
+#include "ktserverprocess.h"
+
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace kt::server::testing {
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+} // namespace
+
+QString program(const char *name)
+{
+    return QDir(qEnvironmentVariable("KT_BINARY_DIR")).filePath(QStringLiteral("bin/") + QLatin1String(name));
+}
+
+QString templateDatabase()
+{
+    static QTemporaryDir dir;
+    static const QString file = [] {
+        const QString path = dir.filePath(QStringLiteral("template.fdb"));
+        QProcess ktdb;
+        ktdb.start(program("ktdb"), {QStringLiteral("create"), path});
+        if (!ktdb.waitForFinished(120000) || ktdb.exitCode() != 0)
+            ADD_FAILURE() << "ktdb failed: " << ktdb.readAllStandardError().toStdString();
+        return path;
+    }();
+    return file;
+}
+
+ServerProcess::ServerProcess(const QString &extraIni) : m_extraIni(extraIni)
+{
+    QFile::copy(templateDatabase(), databaseFile());
+    QFile::setPermissions(databaseFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (running())
+        terminate();
+}
+
+void ServerProcess::addDatabase(const QString &name) const
+{
+    QFile::copy(templateDatabase(), path(name));
+    QFile::setPermissions(path(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void ServerProcess::writeIni()
+{
+    QFile ini(path(QStringLiteral("server.ini")));
+    ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ini.write(QStringLiteral("[Connection]\r\nProvider=Firebird\r\nHost=\r\nDBName=erp.fdb\r\nUserName=SYSDBA\r\n"
+                             "[Server]\r\nServerPort=%1\r\n")
+                  .arg(m_port)
+                  .toUtf8()
+              + m_extraIni.toUtf8());
+}
+
+bool ServerProcess::start()
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = freePort();
+        writeIni();
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->start(program("KTServer"), {QStringLiteral("--config"), path(QStringLiteral("server.ini"))});
+        QByteArray output;
+        const QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && m_process->state() != QProcess::NotRunning) {
+            m_process->waitForReadyRead(100);
+            output += m_process->readAll();
+            if (output.contains("listening on port"))
+                return true;
+        }
+        output += m_process->readAll();
+        m_failure = QString::fromUtf8(output);
+        m_process->kill();
+        m_process->waitForFinished(5000);
+        if (!m_failure.contains(QLatin1String("in use"))) // only a port taken meanwhile is worth another try
+            break;
+    }
+    return false;
+}
+
+bool ServerProcess::running() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+qint64 ServerProcess::pid() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+int ServerProcess::terminate()
+{
+    if (!running())
+        return -1;
+    ::kill(pid_t(pid()), SIGTERM);
+    if (!m_process->waitForFinished(30000)) {
+        ::kill(pid_t(pid()), SIGKILL);
+        m_process->waitForFinished(5000);
+        return -1;
+    }
+    return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+}
+
+void ServerProcess::kill9()
+{
+    if (!running())
+        return;
+    ::kill(pid_t(pid()), SIGKILL);
+    m_process->waitForFinished(10000);
+}
+
+QString ServerProcess::log() const
+{
+    QString text;
+    for (const QString &name : QDir(folder()).entryList({QStringLiteral("server_info_*.txt")}, QDir::Files, QDir::Name)) {
+        QFile f(path(name));
+        if (f.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(f.readAll());
+    }
+    return text;
+}
+
+std::unique_ptr<data::TDA_Rem> ServerProcess::client(const QString &serverName) const
+{
+    auto da = std::make_unique<data::TDA_Rem>();
+    da->sHost = QStringLiteral("127.0.0.1");
+    da->sPort = QString::number(m_port);
+    da->sServerName = serverName;
+    EXPECT_TRUE(da->Connect()) << "cannot connect to the server on port " << m_port;
+    return da;
+}
+
+} // namespace kt::server::testing

@@ -1,0 +1,60 @@
+#pragma once
+
+// A real KTServer process for end-to-end tests: its own folder with
+// server.ini, a copy of a database built by ktdb, its logs and its file
+// storage, on a free loopback port. The test process never opens the
+// database while the server runs (the embedded engine allows one process
+// per file); it talks to it through TDA_Rem or the server's files.
+
+#include "client/data/tda_rem.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace kt::server::testing {
+
+QString program(const char *name); // a program of this build
+
+// A database of the system, built once per test program with ktdb.
+QString templateDatabase();
+
+class ServerProcess {
+public:
+    // extraIni is appended to server.ini (more sections or keys).
+    explicit ServerProcess(const QString &extraIni = {});
+    ~ServerProcess();
+
+    // Starts the server and waits until it listens; false (with its output in
+    // failure()) otherwise. Can be called again after kill9() or terminate().
+    bool start();
+    QString failure() const { return m_failure; }
+    // SIGTERM, then waits for the exit; returns the exit status.
+    int terminate();
+    void kill9();
+    bool running() const;
+    qint64 pid() const;
+    quint16 port() const { return m_port; }
+
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    QString databaseFile() const { return path(QStringLiteral("erp.fdb")); }
+    // Another copy of the database in the server's folder (for routing).
+    void addDatabase(const QString &name) const;
+    // Everything the server has logged so far.
+    QString log() const;
+
+    // A connected remote back-end (server name empty: the main database).
+    std::unique_ptr<data::TDA_Rem> client(const QString &serverName = {}) const;
+
+private:
+    void writeIni();
+
+    QTemporaryDir m_dir;
+    QString m_extraIni;
+    quint16 m_port = 0;
+    std::unique_ptr<QProcess> m_process;
+    QString m_failure;
+};
+
+} // namespace kt::server::testing

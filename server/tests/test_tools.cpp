@@ -1,0 +1,162 @@
+// KTServer from the administrator's side: ktsql and the connection builder
+// through a remote section, and the service switches.
+
+#include "ktserverprocess.h"
+
+#include "client/data/dahelpers.h"
+#include "client/data/preparesql.h"
+#include "client/data/tests/fbfixture.h"
+#include "client/foundation/session.h"
+
+#include <QFile>
+#include <QTcpServer>
+
+using namespace kt::server::testing;
+using kt::foundation::Session;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QString out, err;
+};
+
+Outcome run(const char *name, const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program(name), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString writeIni(const QString &path, const QString &text)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text.toUtf8());
+    return path;
+}
+
+QString remoteSection(quint16 port, const QString &extra = {})
+{
+    return QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=127.0.0.1\r\nServerPort=%1\r\n").arg(port) + extra;
+}
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+struct SessionScope {
+    kt::data::testing::PresenterScope messages;
+    SessionScope() { kt::foundation::initSessionDefaults(); }
+    ~SessionScope()
+    {
+        Session = kt::foundation::TSession();
+        kt::data::FirebirdCaptionAliases.clear();
+    }
+};
+
+} // namespace
+
+TEST(KTServerTools, KtsqlGivesTheSameRowsRemotelyAsOnTheFile)
+{
+    ServerProcess server;
+    const QString key = run("ktsql", {QStringLiteral("--encrypt"), QStringLiteral("masterkey")}).out.trimmed();
+    const QString direct = writeIni(server.path(QStringLiteral("direct.ini")),
+                                    QStringLiteral("[Connection1]\r\nConnectType=3\r\nDBName=erp.fdb\r\nUserName=SYSDBA\r\nUserPasswd=%1\r\n").arg(key));
+    const QStringList queries = {
+        QStringLiteral("select top 5 rtrim(user_name)+'@' as 创建时间, employee_number, user_passwd from ss_user order by 1"),
+        QStringLiteral("select table_name, field_name, max_number from ss_number order by 1, 2"),
+    };
+    QStringList onFile;
+    for (const QString &q : queries) {
+        const Outcome r = run("ktsql", {QStringLiteral("--ini"), direct, q});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        onFile << r.out;
+    }
+
+    ASSERT_TRUE(server.start()) << server.failure().toStdString(); // the file is the server's from here on
+    const QString remote = writeIni(server.path(QStringLiteral("remote.ini")), remoteSection(server.port()));
+    for (int i = 0; i < queries.size(); ++i) {
+        const Outcome r = run("ktsql", {QStringLiteral("--ini"), remote, queries.at(i)});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, onFile.at(i));
+    }
+    EXPECT_TRUE(onFile.first().startsWith(QStringLiteral("FF8\t"))) << "the Firebird rewriting reached the remote path too";
+    EXPECT_EQ(run("ktsql", {QStringLiteral("--ini"), remote, QStringLiteral("--run"), QStringLiteral("update nowhere set a = 1")}).out,
+              QStringLiteral("-1\n"));
+}
+
+TEST(KTServerTools, TheConnectionBuilderReachesTheServer)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("connection.ini"));
+    {
+        SessionScope scope;
+        writeIni(ini, remoteSection(server.port(), QStringLiteral("ServerName=ANY\r\nAgentPort=3229\r\n[Connection2]\r\nConnectType=2\r\n"
+                                                                  "Host=127.0.0.1\r\nServerPort=%1\r\nAgentPort=4229\r\n").arg(server.port())));
+        ASSERT_TRUE(kt::data::BuildConnections(ini)) << scope.messages.presenter.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Session.connect_type, 2);
+        EXPECT_EQ(Session.host, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(Session.agent_port, 4229) << "the remote section read last sets the message server's port";
+        ASSERT_TRUE(dynamic_cast<kt::data::TDA_Rem *>(Session.da[1].get()));
+        EXPECT_EQ(Session.da[0]->sServerName, QStringLiteral("ANY"));
+        EXPECT_EQ(kt::data::FirebirdCaptionAliases.size(), 15);
+        EXPECT_EQ(kt::data::GetString(QStringLiteral("select top 1 user_name as 创建时间 from ss_user")), QStringLiteral("admin"));
+        EXPECT_EQ(kt::data::GetString(QStringLiteral("select top 1 user_name from ss_user"), 1), QStringLiteral("admin"));
+    }
+
+    const quint16 nothing = closedPort();
+    const QString company = QStringLiteral("RemoteName=co\r\nRemotePasswd=0A1B\r\n");
+    const struct {
+        const char *what;
+        QString ini;
+        bool dataCenter;
+        QStringList messages;
+    } cases[] = {
+        {"nothing behind the port", remoteSection(nothing), false, {QStringLiteral("启动异常|无法连接到127.0.0.1")}},
+        {"a port that is not a number", QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=127.0.0.1\r\nServerPort=x\r\n"), false,
+         {QStringLiteral("启动异常|无法连接到127.0.0.1")}},
+        {"a company whose server answers the probe", remoteSection(server.port(), company), true, {}},
+        {"a company the data center cannot place", remoteSection(nothing, company), true,
+         {QStringLiteral("启动异常|无法通过远程模式获取服务器地址")}},
+    };
+    for (const auto &c : cases) {
+        SessionScope scope;
+        if (c.dataCenter) {
+            Session.data_center_host = QStringLiteral("127.0.0.1");
+            Session.data_center_port = QString::number(server.port());
+        }
+        const qsizetype lookUps = server.log().count(QStringLiteral("ktserver GetCompanyAddress"));
+        EXPECT_EQ(kt::data::BuildConnections(writeIni(ini, c.ini)), c.messages.isEmpty()) << c.what;
+        EXPECT_EQ(scope.messages.presenter.messages, c.messages) << c.what;
+        EXPECT_EQ(server.log().count(QStringLiteral("ktserver GetCompanyAddress")) - lookUps, c.messages.isEmpty() || !c.dataCenter ? 0 : 1)
+            << c.what << ": the data center is asked only when the company's server does not answer";
+    }
+}
+
+TEST(KTServerTools, InstallsAndRemovesTheService)
+{
+    QTemporaryDir units;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KT_SYSTEMD_UNIT_DIR"), units.path());
+    const QString config = units.filePath(QStringLiteral("etc/server.ini"));
+    const Outcome installed = run("KTServer", {QStringLiteral("-install"), QStringLiteral("--config"), config}, env);
+    EXPECT_EQ(installed.status, 0) << installed.err.toStdString();
+    QFile unit(units.filePath(QStringLiteral("VORNSERVER.service")));
+    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(unit.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Description=企业管理系统应用服务")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ExecStart=\"%1\" \"--config\" \"%2\"").arg(program("KTServer"), config))) << text.toStdString();
+    EXPECT_EQ(run("KTServer", {QStringLiteral("-uninstall")}, env).status, 0);
+    EXPECT_FALSE(unit.exists());
+    EXPECT_EQ(run("KTServer", {QStringLiteral("-uninstall")}, env).status, 1) << "nothing left to remove";
+    EXPECT_EQ(run("KTServer", {QStringLiteral("--bogus")}, env).status, 2);
+}
