@@ -1,7 +1,6 @@
 #include "platform/widgets/bandedmodel.h"
 #include "platform/widgets/summary.h"
 
-#include "platform/dataset/dataseterror.h"
 #include "platform/dataset/values.h"
 
 namespace kt::widgets {
@@ -122,6 +121,21 @@ QVariant BandedModel::storedValue(int dataRow, int column) const
     return m_rows->storedValue(dataRow, fieldOf(column));
 }
 
+QVariant BandedModel::dataCell(const DataSetRows &rows, const EditorProperties &editor, int dataRow, int field, int role)
+{
+    const dataset::FieldType type = rows.fieldType(field);
+    switch (role) {
+    case Qt::DisplayRole: return field < 0 ? QString() : editor.displayText(type, rows.storedValue(dataRow, field));
+    case Qt::EditRole: return field < 0 ? QVariant() : values::toPublic(type, rows.storedValue(dataRow, field));
+    case StoredValueRole: return rows.storedValue(dataRow, field);
+    case FieldTypeRole: return int(type);
+    case EditorRole: return QVariant::fromValue(quintptr(&editor));
+    case DataRowRole: return dataRow;
+    case Qt::TextAlignmentRole: return int(editor.alignment);
+    default: return QVariant();
+    }
+}
+
 QString BandedModel::displayText(int dataRow, int column) const
 {
     const ViewColumn *c = columnAt(column);
@@ -200,24 +214,17 @@ QVariant BandedModel::data(const QModelIndex &index, int role) const
     const int row = dataRow(index);
     const int column = index.column();
     const ViewColumn *c = columnAt(column);
-    const int field = fieldOf(column);
     if (!c)
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(row, column);
     case Qt::EditRole:
-        return field < 0 ? QVariant() : values::toPublic(m_rows->fieldType(field), m_rows->storedValue(row, field));
     case StoredValueRole:
-        return m_rows->storedValue(row, field);
     case FieldTypeRole:
-        return int(m_rows->fieldType(field));
     case EditorRole:
-        return QVariant::fromValue(quintptr(&c->editor()));
     case DataRowRole:
-        return row;
     case Qt::TextAlignmentRole:
-        return int(c->editor().alignment);
+        return dataCell(*m_rows, c->editor(), row, fieldOf(column), role);
     case Qt::BackgroundRole: {
         QColor color = cellColor ? cellColor(row, column) : QColor();
         if (!color.isValid())
@@ -244,19 +251,12 @@ bool BandedModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (role != Qt::EditRole || rowKind(index) != RowKind::Data || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const int row = dataRow(index);
-    const int field = fieldOf(index.column());
-    const dataset::FieldType type = m_rows->fieldType(field);
-    // Writing the value a cell already holds would still put the row in
-    // edit state and post it; leave it alone.
-    try {
-        const dataset::TField *f = m_rows->field(field);
-        if (values::identical(type, values::toStorage(type, f->size(), value, f->fieldName()), m_rows->storedValue(row, field)))
-            return true;
-    } catch (const dataset::DataSetError &) {
-        // not convertible: the dataset will say so below
-    }
-    if (!m_rows->setValue(row, field, value, m_immediatePost))
+    const bool post = m_immediatePost || columnAt(index.column())->editor().immediatePost;
+    const DataSetRows::Write result = m_rows->write(row, fieldOf(index.column()), value, post);
+    if (result == DataSetRows::Write::Refused)
         return false;
+    if (result == DataSetRows::Write::Unchanged)
+        return true;
     emit valueCommitted(index.column(), row);
     return true;
 }

@@ -43,6 +43,10 @@ public:
     virtual QString groupText(const QModelIndex &index) const;
     virtual QString groupFooterText(const QModelIndex &index, int column) const;
 
+    // The roles of a data cell showing one field of one row with an editor;
+    // shared with the vertical grid, whose cells are the same kind.
+    static QVariant dataCell(const DataSetRows &rows, const EditorProperties &editor, int dataRow, int field, int role);
+
     QVariant storedValue(int dataRow, int column) const;
     QString displayText(int dataRow, int column) const;
     QVariant footerValue(int column) const;

@@ -1,6 +1,7 @@
 #include "platform/widgets/datasetrows.h"
 
 #include "platform/dataset/dataseterror.h"
+#include "platform/dataset/values.h"
 
 #include <exception>
 
@@ -172,6 +173,22 @@ bool DataSetRows::setValue(int row, int field, const QVariant &value, bool postN
         if (postNow)
             ds->post();
     });
+}
+
+DataSetRows::Write DataSetRows::write(int row, int field, const QVariant &value, bool postNow)
+{
+    const dataset::TField *f = this->field(field);
+    if (!f)
+        return Write::Refused;
+    try {
+        const dataset::FieldType type = f->dataType();
+        if (dataset::values::identical(type, dataset::values::toStorage(type, f->size(), value, f->fieldName()),
+                                       storedValue(row, field)))
+            return Write::Unchanged;
+    } catch (const dataset::DataSetError &) {
+        // not convertible: setValue reports it
+    }
+    return setValue(row, field, value, postNow) ? Write::Written : Write::Refused;
 }
 
 bool DataSetRows::post()

@@ -46,6 +46,10 @@ public:
     // when asked. False (after error()) when the dataset refuses.
     bool setValue(int row, int field, const QVariant &value, bool post);
     bool post();
+    // As setValue, but a value the row already holds is left alone: writing
+    // it would still put the row in edit state and post it.
+    enum class Write { Unchanged, Written, Refused };
+    Write write(int row, int field, const QVariant &value, bool post);
 
 signals:
     void rowsReset();            // rows, their order, the fields or the dataset changed

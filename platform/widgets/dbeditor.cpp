@@ -42,6 +42,9 @@ DBEditor::DBEditor(const EditorProperties &properties, QWidget *parent)
 
 DBEditor::~DBEditor()
 {
+    // Letting go of the data source tells this editor once more; it must
+    // not build anything on a parent that is going away.
+    m_destroying = true;
     blockSignals(true);
     DataLink::setDataSource(nullptr);
 }
@@ -157,7 +160,7 @@ void DBEditor::recordChanged(dataset::TField *changed)
 
 void DBEditor::refresh()
 {
-    if (m_writing)
+    if (m_writing || m_destroying)
         return;
     const dataset::TField *f = field();
     if (m_editor->fieldType() != valueType()) {
@@ -185,7 +188,7 @@ void DBEditor::commit()
         if (ds->state() == DataSetState::Browse)
             ds->edit();
         f->setValue(m_editor->fieldValue());
-        if (m_immediatePost)
+        if (m_immediatePost || m_properties.immediatePost)
             ds->post();
         m_writing = false;
     } catch (const dataset::DataSetError &e) {

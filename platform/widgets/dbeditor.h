@@ -94,6 +94,7 @@ private:
     bool m_normalLook = false;
     bool m_modified = false; // the user changed the editor since it was loaded
     bool m_writing = false;
+    bool m_destroying = false;
 };
 
 } // namespace kt::widgets

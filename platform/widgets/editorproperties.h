@@ -47,6 +47,7 @@ struct EditorProperties {
     bool password = false;     // input shown as "*"
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool hiddenCursor = false; // no typing, but the buttons still work
+    bool immediatePost = false; // a change is posted at once, not when the cursor moves
 
     // Buttons
     QList<EditButton> buttons;
@@ -96,5 +97,9 @@ struct EditorProperties {
 private:
     bool ownsFirstButton() const;
 };
+
+// A number in a Delphi picture such as ",0.00;-,0.00" (decimals only when
+// the picture is empty).
+QString formatNumberPicture(const QString &picture, double value);
 
 } // namespace kt::widgets

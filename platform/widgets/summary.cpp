@@ -1,7 +1,6 @@
 #include "platform/widgets/summary.h"
 
 #include "platform/dataset/values.h"
-#include "platform/script/formatting.h"
 
 namespace kt::widgets {
 
@@ -55,7 +54,7 @@ QString summaryText(const ViewColumn &column, SummaryKind kind, dataset::FieldTy
     const double d = (kind == SummaryKind::Sum || kind == SummaryKind::Average) ? value.toDouble()
                                                                                  : values::toDouble(type, value);
     if (!column.summaryFormat().trimmed().isEmpty())
-        return script::formatFloat(column.summaryFormat(), d);
+        return formatNumberPicture(column.summaryFormat(), d);
     if (column.editor().kind == EditorKind::Currency)
         return column.editor().formatNumber(d);
     return values::formatFloat(d);

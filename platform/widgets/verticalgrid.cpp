@@ -1,0 +1,255 @@
+#include "platform/widgets/verticalgrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace kt::widgets {
+
+QString VerticalGridRow::text() const
+{
+    const auto *grid = qobject_cast<const VerticalGrid *>(parent());
+    return grid ? grid->displayText(this) : QString();
+}
+
+VerticalGrid::VerticalGrid(QWidget *parent)
+    : QFrame(parent)
+    , m_rows(new DataSetRows(this))
+    , m_model(new VerticalGridModel(m_rows, this))
+    , m_view(new QTreeView(this))
+    , m_delegate(new CellDelegate(&m_look, this))
+{
+    setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_view);
+    // Row headers and an inactive selection use the caption look.
+    m_look.styles.inactiveSelection = m_look.styles.caption;
+    m_model->captionColor = m_look.styles.caption;
+    m_model->requiredColor = m_look.styles.notNull;
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHeaderHidden(true);
+    m_view->setUniformRowHeights(true);
+    m_view->setRootIsDecorated(true);
+    m_view->setIndentation(12);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                            | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_view->header()->setStretchLastSection(true);
+    m_view->installEventFilter(this);
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnWidths();
+        m_view->expandAll();
+        for (VerticalGridRow *r : m_gridRows)
+            rowChanged(r);
+        syncFromCursor();
+    });
+    connect(m_model, &VerticalGridModel::valueCommitted, this, [this](VerticalGridRow *r) { emit editValueChanged(r); });
+    connect(m_rows, &DataSetRows::currentRowChanged, this, &VerticalGrid::syncFromCursor);
+    connect(m_rows, &DataSetRows::error, this, &VerticalGrid::dataError);
+    connect(m_delegate, &CellDelegate::buttonClicked, this, [this](const QModelIndex &index, int button) {
+        if (VerticalGridRow *r = m_model->rowAt(index))
+            emit editButtonClicked(r, button);
+    });
+    connect(m_delegate, &CellDelegate::enterPressed, this, [this] {
+        if (m_enterMovesToNextCell)
+            moveToNextRow();
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (m_syncing || !multiRecord())
+            return;
+        const int row = m_model->dataRowOfColumn(current.column());
+        if (row >= 0 && !m_rows->moveTo(row))
+            syncFromCursor();
+    });
+    applyColumnWidths();
+}
+
+VerticalGrid::~VerticalGrid()
+{
+    m_rows->setDataSource(nullptr);
+}
+
+QTreeView *VerticalGrid::view() const
+{
+    return m_view;
+}
+
+void VerticalGrid::setDataSource(dataset::TDataSource *source)
+{
+    m_rows->setDataSource(source);
+}
+
+VerticalGridRow *VerticalGrid::addCategory(const QString &caption)
+{
+    auto *r = new VerticalGridRow(true, this);
+    r->setCaption(caption);
+    m_gridRows.append(r);
+    connect(r, &VerticalGridRow::changed, this, [this, r] { rowChanged(r); });
+    m_model->setRows(m_gridRows);
+    return r;
+}
+
+VerticalGridRow *VerticalGrid::addRow(const QString &dataField, const QString &caption, const EditorProperties &editor,
+                                      VerticalGridRow *category)
+{
+    auto *r = new VerticalGridRow(false, this);
+    r->m_dataField = dataField;
+    r->m_caption = caption;
+    r->m_editor = editor;
+    r->setCategoryRow(category);
+    if (m_buttonsAlwaysShown && editor.kind == EditorKind::ButtonEdit)
+        r->m_editor.buttonsAlwaysShown = true;
+    m_gridRows.append(r);
+    connect(r, &VerticalGridRow::changed, this, [this, r] { rowChanged(r); });
+    m_model->setRows(m_gridRows);
+    return r;
+}
+
+void VerticalGrid::rowChanged(VerticalGridRow *row)
+{
+    const QModelIndex index = m_model->indexOfRow(row);
+    if (index.isValid()) {
+        m_view->setRowHidden(index.row(), index.parent(), !row->isVisible());
+        if (row->isCategory())
+            m_view->setFirstColumnSpanned(index.row(), index.parent(), true);
+    }
+    m_view->viewport()->update();
+}
+
+VerticalGridRow *VerticalGrid::rowByName(const QString &objectName) const
+{
+    for (VerticalGridRow *r : m_gridRows)
+        if (r->objectName().compare(objectName, Qt::CaseInsensitive) == 0)
+            return r;
+    return nullptr;
+}
+
+QString VerticalGrid::displayText(const VerticalGridRow *row) const
+{
+    return m_model->displayText(row, m_rows->currentRow());
+}
+
+VerticalGridRow *VerticalGrid::focusedRow() const
+{
+    return m_model->rowAt(m_view->currentIndex());
+}
+
+void VerticalGrid::setMultiRecord(bool on)
+{
+    m_model->setMultiRecord(on);
+    m_view->header()->setStretchLastSection(!on);
+    m_view->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+int VerticalGrid::rowHeaderWidth() const
+{
+    return m_headerWidth;
+}
+
+void VerticalGrid::setRowHeaderWidth(int width)
+{
+    if (width <= 0)
+        return;
+    m_headerWidth = width;
+    applyColumnWidths();
+}
+
+void VerticalGrid::setRecordWidth(int width)
+{
+    if (width <= 0)
+        return;
+    m_recordWidth = width;
+    applyColumnWidths();
+}
+
+void VerticalGrid::applyColumnWidths()
+{
+    m_view->setColumnWidth(0, m_headerWidth);
+    for (int c = 1; c < m_model->columnCount(); ++c)
+        m_view->setColumnWidth(c, m_recordWidth);
+}
+
+void VerticalGrid::setButtonsAlwaysShown(bool on)
+{
+    m_buttonsAlwaysShown = on;
+    for (VerticalGridRow *r : m_gridRows)
+        if (r->m_editor.kind == EditorKind::ButtonEdit)
+            r->m_editor.buttonsAlwaysShown = on;
+    m_view->viewport()->update();
+}
+
+void VerticalGrid::setBackgroundColor(const QColor &color)
+{
+    m_look.styles.background = color.isValid() ? color : ViewStyles::defaults().background;
+    m_view->viewport()->update();
+}
+
+void VerticalGrid::setStyles(const ViewStyles &styles)
+{
+    m_look.styles = styles;
+    m_look.styles.inactiveSelection = styles.caption;
+    m_model->captionColor = styles.caption;
+    m_model->requiredColor = styles.notNull;
+    m_view->viewport()->update();
+}
+
+int VerticalGrid::scrollBars() const
+{
+    return (m_view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ? 1 : 0)
+        | (m_view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ? 2 : 0);
+}
+
+void VerticalGrid::setScrollBars(int which)
+{
+    m_view->setHorizontalScrollBarPolicy(which & 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(which & 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void VerticalGrid::syncFromCursor()
+{
+    m_view->viewport()->update();
+    if (!multiRecord())
+        return;
+    const int column = m_model->columnOfDataRow(m_rows->currentRow());
+    QModelIndex current = m_view->currentIndex();
+    if (column < 0 || (current.isValid() && current.column() == column))
+        return;
+    const QModelIndex target = current.isValid() ? current.siblingAtColumn(column) : m_model->index(0, column);
+    QScopedValueRollback guard(m_syncing, true);
+    m_view->setCurrentIndex(target);
+    m_view->scrollTo(target);
+}
+
+void VerticalGrid::moveToNextRow()
+{
+    const QModelIndex current = m_view->currentIndex();
+    for (QModelIndex next = m_view->indexBelow(current); next.isValid(); next = m_view->indexBelow(next)) {
+        const VerticalGridRow *r = m_model->rowAt(next);
+        if (r && !r->isCategory()) {
+            m_view->setCurrentIndex(next.siblingAtColumn(current.column()));
+            return;
+        }
+    }
+}
+
+bool VerticalGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keys reach the view itself only while no editor is open.
+    if (watched == m_view && event->type() == QEvent::KeyPress && m_enterMovesToNextCell) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            moveToNextRow();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+} // namespace kt::widgets
