@@ -124,13 +124,18 @@ void BarChart::rebuild()
         }
         for (double v : values)
             set->append(v);
+        set->setLabelColor(QColor(0x30, 0x30, 0x30));
         bars->append(set);
     }
     bars->setLabelsVisible(m_marks);
     bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    bars->setLabelsFormat(QStringLiteral("@value"));
+    bars->setLabelsPrecision(6);
     c->addSeries(bars);
     auto *x = new QBarCategoryAxis;
     x->append(categories);
+    if (categories.size() > 6)
+        x->setLabelsAngle(-40); // long names side by side would be cut
     c->addAxis(x, Qt::AlignBottom);
     bars->attachAxis(x);
     auto *y = new QValueAxis;

@@ -120,7 +120,8 @@ void CellDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &opti
         } else {
             const Qt::Alignment alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
             painter->setPen(textColor);
-            painter->setFont(option.font);
+            const QVariant font = index.data(Qt::FontRole);
+            painter->setFont(font.isValid() ? font.value<QFont>() : option.font);
             const QString text = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString().simplified(),
                                                                Qt::ElideRight, content.width());
             painter->drawText(content, int(alignment ? alignment : Qt::AlignLeft | Qt::AlignVCenter), text);

@@ -50,8 +50,8 @@ void setBackgroundColor(QWidget *widget, const QColor &color)
     QPalette p = widget->palette();
     const QColor c = color.isValid() ? color : (widget->parentWidget() ? widget->parentWidget()->palette().color(QPalette::Window)
                                                                        : QApplication::palette().color(QPalette::Window));
+    // Only the window colour: editors inside keep their own white.
     p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Base, color.isValid() ? color : QApplication::palette().color(QPalette::Base));
     widget->setPalette(p);
     widget->setAutoFillBackground(color.isValid());
 }

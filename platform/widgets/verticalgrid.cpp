@@ -1,12 +1,27 @@
 #include "platform/widgets/verticalgrid.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kt::widgets {
+
+namespace {
+// The caption column alone, for the view that stays put.
+class CaptionColumn : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return QIdentityProxyModel::columnCount(parent) > 0 ? 1 : 0;
+    }
+};
+} // namespace
 
 QString VerticalGridRow::text() const
 {
@@ -18,34 +33,59 @@ VerticalGrid::VerticalGrid(QWidget *parent)
     : QFrame(parent)
     , m_rows(new DataSetRows(this))
     , m_model(new VerticalGridModel(m_rows, this))
+    , m_captionModel(new CaptionColumn(this))
+    , m_captions(new QTreeView(this))
+    , m_corner(new QWidget(this))
     , m_view(new QTreeView(this))
     , m_delegate(new CellDelegate(&m_look, this))
 {
     setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
-    layout->addWidget(m_view);
+    layout->setSpacing(0);
+    auto *left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    left->addWidget(m_captions, 1);
+    left->addWidget(m_corner);
+    layout->addLayout(left);
+    layout->addWidget(m_view, 1);
+    m_corner->setFixedHeight(0);
+
     // Row headers and an inactive selection use the caption look.
     m_look.styles.inactiveSelection = m_look.styles.caption;
     m_model->captionColor = m_look.styles.caption;
     m_model->requiredColor = m_look.styles.notNull;
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setHeaderHidden(true);
-    m_view->setUniformRowHeights(true);
-    m_view->setRootIsDecorated(true);
-    m_view->setIndentation(12);
-    m_view->setItemDelegate(m_delegate);
+    m_captionModel->setSourceModel(m_model);
+    for (QTreeView *v : {m_captions, m_view}) {
+        v->setFrameShape(QFrame::NoFrame);
+        v->setHeaderHidden(true);
+        v->setUniformRowHeights(true);
+        v->setItemDelegate(m_delegate);
+    }
+    m_captions->setModel(m_captionModel);
+    m_captions->setRootIsDecorated(true);
+    m_captions->setIndentation(12);
+    m_captions->setSelectionMode(QAbstractItemView::NoSelection);
+    m_captions->setFocusPolicy(Qt::NoFocus);
+    m_captions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_captions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_captions->header()->setStretchLastSection(true);
     m_view->setModel(m_model);
+    m_view->setRootIsDecorated(false);
+    m_view->setIndentation(0);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                             | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_view->header()->setStretchLastSection(true);
     m_view->installEventFilter(this);
+    linkViews();
 
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnWidths();
         m_view->expandAll();
+        m_captions->expandAll();
         for (VerticalGridRow *r : m_gridRows)
             rowChanged(r);
         syncFromCursor();
@@ -69,6 +109,25 @@ VerticalGrid::VerticalGrid(QWidget *parent)
             syncFromCursor();
     });
     applyColumnWidths();
+}
+
+void VerticalGrid::linkViews()
+{
+    // Both views show the same rows: they scroll, open and close together.
+    QScrollBar *records = m_view->verticalScrollBar();
+    QScrollBar *captions = m_captions->verticalScrollBar();
+    connect(records, &QScrollBar::valueChanged, captions, &QScrollBar::setValue);
+    connect(captions, &QScrollBar::valueChanged, records, &QScrollBar::setValue);
+    connect(m_captions, &QTreeView::expanded, this, [this](const QModelIndex &i) { m_view->expand(m_captionModel->mapToSource(i)); });
+    connect(m_captions, &QTreeView::collapsed, this, [this](const QModelIndex &i) { m_view->collapse(m_captionModel->mapToSource(i)); });
+    connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex &i) { m_captions->expand(m_captionModel->mapFromSource(i.siblingAtColumn(0))); });
+    connect(m_view, &QTreeView::collapsed, this, [this](const QModelIndex &i) { m_captions->collapse(m_captionModel->mapFromSource(i.siblingAtColumn(0))); });
+    // A horizontal scroll bar under the records takes height from their rows;
+    // the captions lose the same height at the bottom.
+    connect(m_view->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        const bool shown = max > 0 && m_view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        m_corner->setFixedHeight(shown ? m_view->horizontalScrollBar()->sizeHint().height() : 0);
+    });
 }
 
 VerticalGrid::~VerticalGrid()
@@ -117,10 +176,11 @@ void VerticalGrid::rowChanged(VerticalGridRow *row)
     const QModelIndex index = m_model->indexOfRow(row);
     if (index.isValid()) {
         m_view->setRowHidden(index.row(), index.parent(), !row->isVisible());
-        if (row->isCategory())
-            m_view->setFirstColumnSpanned(index.row(), index.parent(), true);
+        const QModelIndex caption = m_captionModel->mapFromSource(index);
+        m_captions->setRowHidden(caption.row(), caption.parent(), !row->isVisible());
     }
     m_view->viewport()->update();
+    m_captions->viewport()->update();
 }
 
 VerticalGridRow *VerticalGrid::rowByName(const QString &objectName) const
@@ -171,7 +231,8 @@ void VerticalGrid::setRecordWidth(int width)
 
 void VerticalGrid::applyColumnWidths()
 {
-    m_view->setColumnWidth(0, m_headerWidth);
+    m_captions->setFixedWidth(m_headerWidth);
+    m_view->setColumnHidden(0, true);
     for (int c = 1; c < m_model->columnCount(); ++c)
         m_view->setColumnWidth(c, m_recordWidth);
 }
@@ -198,6 +259,7 @@ void VerticalGrid::setStyles(const ViewStyles &styles)
     m_model->captionColor = styles.caption;
     m_model->requiredColor = styles.notNull;
     m_view->viewport()->update();
+    m_captions->viewport()->update();
 }
 
 int VerticalGrid::scrollBars() const

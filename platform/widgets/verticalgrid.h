@@ -5,6 +5,7 @@
 
 #include <QFrame>
 
+class QIdentityProxyModel;
 class QTreeView;
 
 namespace kt::widgets {
@@ -12,6 +13,8 @@ namespace kt::widgets {
 // A data-bound vertical grid: fields as rows with captions at the left, in
 // categories; one record (the cursor's) or several records side by side.
 // Editing, Enter to the next row, and edit buttons that can always be shown.
+// The captions stand in a view of their own that scrolls only up and down,
+// so that they stay in sight while the records scroll sideways.
 class VerticalGrid : public QFrame {
     Q_OBJECT
     Q_PROPERTY(bool multiRecord READ multiRecord WRITE setMultiRecord)
@@ -75,9 +78,13 @@ private:
     void syncFromCursor();
     void moveToNextRow();
     void applyColumnWidths();
+    void linkViews();
 
     DataSetRows *m_rows;
     VerticalGridModel *m_model;
+    QIdentityProxyModel *m_captionModel;
+    QTreeView *m_captions;
+    QWidget *m_corner; // under the captions, as high as the records' scroll bar
     QTreeView *m_view;
     CellLook m_look;
     CellDelegate *m_delegate;

@@ -206,7 +206,7 @@ QVariant VerticalGridModel::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole)
             return index.column() == 0 ? r->caption() : QString();
         if (role == Qt::BackgroundRole) {
-            const QColor c = r->required() ? requiredColor : captionColor;
+            const QColor c = r->required() && index.column() == 0 ? requiredColor : captionColor;
             return c.isValid() ? QVariant(c) : QVariant();
         }
         if (role == Qt::FontRole && r->isCategory()) {
