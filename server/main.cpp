@@ -11,13 +11,16 @@
 #include "platform/rpc/server.h"
 #include "platform/service/stopsignals.h"
 #include "platform/service/systemdunit.h"
+#include "server/firebirdsignals.h"
 #include "server/serverlog.h"
 #include "server/viduvazir.h"
+#include "server/workerconnections.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -105,8 +108,19 @@ rpc::ServerOptions serverOptions(const server::ServerConfig &config, QString *er
     return options;
 }
 
+// Calls build and drop result sets of many megabytes. Handing that memory
+// back to the system after each call and faulting it in again on the next
+// one cost more than the query itself where this was measured, so freed
+// memory is kept for the next call (up to a few hundred megabytes).
+void keepFreedMemoryForTheNextCall()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
 int serve(const QString &iniPath)
 {
+    keepFreedMemoryForTheNextCall();
     QStringList problems;
     const server::ServerConfig config = server::readServerConfig(iniPath, QCoreApplication::applicationDirPath(), &problems);
     server::setServerLogFolder(config.config_dir);
@@ -119,7 +133,10 @@ int serve(const QString &iniPath)
     QString error;
     rpc::Server rpcServer(serverOptions(config, &error));
     rpcServer.addService(contracts::makeVIDuvazirService(
-        [&state](const rpc::CallContext &call) { return std::make_unique<server::TVIDuvazir>(state, call.peerAddress); }));
+        [&state](const rpc::CallContext &call) {
+            server::closeConnectionsWhenThisThreadFinishes();
+            return std::make_unique<server::TVIDuvazir>(state, call.peerAddress);
+        }));
     if (!error.isEmpty() || !rpcServer.listen(&error)) {
         server::WriteServerLog(QStringLiteral("应用服务无法启动：") + error);
         say(stderr, error);
@@ -129,6 +146,7 @@ int serve(const QString &iniPath)
         server::WriteServerLog(QStringLiteral("拒绝了来自 %1 的数据：%2").arg(peer, reason));
     });
     service::StopSignals stopSignals;
+    server::leaveStopSignalsToTheServer();
     QObject::connect(&stopSignals, &service::StopSignals::stopRequested, &rpcServer, &rpc::Server::stop);
     QObject::connect(&rpcServer, &rpc::Server::stopped, QCoreApplication::instance(), &QCoreApplication::quit);
 

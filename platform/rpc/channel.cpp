@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <limits>
 
 namespace kt::rpc {
 
@@ -113,9 +114,7 @@ void Channel::fail(const RpcError &error)
 
 ValueList Channel::call(const QString &service, const QString &operation, const ValueList &ins)
 {
-    const QByteArray body = encodeMessage(Message{MessageKind::Request, m_lastCallId + 1, service, operation, ins});
-    if (body.size() > m_options.maxMessageSize)
-        throw ProtocolError(QStringLiteral("The request of %1 bytes exceeds the limit of %2 bytes").arg(body.size()).arg(m_options.maxMessageSize));
+    const QList<QByteArray> frame = frameParts(Message{MessageKind::Request, m_lastCallId + 1, service, operation, ins}, m_options.maxMessageSize);
     if (!isOpen()) {
         if (m_opened && !m_options.autoReconnect) {
             close();
@@ -127,7 +126,8 @@ ValueList Channel::call(const QString &service, const QString &operation, const 
     const QDeadlineTimer deadline(m_options.requestTimeoutMs);
     m_reader.setMaxBodySize(m_options.maxMessageSize); // the limit may have changed since the last call
 
-    m_socket->write(encodeFrame(body));
+    for (const QByteArray &part : frame)
+        m_socket->write(part);
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(remainingMs(deadline)))
             failTransport(QStringLiteral("Sending a request failed"), deadline.hasExpired());
@@ -136,8 +136,7 @@ ValueList Channel::call(const QString &service, const QString &operation, const 
     QByteArray answer;
     for (;;) {
         try {
-            if (m_socket->bytesAvailable() > 0)
-                m_reader.append(m_socket->readAll());
+            m_reader.readFrom(*m_socket, std::numeric_limits<qint64>::max());
             if (std::optional<QByteArray> b = m_reader.next()) {
                 answer = std::move(*b);
                 break;
@@ -151,7 +150,7 @@ ValueList Channel::call(const QString &service, const QString &operation, const 
 
     Message response;
     try {
-        response = decodeMessage(answer);
+        response = decodeMessage(std::move(answer));
     } catch (const ProtocolError &e) {
         fail(e);
     }

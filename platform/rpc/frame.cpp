@@ -1,6 +1,8 @@
 #include "platform/rpc/frame.h"
+#include "platform/rpc/message.h"
 #include "platform/rpc/rpcerror.h"
 
+#include <QIODevice>
 #include <QtEndian>
 #include <cstring>
 
@@ -19,6 +21,40 @@ QByteArray encodeFrame(const QByteArray &body)
     frame.append(reinterpret_cast<const char *>(&size), sizeof size);
     frame.append(body);
     return frame;
+}
+
+QList<QByteArray> frameParts(const Message &message, qint64 maxBodySize)
+{
+    QList<QByteArray> parts = encodeMessageParts(message);
+    const qint64 size = partsSize(parts);
+    if (size > maxBodySize)
+        throw ProtocolError(QStringLiteral("A message of %1 bytes exceeds the limit of %2 bytes").arg(size).arg(maxBodySize));
+    QByteArray header(kMagic, sizeof kMagic);
+    const quint32 le = qToLittleEndian(quint32(size));
+    header.append(reinterpret_cast<const char *>(&le), sizeof le);
+    parts.front().prepend(header);
+    return parts;
+}
+
+void FrameReader::readFrom(QIODevice &device, qint64 limit)
+{
+    if (m_pos > 0 && m_pos == m_buffer.size()) {
+        m_buffer.clear();
+        m_pos = 0;
+    }
+    for (qint64 total = 0; total < limit;) {
+        const qint64 wanted = qMin(device.bytesAvailable(), limit - total);
+        if (wanted <= 0)
+            break;
+        const qsizetype old = m_buffer.size();
+        m_buffer.resize(old + qsizetype(wanted));
+        const qint64 got = qMax<qint64>(0, device.read(m_buffer.data() + old, wanted));
+        m_buffer.resize(old + qsizetype(got));
+        total += got;
+        checkHeader();
+        if (got == 0)
+            break;
+    }
 }
 
 void FrameReader::append(const QByteArray &bytes)
@@ -42,6 +78,8 @@ void FrameReader::checkHeader()
     if (qint64(size) > m_maxBodySize)
         throw ProtocolError(QStringLiteral("A message of %1 bytes exceeds the limit of %2 bytes").arg(size).arg(m_maxBodySize));
     m_expectedBody = size;
+    // Room for the whole frame at once, so that collecting it never moves it.
+    m_buffer.reserve(m_pos + kFrameHeaderSize + qsizetype(size));
 }
 
 std::optional<QByteArray> FrameReader::next()
@@ -49,8 +87,18 @@ std::optional<QByteArray> FrameReader::next()
     checkHeader();
     if (m_expectedBody < 0 || m_buffer.size() - m_pos - kFrameHeaderSize < m_expectedBody)
         return std::nullopt;
-    QByteArray body = m_buffer.mid(m_pos + kFrameHeaderSize, qsizetype(m_expectedBody));
-    m_pos += kFrameHeaderSize + qsizetype(m_expectedBody);
+    const qsizetype end = m_pos + kFrameHeaderSize + qsizetype(m_expectedBody);
+    QByteArray body;
+    if (m_pos == 0 && end == m_buffer.size()) {
+        body = std::move(m_buffer); // dropping the header moves a pointer, not the data
+        body.remove(0, kFrameHeaderSize);
+        m_buffer = QByteArray();
+        m_pos = 0;
+        m_expectedBody = -1;
+        return body;
+    }
+    body = m_buffer.mid(m_pos + kFrameHeaderSize, qsizetype(m_expectedBody));
+    m_pos = end;
     m_expectedBody = -1;
     // Drop what has been handed out once it is worth the copy.
     if (m_pos >= (1 << 20) || m_pos == m_buffer.size()) {

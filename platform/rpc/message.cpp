@@ -10,10 +10,12 @@ namespace {
 
 enum Tag : quint8 { TagNull = 0, TagText = 1, TagInt32 = 2, TagInt64 = 3, TagBool = 4, TagDouble = 5, TagBytes = 6 };
 
+// Large byte values stay parts of their own, shared rather than copied:
+// a data packet of many megabytes is written to the socket as it is.
+constexpr qsizetype kSeparatePart = 64 * 1024;
+
 class Writer {
 public:
-    explicit Writer(QByteArray &out) : m_out(out) {}
-
     template <typename T> void number(T v)
     {
         const T le = qToLittleEndian(v);
@@ -22,8 +24,14 @@ public:
     void bytes(const QByteArray &b)
     {
         number<quint32>(quint32(b.size()));
-        m_out.append(b);
+        if (b.size() < kSeparatePart) {
+            m_out.append(b);
+            return;
+        }
+        m_parts.append(std::exchange(m_out, QByteArray()));
+        m_parts.append(b);
     }
+
     void text(const QString &s) { bytes(s.toUtf8()); }
     void value(const Value &v)
     {
@@ -50,16 +58,23 @@ public:
             },
             v);
     }
+    QList<QByteArray> parts()
+    {
+        if (!m_out.isEmpty() || m_parts.isEmpty())
+            m_parts.append(std::exchange(m_out, QByteArray()));
+        return std::exchange(m_parts, {});
+    }
 
 private:
-    QByteArray &m_out;
+    QByteArray m_out;
+    QList<QByteArray> m_parts;
 };
 
 // Every read checks what is left, so that no length in the input can make
 // the reader step outside the body.
 class Reader {
 public:
-    explicit Reader(const QByteArray &in) : m_in(in) {}
+    explicit Reader(QByteArray in) : m_in(std::move(in)), m_size(m_in.size()) {}
 
     template <typename T> T number()
     {
@@ -73,6 +88,14 @@ public:
     {
         const quint32 size = number<quint32>();
         need(size, "byte string");
+        if (m_pos + qsizetype(size) == m_size && size >= kSeparatePart && m_in.isDetached()) {
+            // The last value of the body takes the body's own buffer:
+            // dropping the bytes in front of it moves a pointer, not the data.
+            QByteArray b = std::move(m_in);
+            b.remove(0, m_pos);
+            m_pos = m_size;
+            return b;
+        }
         const QByteArray b = m_in.mid(m_pos, qsizetype(size));
         m_pos += qsizetype(size);
         return b;
@@ -101,16 +124,17 @@ public:
         default: throw ProtocolError(QStringLiteral("Unknown value type in a message"));
         }
     }
-    bool atEnd() const { return m_pos == m_in.size(); }
+    bool atEnd() const { return m_pos == m_size; }
 
 private:
     void need(quint64 n, const char *what) const
     {
-        if (n > quint64(m_in.size() - m_pos))
+        if (n > quint64(m_size - m_pos))
             throw ProtocolError(QStringLiteral("The message ends inside a %1").arg(QLatin1String(what)));
     }
 
-    const QByteArray &m_in;
+    QByteArray m_in;
+    qsizetype m_size;
     qsizetype m_pos = 0;
 };
 
@@ -129,10 +153,29 @@ QString typeName(const Value &value)
 
 QByteArray encodeMessage(const Message &message)
 {
+    const QList<QByteArray> parts = encodeMessageParts(message);
+    if (parts.size() == 1)
+        return parts.front();
+    QByteArray out;
+    out.reserve(partsSize(parts));
+    for (const QByteArray &p : parts)
+        out.append(p);
+    return out;
+}
+
+qint64 partsSize(const QList<QByteArray> &parts)
+{
+    qint64 size = 0;
+    for (const QByteArray &p : parts)
+        size += p.size();
+    return size;
+}
+
+QList<QByteArray> encodeMessageParts(const Message &message)
+{
     if (message.values.size() > 0xFFFF)
         throw ProtocolError(QStringLiteral("Too many values in one message"));
-    QByteArray out;
-    Writer w(out);
+    Writer w;
     w.number<quint8>(quint8(message.kind));
     w.number<quint32>(message.callId);
     w.text(message.service);
@@ -140,12 +183,12 @@ QByteArray encodeMessage(const Message &message)
     w.number<quint16>(quint16(message.values.size()));
     for (const Value &v : message.values)
         w.value(v);
-    return out;
+    return w.parts();
 }
 
-Message decodeMessage(const QByteArray &body)
+Message decodeMessage(QByteArray body)
 {
-    Reader r(body);
+    Reader r(std::move(body));
     Message m;
     const quint8 kind = r.number<quint8>();
     if (kind < quint8(MessageKind::Request) || kind > quint8(MessageKind::Exception))

@@ -37,8 +37,14 @@ QString responseName(const QString &operation);
 QString typeName(const Value &value);
 
 QByteArray encodeMessage(const Message &message);
+// The same bytes in parts, large byte values as parts of their own (shared,
+// not copied), for writing to a socket.
+QList<QByteArray> encodeMessageParts(const Message &message);
+qint64 partsSize(const QList<QByteArray> &parts);
 // Throws ProtocolError on anything malformed; nothing is returned half-read.
-Message decodeMessage(const QByteArray &body);
+// A large byte value at the end of a body handed over whole (moved in) takes
+// over the body's buffer instead of being copied.
+Message decodeMessage(QByteArray body);
 
 Message exceptionMessage(quint32 callId, const QString &service, const QString &className, const QString &text);
 

@@ -13,9 +13,9 @@ namespace {
 // How long a stopping server waits for its last answers to be sent.
 constexpr int kCloseGraceMs = 5000;
 
-QByteArray exceptionFrame(quint32 callId, const QString &service, const QString &className, const QString &text)
+QList<QByteArray> exceptionFrame(quint32 callId, const QString &service, const QString &className, const QString &text)
 {
-    return encodeFrame(encodeMessage(exceptionMessage(callId, service, className, text)));
+    return {encodeFrame(encodeMessage(exceptionMessage(callId, service, className, text)))};
 }
 
 } // namespace
@@ -71,18 +71,18 @@ void Server::accept()
 void Server::startCall(quint64 connectionId, QByteArray body, const CallContext &context)
 {
     ++m_runningCalls;
-    m_pool.start([this, connectionId, body = std::move(body), context] {
-        Reply reply = runCall(body, context);
+    m_pool.start([this, connectionId, body = std::move(body), context]() mutable {
+        Reply reply = runCall(std::move(body), context);
         QMetaObject::invokeMethod(this, [this, connectionId, reply = std::move(reply)] { finishCall(connectionId, reply); },
                                   Qt::QueuedConnection);
     });
 }
 
-Server::Reply Server::runCall(const QByteArray &body, const CallContext &context) const
+Server::Reply Server::runCall(QByteArray body, const CallContext &context) const
 {
     Message request;
     try {
-        request = decodeMessage(body);
+        request = decodeMessage(std::move(body));
         if (request.kind != MessageKind::Request)
             throw ProtocolError(QStringLiteral("A client sent a message that is not a request"));
     } catch (const ProtocolError &e) {
@@ -107,11 +107,11 @@ Server::Reply Server::runCall(const QByteArray &body, const CallContext &context
     } catch (...) {
         return fault(QStringLiteral("Exception"), QStringLiteral("Unknown error in %1").arg(request.name));
     }
-    QByteArray encoded = encodeMessage(response);
-    if (encoded.size() > m_options.maxMessageSize)
-        return fault(QStringLiteral("EMessageTooLarge"),
-                     QStringLiteral("The answer of %1 bytes exceeds the limit of %2 bytes").arg(encoded.size()).arg(m_options.maxMessageSize));
-    return {encodeFrame(encoded)};
+    try {
+        return {frameParts(response, m_options.maxMessageSize)};
+    } catch (const ProtocolError &e) {
+        return fault(QStringLiteral("EMessageTooLarge"), e.message());
+    }
 }
 
 void Server::finishCall(quint64 connectionId, const Reply &reply)

@@ -63,13 +63,13 @@ signals:
 private:
     friend class ServerConnection;
     struct Reply {
-        QByteArray frame;
+        QList<QByteArray> frame; // parts to write one after the other
         bool closeAfter = false;
     };
 
     void accept();
     void startCall(quint64 connectionId, QByteArray body, const CallContext &context);
-    Reply runCall(const QByteArray &body, const CallContext &context) const;
+    Reply runCall(QByteArray body, const CallContext &context) const;
     void finishCall(quint64 connectionId, const Reply &reply);
     void forget(quint64 connectionId);
     void finishStopWhenIdle();

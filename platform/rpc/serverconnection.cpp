@@ -43,10 +43,9 @@ void ServerConnection::readMore()
                 m_waiting.push_back(std::move(*body));
                 continue;
             }
-            const QByteArray bytes = m_socket->read(kSocketReadBuffer);
-            if (bytes.isEmpty())
+            if (m_socket->bytesAvailable() <= 0)
                 break;
-            m_reader.append(bytes);
+            m_reader.readFrom(*m_socket, kSocketReadBuffer);
         }
     } catch (const ProtocolError &e) {
         refuse(e.message());
@@ -65,10 +64,11 @@ void ServerConnection::startNext()
     m_server.startCall(m_id, std::move(body), m_context);
 }
 
-void ServerConnection::answer(const QByteArray &frame, bool closeAfter)
+void ServerConnection::answer(const QList<QByteArray> &frame, bool closeAfter)
 {
     m_busy = false;
-    m_socket->write(frame);
+    for (const QByteArray &part : frame)
+        m_socket->write(part);
     if (closeAfter || !m_reading) {
         stopReading();
         close();

@@ -24,7 +24,7 @@ public:
     quint64 id() const { return m_id; }
     const CallContext &context() const { return m_context; }
 
-    void answer(const QByteArray &frame, bool closeAfter);
+    void answer(const QList<QByteArray> &frame, bool closeAfter);
     void stopReading();  // no new calls start; the running one is still answered
     void close();        // after what is written has been sent
 

@@ -170,19 +170,19 @@ TEST(KTServerFaults, StopsCleanlyOnSigterm)
 {
     ServerProcess server;
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
-    createTables(*server.client());
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_EQ(server.client()->XSaveDelta12(twelveInserts(0)), 1);
-    const qint64 saveMs = timer.elapsed();
+    auto watcher = server.client();
+    createTables(*watcher);
 
     // The save that runs when the stop request comes is finished and answered.
-    SaveInBackground save(server, twelveInserts(kRowsPerTable));
-    QThread::msleep(ulong(qMax<qint64>(saveMs / 3, 10)));
+    SaveInBackground save(server, twelveInserts(0));
+    const QString saving = QStringLiteral("select count(*) from mon$statements where mon$sql_text starting with 'INSERT INTO \"F'");
+    for (int i = 0; i < 500 && watcher->XGetString(saving).toInt() == 0; ++i)
+        QThread::msleep(10);
+    ASSERT_GT(watcher->XGetString(saving).toInt(), 0) << "the save did not start";
     EXPECT_EQ(server.terminate(), 0);
     ASSERT_TRUE(save.finish());
     EXPECT_EQ(save.result, 1);
     EXPECT_TRUE(server.log().trimmed().endsWith(QStringLiteral("应用服务已停止")));
     ASSERT_TRUE(server.start());
-    EXPECT_EQ(rowsPerTable(*server.client(), kRowsPerTable), allTables(kRowsPerTable));
+    EXPECT_EQ(rowsPerTable(*server.client(), 0), allTables(kRowsPerTable));
 }

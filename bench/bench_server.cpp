@@ -1,0 +1,211 @@
+// The application server against direct database access in the same run:
+// a large query through KTServer and TDA_Rem against the same query through
+// TDA_FireBird on the same file, the round trip of GetTime on loopback, and
+// number reservations from several clients at once.
+//
+//   bench_server [rows] [clients] [reservations_per_client]   default: 100000 8 500
+//
+// The embedded engine lets one process at a time have the file, so the
+// direct runs come first and the server takes the file afterwards.
+
+#include "client/data/tda_firebird.h"
+#include "client/data/tda_rem.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/db/connection.h"
+#include "platform/db/connectionpool.h"
+#include "platform/db/transaction.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 3;
+const QString kQuery = QStringLiteral("select id, code, name, qty, stamp, note from orders");
+
+double seconds(const std::function<void()> &work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void buildDatabase(const kt::db::ConnectionParams &params, int rows)
+{
+    auto c = kt::db::Connection::createDatabase(params);
+    auto ddl = c->begin();
+    ddl->execute(QStringLiteral("create table orders (id integer not null primary key, code varchar(20), name varchar(60), "
+                                "qty double precision, stamp timestamp, note varchar(200))"));
+    ddl->execute(QStringLiteral("create table ss_number (table_name varchar(50), field_name varchar(50), max_number integer)"));
+    ddl->commit();
+    auto t = c->begin();
+    t->execute(QStringLiteral("insert into ss_number values ('orders', 'id', 1)"));
+    for (int i = 1; i <= rows; ++i)
+        t->execute(QStringLiteral("insert into orders values (?,?,?,?,?,?)"),
+                   {i, QStringLiteral("SO%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("客户订单 %1").arg(i % 1013), i * 1.5,
+                    QDateTime(QDate(2024, 3, 1 + i % 28), QTime(10, 15)), i % 4 ? QVariant() : QVariant(QStringLiteral("加急"))});
+    t->commit();
+}
+
+// Starts KTServer on a free loopback port with the database; returns the port, 0 on failure.
+quint16 startServer(QProcess &server, const QString &folder, const QString &database)
+{
+    quint16 port;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+    }
+    const QString ini = QDir(folder).filePath(QStringLiteral("server.ini"));
+    QFile f(ini);
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("[Connection]\r\nDBName=%1\r\n[Server]\r\nServerPort=%2\r\n").arg(database).arg(port).toUtf8());
+    f.close();
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("KTServer")), {QStringLiteral("--config"), ini});
+    QByteArray output;
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && server.state() != QProcess::NotRunning) {
+        server.waitForReadyRead(100);
+        output += server.readAll();
+        if (output.contains("listening on port"))
+            return port;
+    }
+    std::fprintf(stderr, "KTServer did not start: %s\n", output.constData());
+    return 0;
+}
+
+std::unique_ptr<kt::data::TDA_Rem> remoteClient(quint16 port)
+{
+    auto da = std::make_unique<kt::data::TDA_Rem>();
+    da->sHost = QStringLiteral("127.0.0.1");
+    da->sPort = QString::number(port);
+    if (!da->Connect())
+        std::fprintf(stderr, "cannot connect to KTServer\n");
+    return da;
+}
+
+struct Reservations {
+    double seconds = 0;
+    int total = 0;
+    int duplicates = 0;
+    bool contiguous = false;
+};
+
+// `clients` threads, each with its own connection, reserve one number `each` times.
+Reservations reserveConcurrently(quint16 port, int clients, int each)
+{
+    std::mutex mutex;
+    QList<int> numbers;
+    std::vector<std::unique_ptr<QThread>> threads;
+    const auto start = Clock::now();
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back(QThread::create([&] {
+            auto da = remoteClient(port);
+            QList<int> mine;
+            for (int i = 0; i < each; ++i)
+                mine << da->XGetMaxNumber(0, QStringLiteral("orders"), QStringLiteral("id"), 1);
+            std::lock_guard lock(mutex);
+            numbers += mine;
+        }));
+        threads.back()->start();
+    }
+    for (auto &t : threads)
+        t->wait();
+    Reservations r;
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.total = int(numbers.size());
+    const QSet<int> distinct(numbers.begin(), numbers.end());
+    r.duplicates = r.total - int(distinct.size());
+    std::sort(numbers.begin(), numbers.end());
+    r.contiguous = !numbers.isEmpty() && numbers.last() - numbers.first() + 1 == r.total && !distinct.contains(-1);
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int clients = argc > 2 ? std::atoi(argv[2]) : 8;
+    const int each = argc > 3 ? std::atoi(argv[3]) : 500;
+    QTemporaryDir dir;
+    kt::db::ConnectionParams params;
+    params.database = dir.filePath(QStringLiteral("bench.fdb"));
+    buildDatabase(params, rows);
+    kt::db::ConnectionPool::closeIdle();
+
+    // Direct: the single-workstation back-end in this process.
+    double direct = 1e9;
+    int directRows = 0;
+    {
+        kt::data::TDA_FireBird da;
+        da.sDBName = params.database;
+        da.Connect();
+        for (int run = 0; run < kRuns; ++run) {
+            kt::dataset::TClientDataSet ds;
+            direct = std::min(direct, seconds([&] { da.XGetData(ds, kQuery); }));
+            directRows = ds.recordCount();
+        }
+    }
+    kt::db::ConnectionPool::closeIdle(); // the server takes the file from here on
+
+    QProcess server;
+    const quint16 port = startServer(server, dir.path(), params.database);
+    if (port == 0)
+        return 1;
+    double remote = 1e9;
+    int remoteRows = 0;
+    qint64 packetBytes = 0;
+    double timeRoundTrip = 0;
+    constexpr int kTimeCalls = 2000;
+    Reservations one, many;
+    {
+        auto da = remoteClient(port);
+        da->XSetLageFileTimeOut(); // so that larger row counts than the default (over 10 MiB) also fit
+        for (int run = 0; run < kRuns; ++run) {
+            kt::dataset::TClientDataSet ds;
+            remote = std::min(remote, seconds([&] { da->XGetData(ds, kQuery); }));
+            remoteRows = ds.recordCount();
+        }
+        packetBytes = da->iService().ReturnData(kQuery).toByteArray().size();
+        timeRoundTrip = seconds([&] {
+                            for (int i = 0; i < kTimeCalls; ++i)
+                                da->XGetTime();
+                        })
+                        / kTimeCalls;
+        one = reserveConcurrently(port, 1, each);
+        many = reserveConcurrently(port, clients, each);
+    }
+    ::kill(pid_t(server.processId()), SIGTERM);
+    server.waitForFinished(30000);
+
+    if (directRows != rows || remoteRows != rows)
+        std::fprintf(stderr, "row counts differ: direct %d, remote %d, expected %d\n", directRows, remoteRows, rows);
+    std::printf("| measurement | value | reference | ratio |\n|---|---:|---:|---:|\n");
+    std::printf("| %d-row ReturnData through KTServer vs TDA_FireBird on the same file (s) | %.3f | %.3f | %.2f |\n", rows, remote,
+                direct, remote / direct);
+    std::printf("| data packet of that result (MB) | %.1f | | |\n", double(packetBytes) / 1e6);
+    std::printf("| GetTime round trip on loopback (µs, mean of %d) | %.1f | | |\n", kTimeCalls, timeRoundTrip * 1e6);
+    std::printf("| GetMaxNumber, %d clients × %d vs 1 client (reservations/s) | %.0f | %.0f | %.2f |\n", clients, each,
+                many.total / many.seconds, one.total / one.seconds, (many.total / many.seconds) / (one.total / one.seconds));
+    std::printf("| numbers handed out twice (%d clients, %d reservations) | %d | | %s |\n", clients, many.total, many.duplicates,
+                many.contiguous ? "contiguous" : "GAPS");
+    return 0;
+}
