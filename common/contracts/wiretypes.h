@@ -13,28 +13,20 @@ using rpc::Out;
 using rpc::Repeated;
 
 // UTF-16 text; an empty string and a missing value are the same.
-struct WideString : rpc::ScalarWire<WideString, QString> {
+struct WideString : rpc::ExactWire<WideString, QString, true> {
     static constexpr const char *kName = "WideString";
-    static rpc::Value toWire(const QString &value);
-    static QString fromWire(const rpc::Value &value);
 };
 
-struct Integer : rpc::ScalarWire<Integer, qint32> {
+struct Integer : rpc::ExactWire<Integer, qint32> {
     static constexpr const char *kName = "Integer";
-    static rpc::Value toWire(qint32 value);
-    static qint32 fromWire(const rpc::Value &value);
 };
 
-struct Int64 : rpc::ScalarWire<Int64, qint64> {
+struct Int64 : rpc::ExactWire<Int64, qint64> {
     static constexpr const char *kName = "Int64";
-    static rpc::Value toWire(qint64 value);
-    static qint64 fromWire(const rpc::Value &value);
 };
 
-struct Boolean : rpc::ScalarWire<Boolean, bool> {
+struct Boolean : rpc::ExactWire<Boolean, bool> {
     static constexpr const char *kName = "Boolean";
-    static rpc::Value toWire(bool value);
-    static bool fromWire(const rpc::Value &value);
 };
 
 // A local date-time, sent as a day count (whole days since 1899-12-30, the
@@ -53,10 +45,8 @@ struct Variant : rpc::ScalarWire<Variant, QVariant> {
 };
 
 // A byte stream; null and empty are the same.
-struct Binary : rpc::ScalarWire<Binary, QByteArray> {
+struct Binary : rpc::ExactWire<Binary, QByteArray, true> {
     static constexpr const char *kName = "Binary";
-    static rpc::Value toWire(const QByteArray &value);
-    static QByteArray fromWire(const rpc::Value &value);
 };
 
 } // namespace kt::contracts

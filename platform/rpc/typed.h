@@ -18,7 +18,8 @@
 //
 // A wire type has `using Cpp`, a `kName`, its width on the wire (`kWidth`
 // values) and append()/take(); ScalarWire makes one from toWire()/fromWire(),
-// Repeated<T, N> passes N parameters of one type as one std::array.
+// ExactWire from one kind of wire value, and Repeated<T, N> passes N
+// parameters of one type as one std::array.
 
 #include "platform/rpc/channel.h"
 #include "platform/rpc/rpcerror.h"
@@ -43,6 +44,28 @@ template <class Self, class CppType> struct ScalarWire {
     static constexpr int kWidth = 1;
     static void append(ValueList &values, const Cpp &value) { values.append(Self::toWire(value)); }
     static Cpp take(const ValueList &values, qsizetype &next) { return Self::fromWire(values.at(next++)); }
+};
+
+// The value as the wire type T, or ProtocolError naming what was expected.
+template <class T> const T &valueOf(const Value &value, const char *expected)
+{
+    if (const T *v = std::get_if<T>(&value))
+        return *v;
+    throw ProtocolError(QStringLiteral("%1 expected, %2 found").arg(QLatin1String(expected), typeName(value)));
+}
+
+// A wire type that travels as one value of the matching kind; with
+// NullIsEmpty a null value reads as the empty value.
+template <class Self, class CppType, bool NullIsEmpty = false> struct ExactWire : ScalarWire<Self, CppType> {
+    static Value toWire(const CppType &value) { return value; }
+    static CppType fromWire(const Value &value)
+    {
+        if constexpr (NullIsEmpty) {
+            if (std::holds_alternative<std::monostate>(value))
+                return CppType();
+        }
+        return valueOf<CppType>(value, Self::kName);
+    }
 };
 
 template <class T, int N> struct Repeated {

@@ -13,37 +13,16 @@
 
 namespace kt::rpc::testing {
 
-struct Text : ScalarWire<Text, QString> {
+struct Text : ExactWire<Text, QString> {
     static constexpr const char *kName = "Text";
-    static Value toWire(const QString &s) { return s; }
-    static QString fromWire(const Value &v)
-    {
-        if (const QString *s = std::get_if<QString>(&v))
-            return *s;
-        throw ProtocolError(QStringLiteral("text expected, %1 found").arg(typeName(v)));
-    }
 };
 
-struct Int : ScalarWire<Int, qint32> {
+struct Int : ExactWire<Int, qint32> {
     static constexpr const char *kName = "Int";
-    static Value toWire(qint32 i) { return i; }
-    static qint32 fromWire(const Value &v)
-    {
-        if (const qint32 *i = std::get_if<qint32>(&v))
-            return *i;
-        throw ProtocolError(QStringLiteral("integer expected, %1 found").arg(typeName(v)));
-    }
 };
 
-struct Bytes : ScalarWire<Bytes, QByteArray> {
+struct Bytes : ExactWire<Bytes, QByteArray> {
     static constexpr const char *kName = "Bytes";
-    static Value toWire(const QByteArray &b) { return b; }
-    static QByteArray fromWire(const Value &v)
-    {
-        if (const QByteArray *b = std::get_if<QByteArray>(&v))
-            return *b;
-        throw ProtocolError(QStringLiteral("bytes expected, %1 found").arg(typeName(v)));
-    }
 };
 
 class ITestService {
