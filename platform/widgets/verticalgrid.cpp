@@ -150,7 +150,8 @@ VerticalGridRow *VerticalGrid::addCategory(const QString &caption)
     auto *r = new VerticalGridRow(true, this);
     r->setCaption(caption);
     m_gridRows.append(r);
-    connect(r, &VerticalGridRow::changed, this, [this, r] { rowChanged(r); });
+    connect(r, &BoundItem::layoutChanged, this, [this, r] { rowChanged(r); });
+    connect(r, &BoundItem::lookChanged, this, [this, r] { rowChanged(r); });
     m_model->setRows(m_gridRows);
     return r;
 }
@@ -159,14 +160,15 @@ VerticalGridRow *VerticalGrid::addRow(const QString &dataField, const QString &c
                                       VerticalGridRow *category)
 {
     auto *r = new VerticalGridRow(false, this);
-    r->m_dataField = dataField;
-    r->m_caption = caption;
-    r->m_editor = editor;
+    r->setDataField(dataField);
+    r->setCaption(caption);
+    EditorProperties own = editor;
+    own.buttonsAlwaysShown = editor.buttonsAlwaysShown || (m_buttonsAlwaysShown && editor.kind == EditorKind::ButtonEdit);
+    r->setEditor(own);
     r->setCategoryRow(category);
-    if (m_buttonsAlwaysShown && editor.kind == EditorKind::ButtonEdit)
-        r->m_editor.buttonsAlwaysShown = true;
     m_gridRows.append(r);
-    connect(r, &VerticalGridRow::changed, this, [this, r] { rowChanged(r); });
+    connect(r, &BoundItem::layoutChanged, this, [this, r] { rowChanged(r); });
+    connect(r, &BoundItem::lookChanged, this, [this, r] { rowChanged(r); });
     m_model->setRows(m_gridRows);
     return r;
 }
@@ -240,9 +242,13 @@ void VerticalGrid::applyColumnWidths()
 void VerticalGrid::setButtonsAlwaysShown(bool on)
 {
     m_buttonsAlwaysShown = on;
-    for (VerticalGridRow *r : m_gridRows)
-        if (r->m_editor.kind == EditorKind::ButtonEdit)
-            r->m_editor.buttonsAlwaysShown = on;
+    for (VerticalGridRow *r : m_gridRows) {
+        if (r->editor().kind != EditorKind::ButtonEdit)
+            continue;
+        EditorProperties p = r->editor();
+        p.buttonsAlwaysShown = on;
+        r->setEditor(p);
+    }
     m_view->viewport()->update();
 }
 

@@ -4,48 +4,6 @@
 
 namespace kt::widgets {
 
-void VerticalGridRow::setCaption(const QString &caption)
-{
-    m_caption = caption;
-    emit changed();
-}
-
-void VerticalGridRow::setDataField(const QString &field)
-{
-    m_dataField = field;
-    emit changed();
-}
-
-void VerticalGridRow::setVisible(bool on)
-{
-    m_visible = on;
-    emit changed();
-}
-
-void VerticalGridRow::setEditing(bool on)
-{
-    m_editing = on;
-    emit changed();
-}
-
-void VerticalGridRow::setRequired(bool on)
-{
-    m_required = on;
-    emit changed();
-}
-
-void VerticalGridRow::setEditor(const EditorProperties &editor)
-{
-    m_editor = editor;
-    emit changed();
-}
-
-void VerticalGridRow::setDisplayFormat(const QString &format)
-{
-    m_editor.displayFormat = format;
-    emit changed();
-}
-
 VerticalGridModel::VerticalGridModel(DataSetRows *rows, QObject *parent)
     : QAbstractItemModel(parent)
     , m_rows(rows)

@@ -33,32 +33,6 @@ int ViewBand::width() const
     return m_widthSource ? m_widthSource() : 0;
 }
 
-void ViewColumn::setCaption(const QString &caption)
-{
-    m_caption = caption;
-    emit lookChanged();
-}
-
-void ViewColumn::setDataField(const QString &field)
-{
-    m_dataField = field;
-    emit layoutChanged();
-}
-
-void ViewColumn::setVisible(bool on)
-{
-    if (m_visible == on)
-        return;
-    m_visible = on;
-    emit layoutChanged();
-}
-
-void ViewColumn::setEditing(bool on)
-{
-    m_editing = on;
-    emit lookChanged();
-}
-
 void ViewColumn::setWidth(int width)
 {
     if (width <= 0 || width == m_width)
@@ -96,12 +70,6 @@ void ViewColumn::setColor(const QColor &color)
     emit lookChanged();
 }
 
-void ViewColumn::setRequired(bool on)
-{
-    m_required = on;
-    emit lookChanged();
-}
-
 void ViewColumn::setMerging(bool on)
 {
     m_merging = on;
@@ -114,23 +82,6 @@ void ViewColumn::setMergingByCallback(bool on)
     if (on)
         m_merging = true;
     emit lookChanged();
-}
-
-void ViewColumn::setEditor(const EditorProperties &editor)
-{
-    m_editor = editor;
-    emit lookChanged();
-}
-
-void ViewColumn::setDisplayFormat(const QString &format)
-{
-    m_editor.displayFormat = format;
-    emit lookChanged();
-}
-
-void ViewColumn::setIdentity(const QString &caption)
-{
-    m_editor.setIdentity(caption);
 }
 
 void ViewColumn::setSummary(SummaryKind footer, SummaryKind groupFooter, const QString &format)
