@@ -1,6 +1,7 @@
 #include "ktserverprocess.h"
 
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,9 @@ quint16 freePort()
 
 QString program(const char *name)
 {
-    return QDir(qEnvironmentVariable("KT_BINARY_DIR")).filePath(QStringLiteral("bin/") + QLatin1String(name));
+    // Tests live in <build>/tests, programs in <build>/bin.
+    const QString build = qEnvironmentVariable("KT_BINARY_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    return QDir::cleanPath(QDir(build).filePath(QStringLiteral("bin/") + QLatin1String(name)));
 }
 
 QString templateDatabase()

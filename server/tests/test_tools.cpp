@@ -7,6 +7,7 @@
 #include "client/data/preparesql.h"
 #include "client/data/tests/fbfixture.h"
 #include "client/foundation/session.h"
+#include "platform/rpc/tests/testcertificate.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -139,6 +140,36 @@ TEST(KTServerTools, TheConnectionBuilderReachesTheServer)
         EXPECT_EQ(scope.messages.presenter.messages, c.messages) << c.what;
         EXPECT_EQ(server.log().count(QStringLiteral("ktserver GetCompanyAddress")) - lookUps, c.messages.isEmpty() || !c.dataCenter ? 0 : 1)
             << c.what << ": the data center is asked only when the company's server does not answer";
+    }
+}
+
+TEST(KTServerTools, EncryptsWhenConfigured)
+{
+    kt::rpc::testing::Certificate certificate;
+    if (!certificate.made)
+        GTEST_SKIP() << "openssl cannot make a test certificate here";
+    ServerProcess server(QStringLiteral("TlsCertificate=%1\r\nTlsPrivateKey=%2\r\n").arg(certificate.cert, certificate.key));
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    QTemporaryDir dir;
+    QFile::copy(certificate.cert, dir.filePath(QStringLiteral("server.pem")));
+    const struct {
+        const char *what;
+        QString keys;
+        bool connects;
+    } cases[] = {
+        {"checked against the server's own certificate", QStringLiteral("Tls=1\r\nTlsCaFile=server.pem\r\n"), true},
+        {"checked against the system's authorities only", QStringLiteral("Tls=1\r\n"), false},
+        {"not checked", QStringLiteral("Tls=1\r\nTlsVerify=0\r\n"), true},
+        {"without TLS", QString(), false},
+    };
+    for (const auto &c : cases) {
+        SessionScope scope;
+        const QString ini = writeIni(dir.filePath(QStringLiteral("connection.ini")), remoteSection(server.port(), c.keys));
+        EXPECT_EQ(kt::data::BuildConnections(ini), c.connects) << c.what;
+        if (c.connects)
+            EXPECT_EQ(kt::data::GetString(QStringLiteral("select user_name from ss_user")), QStringLiteral("admin")) << c.what;
+        else
+            EXPECT_EQ(scope.messages.presenter.messages, QStringList{QStringLiteral("启动异常|无法连接到127.0.0.1")}) << c.what;
     }
 }
 
