@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 const QString kQuery = QStringLiteral("select id, code, name, qty, stamp, note from orders");
 
 double seconds(const std::function<void()> &work)
