@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace kt::widgets {
 
@@ -156,6 +157,34 @@ void BandedTreeView::mouseDoubleClickEvent(QMouseEvent *event)
     const int row = index.isValid() ? index.data(BandedModel::DataRowRole).toInt() : -1;
     if (index.isValid() && kindOf(index) == BandedModel::RowKind::Data && row >= 0)
         emit m_owner->cellDoubleClicked(m_owner->column(index.column()), row);
+}
+
+void BandedTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QScrollBar *sideways = horizontalScrollBar();
+    const int before = sideways->value();
+    QTreeView::scrollTo(index, hint);
+    if (this != m_owner->view() || !index.isValid())
+        return;
+    const ViewColumn *c = m_owner->column(index.column());
+    const ViewBand *band = c ? m_owner->band(m_owner->bandOf(c)) : nullptr;
+    if (band && band->fixed() != BandFixed::None) {
+        sideways->setValue(before); // it is in sight already, over the scrolling columns
+        return;
+    }
+    const int left = m_owner->fixedWidth(BandFixed::Left);
+    const int right = viewport()->width() - m_owner->fixedWidth(BandFixed::Right);
+    const QRect cell = visualRect(index);
+    if (cell.left() < left)
+        sideways->setValue(sideways->value() - (left - cell.left()));
+    else if (cell.right() > right && cell.width() <= right - left)
+        sideways->setValue(sideways->value() + (cell.right() - right));
+}
+
+void BandedTreeView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    emit resized();
 }
 
 void BandedTreeView::scrollContentsBy(int dx, int dy)

@@ -16,6 +16,12 @@ public:
 
     // The next editable-or-not cell to the right, wrapping to the next data row.
     void moveToNextCell();
+    // Scrolls the cell into sight, left of any columns fixed at the right and
+    // right of those fixed at the left; fixed cells need no sideways scroll.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+signals:
+    void resized();
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const override;
@@ -25,6 +31,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void drawGroupRow(QPainter *painter, const QRect &rect, const QModelIndex &index) const;

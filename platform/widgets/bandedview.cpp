@@ -1,6 +1,7 @@
 #include "platform/widgets/bandedview.h"
 #include "platform/widgets/bandedheader.h"
 #include "platform/widgets/bandedtreeview.h"
+#include "platform/widgets/fixedcolumns.h"
 #include "platform/widgets/viewstrips.h"
 
 #include <QHBoxLayout>
@@ -71,10 +72,15 @@ void BandedView::setModel(BandedModel *model)
     m_model = model;
     m_model->setColumns(m_columns);
     m_view->setModel(model);
+    m_fixedLeft = new FixedColumns(this, BandFixed::Left);
+    m_fixedRight = new FixedColumns(this, BandFixed::Right);
+    connect(m_view, &BandedTreeView::resized, this, &BandedView::placeFixedColumns);
     applySelectionMode();
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnLayout();
         afterReset();
+        m_fixedLeft->mirrorExpansion();
+        m_fixedRight->mirrorExpansion();
         syncFromCursor();
         m_footer->update();
     });
@@ -249,8 +255,27 @@ void BandedView::applyColumnLayout()
         if (m_header->sectionSize(logical) != c->width() && !m_header->isSectionHidden(logical))
             m_header->resizeSection(logical, c->width());
     }
+    if (m_fixedLeft) {
+        m_fixedLeft->sync();
+        m_fixedRight->sync();
+    }
     m_header->viewport()->update();
     m_footer->update();
+}
+
+void BandedView::placeFixedColumns()
+{
+    if (!m_fixedLeft)
+        return;
+    m_fixedLeft->place();
+    m_fixedRight->place();
+    m_footer->update();
+}
+
+int BandedView::fixedWidth(BandFixed side) const
+{
+    const FixedColumns *fixed = side == BandFixed::Left ? m_fixedLeft : side == BandFixed::Right ? m_fixedRight : nullptr;
+    return fixed ? fixed->coveredWidth() : 0;
 }
 
 void BandedView::onSectionMoved(int logical, int, int newVisual)
@@ -287,8 +312,7 @@ void BandedView::onSectionResized(int logical, int, int newSize)
     ViewColumn *c = column(logical);
     if (!c || c->width() == newSize)
         return;
-    QScopedValueRollback guard(m_layingOut, true);
-    c->setWidth(newSize);
+    c->setWidth(newSize); // lays the columns out again, fixed ones included
     m_header->viewport()->update();
     emit columnSizeChanged(c);
 }
@@ -312,6 +336,7 @@ void BandedView::setShowBands(bool on)
 {
     m_header->setBandsShown(on);
     m_view->doItemsLayout();
+    applyColumnLayout();
 }
 
 bool BandedView::showFooter() const
@@ -342,6 +367,7 @@ bool BandedView::showHeader() const
 void BandedView::setShowHeader(bool on)
 {
     m_header->setVisible(on);
+    applyColumnLayout();
 }
 
 void BandedView::setCellSelect(bool on)
@@ -408,6 +434,7 @@ void BandedView::applySelectionMode()
                                      : QAbstractItemView::NoEditTriggers);
     if (m_model)
         m_model->setEditable(editable);
+    applyColumnLayout();
 }
 
 int BandedView::sortIndicator(int) const

@@ -14,6 +14,7 @@ namespace kt::widgets {
 
 class BandedHeader;
 class BandedTreeView;
+class FixedColumns;
 class FooterBar;
 class RowIndicator;
 
@@ -112,6 +113,10 @@ public:
     virtual bool hasFilterButton(int column) const;
     virtual bool isFilterActive(int column) const;
 
+    // The width the columns of bands fixed at an edge cover over the
+    // scrolling columns (0 when none is fixed there).
+    int fixedWidth(BandFixed side) const;
+
     // The look of cells; for views that paint rows of their own.
     const CellLook &cellLook() const { return m_look; }
     CellDelegate *delegate() const { return m_delegate; }
@@ -144,6 +149,7 @@ protected:
 
 private:
     friend class BandedTreeView;
+    void placeFixedColumns();
     void onViewCurrentChanged(const QModelIndex &current);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);
@@ -157,6 +163,8 @@ private:
     FooterBar *m_footer;
     RowIndicator *m_indicator;
     CellDelegate *m_delegate;
+    FixedColumns *m_fixedLeft = nullptr;
+    FixedColumns *m_fixedRight = nullptr;
     QVBoxLayout *m_topArea;
     CellLook m_look;
     QList<ViewBand *> m_bands;

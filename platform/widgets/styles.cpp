@@ -1,5 +1,7 @@
 #include "platform/widgets/styles.h"
 
+#include <QPalette>
+
 namespace kt::widgets {
 
 ViewStyles ViewStyles::defaults()
@@ -36,6 +38,22 @@ QColor colorFromWord(const QString &word)
         return {};
     QColor c = QColor::fromString(word.trimmed());
     return c;
+}
+
+QColor cellMarkerColor(const QString &text)
+{
+    const struct {
+        char16_t marker;
+        QColor color;
+    } markers[] = {
+        {30, QColor(0xC0, 0xC0, 0xC0)}, {29, QColor(0x00, 0xFF, 0x00)}, {28, QColor(0xFF, 0x00, 0x00)},
+        {31, QColor(0xC0, 0xDC, 0xC0)}, {9, QColor(0xFF, 0xFF, 0x00)},  {2, QPalette().color(QPalette::Highlight)},
+    };
+    QColor found;
+    for (const auto &m : markers)
+        if (text.contains(QChar(m.marker)))
+            found = m.color;
+    return found;
 }
 
 QColor textColorOn(const QColor &background)

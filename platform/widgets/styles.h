@@ -24,6 +24,12 @@ struct ViewStyles {
 // An invalid colour for anything else.
 QColor colorFromWord(const QString &word);
 
+// The background a cell's text asks for with a marker character: 30 silver,
+// 29 lime, 28 red, 31 money green, tab yellow, 2 the highlight colour,
+// tested in that order so that the last one found wins. Invalid without a
+// marker.
+QColor cellMarkerColor(const QString &text);
+
 // Text colour that stays readable on the given background.
 QColor textColorOn(const QColor &background);
 

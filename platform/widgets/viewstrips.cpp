@@ -27,7 +27,15 @@ QRect FooterBar::cellRect(int logical) const
     const QWidget *viewport = m_owner->view()->viewport();
     const int origin = mapFromGlobal(viewport->mapToGlobal(QPoint(0, 0))).x();
     const BandedHeader *header = m_owner->header();
-    return QRect(origin + header->sectionViewportPosition(logical), 2, header->sectionSize(logical), height() - 4);
+    int x = header->sectionViewportPosition(logical);
+    // Columns of fixed bands do not scroll sideways.
+    const ViewBand *band = m_owner->band(m_owner->bandOf(m_owner->column(logical)));
+    const BandFixed fixed = band ? band->fixed() : BandFixed::None;
+    if (fixed == BandFixed::Left && m_owner->fixedWidth(BandFixed::Left) > 0)
+        x = header->sectionPosition(logical);
+    else if (fixed == BandFixed::Right && m_owner->fixedWidth(BandFixed::Right) > 0)
+        x = viewport->width() - (header->length() - header->sectionPosition(logical));
+    return QRect(origin + x, 2, header->sectionSize(logical), height() - 4);
 }
 
 void FooterBar::paintEvent(QPaintEvent *)
@@ -37,20 +45,26 @@ void FooterBar::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), background);
     const QWidget *viewport = m_owner->view()->viewport();
     const int left = mapFromGlobal(viewport->mapToGlobal(QPoint(0, 0))).x();
-    painter.setClipRect(QRect(left, 0, viewport->width(), height()));
+    const QRect all(left, 0, viewport->width(), height());
+    const QRect scrolling = all.adjusted(m_owner->fixedWidth(BandFixed::Left), 0, -m_owner->fixedWidth(BandFixed::Right), 0);
     const BandedHeader *header = m_owner->header();
-    for (int logical = 0; logical < m_owner->columnCount(); ++logical) {
-        const ViewColumn *c = m_owner->column(logical);
-        if (header->isSectionHidden(logical) || c->footerSummary() == SummaryKind::None)
-            continue;
-        const QRect cell = cellRect(logical).adjusted(1, 0, -1, 0);
-        painter.setPen(kLineColor);
-        painter.fillRect(cell, background.lighter(104));
-        painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        painter.setPen(textColorOn(background));
-        const QString text = m_owner->footerText(c);
-        painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text, Qt::ElideLeft, cell.width() - 6));
+    // The scrolling columns first, then the fixed ones over them.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int logical = 0; logical < m_owner->columnCount(); ++logical) {
+            const ViewColumn *c = m_owner->column(logical);
+            const ViewBand *band = m_owner->band(m_owner->bandOf(c));
+            const bool fixed = band && band->fixed() != BandFixed::None && m_owner->fixedWidth(band->fixed()) > 0;
+            if (fixed != (pass == 1) || header->isSectionHidden(logical) || c->footerSummary() == SummaryKind::None)
+                continue;
+            painter.setClipRect(fixed ? all : scrolling);
+            const QRect cell = cellRect(logical).adjusted(1, 0, -1, 0);
+            painter.setPen(kLineColor);
+            painter.fillRect(cell, background.lighter(104));
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            painter.setPen(textColorOn(background));
+            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
+                             fontMetrics().elidedText(m_owner->footerText(c), Qt::ElideLeft, cell.width() - 6));
+        }
     }
 }
 

@@ -83,7 +83,7 @@ GalleryWindow::GalleryWindow(QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("青禾控件展示"));
-    resize(1180, 720);
+    resize(1100, 720);
     buildToolBars();
     m_pages = new PageControl(this);
     setAlign(m_pages, Align::Client);
@@ -145,7 +145,7 @@ void GalleryWindow::buildGridPage()
     m_pageNames.append(QStringLiteral("grid"));
     auto *grid = new Grid;
     page->addControl(grid, Align::Client);
-    grid->addBand(QStringLiteral("商品"));
+    grid->addBand(QStringLiteral("商品"))->setFixed(BandFixed::Left);
     grid->addBand(QStringLiteral("数量与金额"));
     grid->addBand(QStringLiteral("交货"));
     const auto column = [grid](const char *field, const QString &caption, int band, int width,

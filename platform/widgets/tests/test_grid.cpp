@@ -5,6 +5,7 @@
 #include "platform/widgets/lookuplist.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTreeView>
 
 using namespace kt::widgets;
@@ -154,8 +155,35 @@ TEST_F(GridTest, HiddenBandHidesItsColumnsAndFixedBandsComeFirst)
 
     amounts->setFixed(BandFixed::Left);
     EXPECT_EQ(grid.visibleColumns().first(), qty) << "a band fixed at the left comes first";
+    EXPECT_EQ(grid.fixedWidth(BandFixed::Left), qty->width() + price->width());
+
+    // Scrolled sideways, the fixed columns stay where they were.
+    grid.resize(260, 300);
+    QApplication::processEvents();
+    QScrollBar *sideways = view()->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    sideways->setValue(sideways->maximum());
+    EXPECT_LT(grid.header()->sectionViewportPosition(grid.columnIndex(qty)), 0) << "the grid's own copy scrolls away";
+    // Where qty stands when nothing is scrolled, in the grid's coordinates.
+    const QPoint where = view()->viewport()->mapTo(&grid, QPoint(grid.header()->sectionPosition(grid.columnIndex(qty)) + 5,
+                                                                 view()->visualRect(cell(1, qty)).center().y()));
+    QWidget *onTop = grid.childAt(where);
+    ASSERT_NE(onTop, nullptr);
+    EXPECT_NE(onTop, view()->viewport()) << "the fixed columns lie over the scrolling ones";
+    QTest::mouseClick(onTop, Qt::LeftButton, {}, onTop->mapFrom(&grid, where));
+    EXPECT_EQ(grid.focusedColumn(), qty);
+    EXPECT_EQ(goods.recNo(), 2);
+    EXPECT_EQ(sideways->value(), sideways->maximum()) << "a fixed cell needs no sideways scroll";
+    grid.focusCell(1, name);
+    EXPECT_GE(view()->visualRect(cell(1, name)).left(), grid.fixedWidth(BandFixed::Left))
+        << "a scrolling cell comes out from under the fixed ones";
+
     goodsBand->setFixed(BandFixed::Right);
     EXPECT_EQ(grid.visibleColumns().last(), category);
+    EXPECT_GT(grid.fixedWidth(BandFixed::Right), 0);
+    amounts->setFixed(BandFixed::None);
+    goodsBand->setFixed(BandFixed::None);
+    EXPECT_EQ(grid.fixedWidth(BandFixed::Left), 0);
 }
 
 TEST_F(GridTest, SortingAndFilteringStayInTheGrid)

@@ -147,4 +147,18 @@ TEST(ColorWords, OldToolkitColours)
     EXPECT_FALSE(colorFromWord(QStringLiteral("nocolour")).isValid());
 }
 
+TEST(CellMarkers, TheLastMarkerInTheListWins)
+{
+    struct Case {
+        QString text;
+        QColor color;
+    };
+    const QString red(QChar(28)), silver(QChar(30)), lime(QChar(29)), money(QChar(31));
+    for (const Case &c : {Case{QStringLiteral("plain"), QColor()}, Case{QStringLiteral("a") + silver, QColor(0xC0, 0xC0, 0xC0)},
+                          Case{red + QStringLiteral("b") + silver, QColor(0xFF, 0, 0)},
+                          Case{lime + money, QColor(0xC0, 0xDC, 0xC0)},
+                          Case{QStringLiteral("x\ty") + red, QColor(0xFF, 0xFF, 0)}})
+        EXPECT_EQ(cellMarkerColor(c.text), c.color) << qPrintable(c.text);
+}
+
 } // namespace
