@@ -63,7 +63,9 @@ BandedView::BandedView(QWidget *parent)
 
 BandedView::~BandedView()
 {
-    // Stop following the dataset before the view's parts go away.
+    // Stop following the dataset before the view's parts go away; nothing
+    // needs to be told, the whole view is going.
+    m_rows->blockSignals(true);
     m_rows->setDataSource(nullptr);
 }
 
@@ -79,8 +81,7 @@ void BandedView::setModel(BandedModel *model)
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnLayout();
         afterReset();
-        m_fixedLeft->mirrorExpansion();
-        m_fixedRight->mirrorExpansion();
+        expansionChangedInBulk();
         syncFromCursor();
         m_footer->update();
     });
@@ -261,6 +262,14 @@ void BandedView::applyColumnLayout()
     }
     m_header->viewport()->update();
     m_footer->update();
+}
+
+void BandedView::expansionChangedInBulk()
+{
+    if (!m_fixedLeft)
+        return;
+    m_fixedLeft->mirrorExpansion();
+    m_fixedRight->mirrorExpansion();
 }
 
 void BandedView::placeFixedColumns()

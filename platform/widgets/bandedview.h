@@ -140,6 +140,9 @@ protected:
     virtual bool columnShown(const ViewColumn *column) const;
     // After the model was arranged anew (grids restore their expanded groups).
     virtual void afterReset() {}
+    // Rows were opened or closed all at once (which tells no expanded() or
+    // collapsed()): the fixed columns follow.
+    void expansionChangedInBulk();
     // A column changed its field, visibility, width, band or grouping.
     virtual void columnLayoutChanged(ViewColumn *) {}
     // Lays the columns out again: hidden ones, widths, bands and order.

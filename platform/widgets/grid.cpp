@@ -134,6 +134,22 @@ void Grid::setShowGroupByBox(bool on)
     m_groupBox->setVisible(on);
 }
 
+void Grid::forEachGroup(const std::function<void(const QModelIndex &)> &visit) const
+{
+    std::vector<QModelIndex> stack;
+    for (int r = m_rowsModel->rowCount() - 1; r >= 0; --r)
+        stack.push_back(m_rowsModel->index(r, 0));
+    while (!stack.empty()) {
+        const QModelIndex index = stack.back();
+        stack.pop_back();
+        if (m_rowsModel->rowKind(index) != BandedModel::RowKind::Group)
+            continue;
+        visit(index);
+        for (int r = m_rowsModel->rowCount(index) - 1; r >= 0; --r)
+            stack.push_back(m_rowsModel->index(r, 0, index));
+    }
+}
+
 void Grid::afterReset()
 {
     if (m_rowsModel->groupColumns().empty())
@@ -142,21 +158,12 @@ void Grid::afterReset()
     view()->expandAll();
     if (m_collapsed.isEmpty())
         return;
-    // Close again what the user had closed, from the inside out.
-    std::vector<QModelIndex> stack;
-    for (int r = m_rowsModel->rowCount() - 1; r >= 0; --r)
-        stack.push_back(m_rowsModel->index(r, 0));
+    // Close again what the user had closed.
     std::vector<QModelIndex> toCollapse;
-    while (!stack.empty()) {
-        const QModelIndex index = stack.back();
-        stack.pop_back();
-        if (m_rowsModel->rowKind(index) != BandedModel::RowKind::Group)
-            continue;
+    forEachGroup([&](const QModelIndex &index) {
         if (m_collapsed.contains(m_rowsModel->groupPath(index)))
             toCollapse.push_back(index);
-        for (int r = m_rowsModel->rowCount(index) - 1; r >= 0; --r)
-            stack.push_back(m_rowsModel->index(r, 0, index));
-    }
+    });
     for (const QModelIndex &index : toCollapse)
         view()->collapse(index);
 }
@@ -165,11 +172,14 @@ void Grid::expandAllGroups()
 {
     m_collapsed.clear();
     view()->expandAll();
+    expansionChangedInBulk();
 }
 
 void Grid::collapseAllGroups()
 {
-    view()->collapseAll();
+    view()->collapseAll(); // tells no collapsed(): remember every group as closed
+    forEachGroup([this](const QModelIndex &index) { m_collapsed.insert(m_rowsModel->groupPath(index)); });
+    expansionChangedInBulk();
 }
 
 // ------------------------------------------------------------ filters

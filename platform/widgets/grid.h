@@ -21,6 +21,7 @@ class Grid : public BandedView {
     Q_PROPERTY(bool columnFilters READ columnFiltersEnabled WRITE setColumnFiltersEnabled)
     Q_PROPERTY(bool showGroupByBox READ showGroupByBox WRITE setShowGroupByBox)
     Q_PROPERTY(bool showGroupFooters READ showGroupFooters WRITE setShowGroupFooters)
+    Q_PROPERTY(bool expand READ groupsExpanded WRITE setGroupsExpanded)
 
 public:
     explicit Grid(QWidget *parent = nullptr);
@@ -44,6 +45,8 @@ public:
     void setShowGroupFooters(bool on) { m_rowsModel->setGroupFootersShown(on); }
     void expandAllGroups();
     void collapseAllGroups();
+    bool groupsExpanded() const { return m_collapsed.isEmpty(); }
+    void setGroupsExpanded(bool on) { on ? expandAllGroups() : collapseAllGroups(); }
 
     // ----- column filter lists
     bool columnFiltersEnabled() const { return m_filters; }
@@ -69,6 +72,7 @@ protected:
 
 private:
     void regroup();
+    void forEachGroup(const std::function<void(const QModelIndex &)> &visit) const;
     void showFilterMenu(int logical, const QPoint &globalPos);
     void showHeaderMenu(const QPoint &pos);
 

@@ -39,6 +39,7 @@ void TreeList::expandAll()
     m_allExpanded = true;
     QScopedValueRollback guard(m_restoring, true);
     view()->expandAll();
+    expansionChangedInBulk();
 }
 
 void TreeList::collapseAll()
@@ -47,6 +48,7 @@ void TreeList::collapseAll()
     m_expanded.clear();
     QScopedValueRollback guard(m_restoring, true);
     view()->collapseAll();
+    expansionChangedInBulk();
 }
 
 void TreeList::afterReset()

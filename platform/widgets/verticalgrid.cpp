@@ -132,6 +132,7 @@ void VerticalGrid::linkViews()
 
 VerticalGrid::~VerticalGrid()
 {
+    m_rows->blockSignals(true);
     m_rows->setDataSource(nullptr);
 }
 

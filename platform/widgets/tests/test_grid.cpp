@@ -3,6 +3,7 @@
 #include "platform/widgets/bandedheader.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/lookuplist.h"
+#include "platform/widgets/properties.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -129,6 +130,24 @@ TEST_F(GridTest, GroupingHidesTheGroupedColumnAndAddsGroupFooters)
     goods.setRecNo(4);
     EXPECT_EQ(grid.focusedDataRow(), 3) << "the cursor still finds its row inside a group";
     EXPECT_EQ(view()->currentIndex().parent().data().toString(), QStringLiteral("类别 : 电料 (2)"));
+
+    // Closed groups stay closed when the rows are arranged anew.
+    ASSERT_TRUE(setControlProperty(&grid, QStringLiteral("expand"), false));
+    EXPECT_FALSE(view()->isExpanded(model->index(0, 0)));
+    goods.edit();
+    goods.fieldByName(QStringLiteral("qty"))->setValue(9);
+    goods.post();
+    EXPECT_FALSE(view()->isExpanded(model->index(2, 0)));
+    EXPECT_EQ(model->index(2, grid.columnIndex(qty), model->index(1, 0)).data().toString(), QStringLiteral("14"));
+    view()->expand(model->index(1, 0));
+    goods.first();
+    goods.edit();
+    goods.fieldByName(QStringLiteral("qty"))->setValue(10);
+    goods.post();
+    EXPECT_TRUE(view()->isExpanded(model->index(1, 0))) << "a group the user opened stays open";
+    EXPECT_FALSE(view()->isExpanded(model->index(2, 0)));
+    ASSERT_TRUE(setControlProperty(&grid, QStringLiteral("expand"), true));
+    EXPECT_TRUE(view()->isExpanded(model->index(2, 0)));
 
     category->setGroupIndex(-1);
     EXPECT_FALSE(view()->isColumnHidden(grid.columnIndex(category)));
