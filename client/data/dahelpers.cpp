@@ -30,19 +30,19 @@ TDA *serverDa(int server_number)
 int GetData(dataset::TClientDataSet &dataset, const QString &sql_text, int server_number)
 {
     TDA *da = serverDa(server_number);
-    return da ? da->XGetData(dataset, PrepareSql(da->iConnectType, sql_text, false)) : -1;
+    return da ? da->XGetData(dataset, PrepareSql(da->sqlDialect(), sql_text, false)) : -1;
 }
 
 QString GetString(const QString &sql_text, int server_number)
 {
     TDA *da = serverDa(server_number);
-    return da ? da->XGetString(PrepareSql(da->iConnectType, sql_text, false)) : QString();
+    return da ? da->XGetString(PrepareSql(da->sqlDialect(), sql_text, false)) : QString();
 }
 
 int RunSql(const QString &sql_text, int server_number)
 {
     TDA *da = serverDa(server_number);
-    return da ? da->XRunSql(PrepareSql(da->iConnectType, sql_text, true)) : -1;
+    return da ? da->XRunSql(PrepareSql(da->sqlDialect(), sql_text, true)) : -1;
 }
 
 QDateTime GetTime(int server_number)
@@ -289,7 +289,8 @@ bool BuildConnections(const QString &iniPath)
         }
     }
 
-    if (Session.da[0] && Session.da[0]->iConnectType == 3)
+    // Firebird cannot carry the Chinese captions, whether the file is local or behind the application server.
+    if (Session.da[0] && Session.da[0]->sqlDialect() == 3)
         FirebirdCaptionAliases = firebirdCaptions();
     else
         FirebirdCaptionAliases.clear();

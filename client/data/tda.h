@@ -33,6 +33,11 @@ public:
     bool bWindowsAuthentication = false;
     int iConnectType = 0;
 
+    // The SQL dialect of the database behind this back-end, handed to
+    // PrepareSql: the connection type, except for the application server,
+    // which answers for the database it serves.
+    virtual int sqlDialect() const { return iConnectType; }
+
     virtual bool Connect() = 0;
     virtual int XGetData(dataset::TClientDataSet &clientDataSet, const QString &sql_text) = 0;
     virtual QString XGetString(const QString &sql_text) = 0;

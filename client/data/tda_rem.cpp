@@ -80,8 +80,12 @@ bool TDA_Rem::Connect()
         m_channel.close();
         return false;
     }
-    iConnectType = m_dialect == int(contracts::SqlDialect::Firebird) ? 3 : 2;
     return true;
+}
+
+int TDA_Rem::sqlDialect() const
+{
+    return m_dialect == int(contracts::SqlDialect::Firebird) ? 3 : 2;
 }
 
 int TDA_Rem::XGetData(dataset::TClientDataSet &clientDataSet, const QString &sql_text)

@@ -16,11 +16,10 @@ namespace kt::data {
 // databases); files travel in chunks of 65 536 bytes. After a successful
 // Connect the channel stays open for the life of the object.
 //
-// Connect also asks the server which SQL dialect its database speaks and
-// keeps it in iConnectType, the dialect the data-access helpers hand to
-// PrepareSql: 3 when the server's database is Firebird, 2 (the SQL Server
-// form) otherwise. Whether the connection is remote stays visible in
-// Session.connect_type and in the object's type.
+// Connect also asks the server which SQL dialect its database speaks; the
+// data-access helpers hand it to PrepareSql (sqlDialect(): 3 when the
+// server's database is Firebird, 2 for the SQL Server form). iConnectType
+// stays 2: the connection is remote, whatever the database behind it.
 class TDA_Rem : public TDA {
 public:
     TDA_Rem();
@@ -47,6 +46,7 @@ public:
 
     // The dialect learnt in Connect (contracts::SqlDialect as a number).
     int serverDialect() const { return m_dialect; }
+    int sqlDialect() const override;
 
     // The connection builder's probe: one second to connect and to answer,
     // no reconnection.

@@ -245,7 +245,8 @@ TEST_F(KTServer, ClockUpdateListDialectAndDirectory)
     auto da = client();
     EXPECT_LT(qAbs(da->XGetTime().secsTo(QDateTime::currentDateTime())), 3600);
     EXPECT_EQ(da->iService().GetSqlDialect(), 3);
-    EXPECT_EQ(da->iConnectType, 3);
+    EXPECT_EQ(da->sqlDialect(), 3);
+    EXPECT_EQ(da->iConnectType, 2);
 
     writeFile(s_server->path(QStringLiteral("files/update/app.bin")), QByteArray(1234, 'a'));
     ASSERT_EQ(da->XRunSql(QStringLiteral("insert into ss_update_list (server_path, to_path, block) values ('update\\app.bin', 'a.bin', 0);\n"

@@ -184,11 +184,17 @@ int showSql(const Options &o)
     } catch (const ini::IniError &e) {
         return fail(e.message());
     }
-    const int dialect = ini.readInteger(QStringLiteral("Connection%1").arg(o.server + 1), QStringLiteral("ConnectType"), 0);
+    int dialect = ini.readInteger(QStringLiteral("Connection%1").arg(o.server + 1), QStringLiteral("ConnectType"), 0);
     if (dialect < 1 || dialect > 3)
         return fail(QStringLiteral("server %1 has no connection type in %2").arg(o.server).arg(o.ini));
+    if (dialect == 2) {
+        // The application server answers for the database behind it.
+        if (!connect(o))
+            return Failed;
+        dialect = Session.da[size_t(o.server)]->sqlDialect();
+    }
     Session.xb_web = ini.readInteger(QStringLiteral("Connection1"), QStringLiteral("Web"), 0) == 1;
-    if (ini.readInteger(QStringLiteral("Connection1"), QStringLiteral("ConnectType"), 0) == 3)
+    if (dialect == 3)
         data::FirebirdCaptionAliases = data::firebirdCaptions();
     out(data::PrepareSql(dialect, o.operands.at(0), false) + QLatin1Char('\n'));
     return Ok;

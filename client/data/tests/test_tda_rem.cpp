@@ -141,7 +141,8 @@ TEST(TDA_Rem, ConnectProbesTheServiceAndLearnsItsDialect)
     Remote remote;
     auto da = remote.connect();
     EXPECT_EQ(da->serverDialect(), 3);
-    EXPECT_EQ(da->iConnectType, 3) << "the helpers hand PrepareSql the Firebird dialect";
+    EXPECT_EQ(da->sqlDialect(), 3) << "the helpers hand PrepareSql the Firebird dialect";
+    EXPECT_EQ(da->iConnectType, 2) << "the connection stays a remote one";
     EXPECT_EQ(da->XGetTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 500)));
 
     // A port that accepts connections but does not answer as the service.
@@ -167,7 +168,7 @@ TEST(TDA_Rem, ConnectProbesTheServiceAndLearnsItsDialect)
         other.sPort = r.port;
         other.useProbeTimeouts();
         EXPECT_FALSE(other.Connect()) << r.what;
-        EXPECT_EQ(other.iConnectType, 2) << r.what;
+        EXPECT_EQ(other.sqlDialect(), 2) << r.what;
     }
 }
 
