@@ -4,6 +4,7 @@
 #   kt_add_program(NAME SOURCES ... [DEPENDS ...])
 #   kt_add_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...] [GUI])
 #     GUI: the test drives widgets and runs inside a QApplication.
+#     QT_CORE: the test needs a QCoreApplication (event loops, sockets).
 #
 # Libraries expose their own folder's parent as include root, so that code
 # includes "platform/dataset/clientdataset.h" style paths from the source root.
@@ -26,12 +27,15 @@ function(kt_add_test name)
   if(NOT KT_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;QT_CORE" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
   if(A_GUI)
     # Widgets need a QApplication around the whole run.
     find_package(Qt6 REQUIRED COMPONENTS Widgets)
     add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/gtest_qapplication_main.cpp)
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} Qt6::Widgets GTest::gtest)
+  elseif(A_QT_CORE)
+    add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/gtest_qcoreapplication_main.cpp)
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS} Qt6::Core GTest::gtest)
   else()
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gtest_main)

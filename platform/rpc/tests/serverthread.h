@@ -2,7 +2,7 @@
 
 // A remote-call server running in its own thread's event loop, so that a
 // test thread can make blocking calls to it. The test program needs a
-// QCoreApplication (see qtmain.cpp).
+// QCoreApplication (the QT_CORE test main).
 
 #include "platform/rpc/server.h"
 

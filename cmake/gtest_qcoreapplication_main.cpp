@@ -1,5 +1,5 @@
-// Servers in these tests run event loops on threads of their own, which
-// needs an application object.
+// The main function of tests whose code needs an application object (event
+// loops on threads of their own, sockets) but no widgets.
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
