@@ -4,6 +4,7 @@
 //
 //   bench_dataset [rows ...]      default: 100000 1000000
 
+#include "bench/benchtiming.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datapacket.h"
 
@@ -17,16 +18,13 @@
 #include <vector>
 
 using namespace kt::dataset;
-using Clock = std::chrono::steady_clock;
+
+using kt::bench::Clock;
+using kt::bench::seconds;
+using kt::bench::secondsSince;
 
 namespace {
 
-double seconds(const std::function<void()> &work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void check(int rc, sqlite3 *db, const char *what)
 {

@@ -6,6 +6,7 @@
 //
 // Prints a table of times and ratios (our time / reference time).
 
+#include "bench/benchtiming.h"
 #include "client/data/tda_firebird.h"
 #include "client/foundation/messages.h"
 #include "platform/dataset/clientdataset.h"
@@ -27,19 +28,39 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+
+using kt::bench::Clock;
+using kt::bench::seconds;
+using kt::bench::secondsSince;
 
 namespace {
 
-double seconds(const std::function<void()> &work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 const char *kTable = "create table bench (id integer not null primary key, code varchar(20), name varchar(60), "
                      "qty double precision, stamp timestamp, note varchar(200))";
+
+// An attachment made with nothing but the client API, detached at the end.
+struct PlainAttachment {
+    explicit PlainAttachment(const QString &file)
+        : master(Firebird::fb_get_master_interface()), status(master->getStatus()), util(master->getUtilInterface())
+    {
+        Firebird::IXpbBuilder *dpb = util->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+        const QByteArray path = file.toUtf8();
+        attachment = master->getDispatcher()->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        dpb->dispose();
+    }
+    ~PlainAttachment()
+    {
+        attachment->detach(&status);
+        status.dispose();
+    }
+    Firebird::IMaster *master;
+    Firebird::ThrowStatusWrapper status;
+    Firebird::IUtil *util;
+    Firebird::IAttachment *attachment = nullptr;
+};
 
 struct PlainRow {
     int id;
@@ -56,15 +77,9 @@ struct PlainRow {
 double plainRead(const QString &file, std::vector<PlainRow> &rows)
 {
     using namespace Firebird;
-    IMaster *master = fb_get_master_interface();
-    ThrowStatusWrapper status(master->getStatus());
-    IProvider *prov = master->getDispatcher();
-    IUtil *util = master->getUtilInterface();
-    IXpbBuilder *dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-    const QByteArray path = file.toUtf8();
-    IAttachment *att = prov->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    PlainAttachment plain(file);
+    ThrowStatusWrapper &status = plain.status;
+    IAttachment *att = plain.attachment;
     const auto start = Clock::now();
     ITransaction *tra = att->startTransaction(&status, 0, nullptr);
     IStatement *stmt = att->prepare(&status, tra, 0, "select id, code, name, qty, stamp, note from bench", 3,
@@ -96,10 +111,7 @@ double plainRead(const QString &file, std::vector<PlainRow> &rows)
     meta->release();
     stmt->free(&status);
     tra->commit(&status);
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    att->detach(&status);
-    dpb->dispose();
-    status.dispose();
+    const double elapsed = secondsSince(start);
     return elapsed;
 }
 
@@ -108,15 +120,10 @@ double plainRead(const QString &file, std::vector<PlainRow> &rows)
 double plainInsert(const QString &file, int from, int count)
 {
     using namespace Firebird;
-    IMaster *master = fb_get_master_interface();
-    ThrowStatusWrapper status(master->getStatus());
-    IProvider *prov = master->getDispatcher();
-    IUtil *util = master->getUtilInterface();
-    IXpbBuilder *dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-    const QByteArray path = file.toUtf8();
-    IAttachment *att = prov->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    PlainAttachment plain(file);
+    ThrowStatusWrapper &status = plain.status;
+    IUtil *util = plain.util;
+    IAttachment *att = plain.attachment;
     const auto start = Clock::now();
     ITransaction *tra = att->startTransaction(&status, 0, nullptr);
     IStatement *stmt = att->prepare(&status, tra, 0, "insert into bench (id, code, name, qty, stamp) values (?,?,?,?,?)", 3,
@@ -142,10 +149,7 @@ double plainInsert(const QString &file, int from, int count)
     meta->release();
     stmt->free(&status);
     tra->commit(&status);
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    att->detach(&status);
-    dpb->dispose();
-    status.dispose();
+    const double elapsed = secondsSince(start);
     return elapsed;
 }
 

@@ -4,6 +4,7 @@
 //
 //   bench_initmain [types] [components_per_type]     default: 500 60
 
+#include "bench/benchtiming.h"
 #include "client/data/dahelpers.h"
 #include "client/data/tda_firebird.h"
 #include "client/foundation/session.h"
@@ -21,7 +22,10 @@
 #include <cstdio>
 
 using namespace kt;
-using Clock = std::chrono::steady_clock;
+
+using kt::bench::Clock;
+using kt::bench::seconds;
+using kt::bench::secondsSince;
 
 namespace {
 
@@ -38,7 +42,7 @@ double load(bool expectCache, int expectedComponents)
     shell::TKTDM dm;
     const auto start = Clock::now();
     shell::loadStartupData(main, dm, [](int) {});
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = secondsSince(start);
     if (dm.kt_component.recordCount() != expectedComponents)
         std::fprintf(stderr, "%s load gave %d components\n", expectCache ? "cache" : "database", dm.kt_component.recordCount());
     return seconds;

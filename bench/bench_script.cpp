@@ -6,6 +6,7 @@
 //
 //   bench_script [part of a script name ...]   default: all scripts
 
+#include "bench/benchtiming.h"
 #include "platform/script/engine.h"
 
 #include <lua.hpp>
@@ -16,8 +17,11 @@
 #include <cstring>
 #include <functional>
 
-using Clock = std::chrono::steady_clock;
 using kt::script::Engine;
+
+using kt::bench::Clock;
+using kt::bench::seconds;
+using kt::bench::secondsSince;
 
 namespace {
 
@@ -27,7 +31,7 @@ double bestOfThree(const std::function<void()> &work)
     for (int round = 0; round < 3; ++round) {
         const auto start = Clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        best = std::min(best, secondsSince(start));
     }
     return best;
 }

@@ -8,6 +8,7 @@
 // The embedded engine lets one process at a time have the file, so the
 // direct runs come first and the server takes the file afterwards.
 
+#include "bench/benchtiming.h"
 #include "client/data/tda_firebird.h"
 #include "client/data/tda_rem.h"
 #include "platform/dataset/clientdataset.h"
@@ -31,19 +32,16 @@
 #include <functional>
 #include <mutex>
 
-using Clock = std::chrono::steady_clock;
+
+using kt::bench::Clock;
+using kt::bench::seconds;
+using kt::bench::secondsSince;
 
 namespace {
 
 constexpr int kRuns = 5;
 const QString kQuery = QStringLiteral("select id, code, name, qty, stamp, note from orders");
 
-double seconds(const std::function<void()> &work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void buildDatabase(const kt::db::ConnectionParams &params, int rows)
 {
@@ -128,7 +126,7 @@ Reservations reserveConcurrently(quint16 port, int clients, int each)
     for (auto &t : threads)
         t->wait();
     Reservations r;
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.seconds = secondsSince(start);
     r.total = int(numbers.size());
     const QSet<int> distinct(numbers.begin(), numbers.end());
     r.duplicates = r.total - int(distinct.size());

@@ -6,6 +6,7 @@
 //
 //   bench_widgets [rows]      default: 100000
 
+#include "bench/benchtiming.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasource.h"
 #include "platform/dataset/values.h"
@@ -22,16 +23,13 @@
 
 using namespace kt::dataset;
 using namespace kt::widgets;
-using Clock = std::chrono::steady_clock;
+
+using kt::bench::Clock;
+using kt::bench::seconds;
+using kt::bench::secondsSince;
 
 namespace {
 
-double seconds(const std::function<void()> &work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void fill(TClientDataSet &ds, int n)
 {

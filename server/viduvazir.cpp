@@ -2,6 +2,7 @@
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/values.h"
 #include "platform/db/connectionpool.h"
+#include "platform/db/operations.h"
 #include "platform/db/provider.h"
 #include "platform/rpc/rpcerror.h"
 #include "server/numbercounters.h"
@@ -85,10 +86,7 @@ QVariant TVIDuvazir::ReturnData(const QString &sql_text)
 {
     try {
         db::PooledConnection c = db::ConnectionPool::acquire(connectionParams());
-        auto t = c->begin({true});
-        const dataset::DataPacket packet = t->query(sql_text);
-        t->commit();
-        return dataset::encodeDataPacket(packet);
+        return dataset::encodeDataPacket(db::readQuery(*c, sql_text));
     } catch (const db::DbError &e) {
         UniConnection1Error(e);
     } catch (const std::exception &) {
@@ -110,13 +108,10 @@ qint32 TVIDuvazir::RunSql(const QString &sql_text)
     bScriptError = false;
     try {
         db::PooledConnection c = db::ConnectionPool::acquire(connectionParams());
-        auto t = c->begin();
-        if (!sql_text.trimmed().isEmpty())
-            t->executeScript(sql_text);
-        t->commit();
+        db::runScript(*c, sql_text);
         return 1;
     } catch (const db::DbError &e) {
-        UniConnection1Error(e); // the transaction rolled back when it went out of scope
+        UniConnection1Error(e); // rolled back
     }
     WriteServerLog(QStringLiteral(" <RunSql> ") + sql_text);
     return -1;
@@ -132,12 +127,7 @@ QString TVIDuvazir::GetString(const QString &sql_text)
 {
     try {
         db::PooledConnection c = db::ConnectionPool::acquire(connectionParams());
-        auto t = c->begin({true});
-        const dataset::DataPacket packet = t->query(sql_text);
-        t->commit();
-        if (packet.rows.empty() || packet.fields.isEmpty())
-            return {};
-        return dataset::values::toText(packet.fields.at(0).type, packet.rows.front().front());
+        return db::firstValueText(db::readQuery(*c, sql_text));
     } catch (const db::DbError &e) {
         UniConnection1Error(e);
     }
@@ -154,36 +144,24 @@ QString TVIDuvazir::GetString_2013(const QString &sql_text, const QString &serve
 qint32 TVIDuvazir::saveDelta(std::span<const QVariant> deltas, std::span<const QString> tables, const QString &sql_text, const char *tag)
 {
     bScriptError = false;
+    QList<QByteArray> packets;
+    QStringList names;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        packets << deltas[i].toByteArray();
+        names << tables[i];
+    }
     try {
         db::PooledConnection c = db::ConnectionPool::acquire(connectionParams());
-        auto t = c->begin();
+        // Every packet is tried, so that the log names each table that failed.
+        const std::vector<db::PacketFailure> failures = db::applyPackets(*c, packets, names, sql_text, db::ApplyOptions{true, false}, false);
+        if (failures.empty())
+            return 1;
         QString failedTables;
-        for (size_t i = 0; i < tables.size(); ++i) {
-            const QString table = tables[i].trimmed();
-            const QByteArray packet = deltas[i].toByteArray();
-            if (table.isEmpty() || packet.isEmpty())
-                continue;
-            std::optional<db::ApplyError> error;
-            try {
-                error = db::applyDelta(*t, table, dataset::decodeDeltaPacket(packet), db::ApplyOptions{true, false}).error;
-            } catch (const dataset::PacketError &e) {
-                error = db::ApplyError{dataset::DeltaKind::Modify, e.message()};
-            }
-            if (error) {
-                WriteServerLog(updateErrorLine(*error));
-                failedTables += QLatin1Char('/') + tables[i];
-            }
+        for (const db::PacketFailure &f : failures) {
+            WriteServerLog(updateErrorLine(f.error));
+            failedTables += QLatin1Char('/') + f.table;
         }
-        if (!failedTables.isEmpty()) {
-            // Everything is rolled back anyway: the script is not run.
-            t->rollback();
-            WriteServerLog(QLatin1String(tag) + failedTables);
-            return -1;
-        }
-        if (!sql_text.trimmed().isEmpty())
-            t->executeScript(sql_text);
-        t->commit();
-        return 1;
+        WriteServerLog(QLatin1String(tag) + failedTables);
     } catch (const db::DbError &e) {
         UniConnection1Error(e);
     } catch (const std::exception &) {

@@ -3,7 +3,7 @@
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/values.h"
 #include "platform/db/connectionpool.h"
-#include "platform/db/provider.h"
+#include "platform/db/operations.h"
 
 #include <QThread>
 
@@ -65,25 +65,26 @@ bool TDA_FireBird::Connect()
     }
 }
 
-int TDA_FireBird::XGetData(dataset::TClientDataSet &clientDataSet, const QString &sql_text)
+std::optional<db::PooledConnection> TDA_FireBird::attach()
 {
-    db::PooledConnection c;
     try {
-        c = db::ConnectionPool::acquire(connectionParams());
+        return db::ConnectionPool::acquire(connectionParams());
     } catch (const db::DbError &e) {
         UniConnection1Error(e, true);
-        readErrorReport(sql_text);
-        return -1;
+        return std::nullopt;
     }
-    try {
-        auto t = c->begin({true});
-        dataset::DataPacket packet = t->query(sql_text);
-        t->commit();
-        clientDataSet.setData(std::move(packet));
-        return 1;
-    } catch (const db::DbError &e) {
-        UniConnection1Error(e, false);
-    } catch (const dataset::DataSetError &) {
+}
+
+int TDA_FireBird::XGetData(dataset::TClientDataSet &clientDataSet, const QString &sql_text)
+{
+    if (auto c = attach()) {
+        try {
+            clientDataSet.setData(db::readQuery(**c, sql_text));
+            return 1;
+        } catch (const db::DbError &e) {
+            UniConnection1Error(e, false);
+        } catch (const dataset::DataSetError &) {
+        }
     }
     readErrorReport(sql_text);
     return -1;
@@ -91,23 +92,12 @@ int TDA_FireBird::XGetData(dataset::TClientDataSet &clientDataSet, const QString
 
 QString TDA_FireBird::XGetString(const QString &sql_text)
 {
-    db::PooledConnection c;
-    try {
-        c = db::ConnectionPool::acquire(connectionParams());
-    } catch (const db::DbError &e) {
-        UniConnection1Error(e, true);
-        readErrorReport(sql_text);
-        return {};
-    }
-    try {
-        auto t = c->begin({true});
-        const dataset::DataPacket packet = t->query(sql_text);
-        t->commit();
-        if (packet.rows.empty() || packet.fields.isEmpty())
-            return {};
-        return dataset::values::toText(packet.fields.at(0).type, packet.rows.front().front());
-    } catch (const db::DbError &e) {
-        UniConnection1Error(e, false);
+    if (auto c = attach()) {
+        try {
+            return db::firstValueText(db::readQuery(**c, sql_text));
+        } catch (const db::DbError &e) {
+            UniConnection1Error(e, false);
+        }
     }
     readErrorReport(sql_text);
     return {};
@@ -116,22 +106,15 @@ QString TDA_FireBird::XGetString(const QString &sql_text)
 int TDA_FireBird::XRunSql(const QString &sql_text)
 {
     bScriptError = false;
-    db::PooledConnection c;
-    try {
-        c = db::ConnectionPool::acquire(connectionParams());
-    } catch (const db::DbError &e) {
-        UniConnection1Error(e, true);
+    auto c = attach();
+    if (!c)
         return -1;
-    }
     try {
-        auto t = c->begin();
-        if (!sql_text.trimmed().isEmpty())
-            t->executeScript(sql_text);
-        t->commit();
+        db::runScript(**c, sql_text);
         return 1;
     } catch (const db::DbError &e) {
         UniConnection1Error(e, false);
-        return -1; // the transaction rolled back when it went out of scope
+        return -1;
     }
 }
 
@@ -173,43 +156,19 @@ int TDA_FireBird::saveDelta(const DeltaBatch &batch, int capacity)
     bScriptError = false;
     if (batch.deltas.size() > capacity || batch.tables.size() > capacity)
         return -1;
-    db::PooledConnection c;
-    try {
-        c = db::ConnectionPool::acquire(connectionParams());
-    } catch (const db::DbError &e) {
-        UniConnection1Error(e, true);
+    auto c = attach();
+    if (!c)
         return -1;
-    }
     try {
-        auto t = c->begin();
-        for (int i = 0; i < batch.tables.size(); ++i) {
-            const QString table = batch.tables.at(i).trimmed();
-            if (table.isEmpty())
-                continue;
-            const QByteArray packet = i < batch.deltas.size() ? batch.deltas.at(i) : QByteArray();
-            if (packet.isEmpty())
-                continue;
-            dataset::DeltaPacket delta;
-            try {
-                delta = dataset::decodeDeltaPacket(packet);
-            } catch (const dataset::PacketError &e) {
-                ShowMsg(kindWord(dataset::DeltaKind::Modify) + e.message(), QStringLiteral("保存数据异常"));
-                return -1;
-            }
-            const db::ApplyResult r = db::applyDelta(*t, table, delta, db::ApplyOptions{true, false});
-            if (!r.ok()) {
-                ShowMsg(kindWord(r.error->kind) + r.error->message, QStringLiteral("保存数据异常"));
-                return -1;
-            }
-        }
-        if (!batch.sqlText.trimmed().isEmpty())
-            t->executeScript(batch.sqlText);
-        t->commit();
-        return 1;
+        const std::vector<db::PacketFailure> failures =
+            db::applyPackets(**c, batch.deltas, batch.tables, batch.sqlText, db::ApplyOptions{true, false}, true);
+        if (failures.empty())
+            return 1;
+        ShowMsg(kindWord(failures.front().error.kind) + failures.front().error.message, QStringLiteral("保存数据异常"));
     } catch (const db::DbError &e) {
         UniConnection1Error(e, false);
-        return -1;
     }
+    return -1;
 }
 
 int TDA_FireBird::XSaveDelta(const DeltaBatch &batch)

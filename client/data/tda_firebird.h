@@ -1,7 +1,9 @@
 #pragma once
 
 #include "client/data/tda.h"
-#include "platform/db/connectionparams.h"
+#include "platform/db/connectionpool.h"
+
+#include <optional>
 
 namespace kt::db {
 class DbError;
@@ -35,6 +37,8 @@ public:
 
 private:
     int saveDelta(const DeltaBatch &batch, int capacity);
+    // A pooled connection to the file; failing to attach is reported here.
+    std::optional<db::PooledConnection> attach();
     void UniConnection1Error(const db::DbError &error, bool attaching);
     void readErrorReport(const QString &sql_text);
 };

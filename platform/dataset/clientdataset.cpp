@@ -988,17 +988,17 @@ void TClientDataSet::resolveIndex()
     }
 }
 
-void TClientDataSet::setIndexName(const QString &indexName)
+void TClientDataSet::chooseIndex(const QString &indexName, const QString &fields)
 {
     if (!active()) {
         m_indexName = indexName;
-        m_indexFieldNames.clear();
+        m_indexFieldNames = fields;
         return;
     }
     checkBrowseMode();
     const QString oldName = m_indexName, oldFields = m_indexFieldNames;
     m_indexName = indexName;
-    m_indexFieldNames.clear();
+    m_indexFieldNames = fields;
     try {
         resolveIndex();
     } catch (...) {
@@ -1007,35 +1007,21 @@ void TClientDataSet::setIndexName(const QString &indexName)
         resolveIndex();
         throw;
     }
-    if (const IndexDef *def = m_store->findIndex(indexName))
+    if (const IndexDef *def = indexName.isEmpty() ? nullptr : m_store->findIndex(indexName))
         m_indexName = def->name;
     resetViewState();
     ensureView();
     notify([](TDataSource *s) { s->notifyDataSetChanged(); });
 }
 
+void TClientDataSet::setIndexName(const QString &indexName)
+{
+    chooseIndex(indexName, QString());
+}
+
 void TClientDataSet::setIndexFieldNames(const QString &fields)
 {
-    if (!active()) {
-        m_indexFieldNames = fields;
-        m_indexName.clear();
-        return;
-    }
-    checkBrowseMode();
-    const QString oldName = m_indexName, oldFields = m_indexFieldNames;
-    m_indexFieldNames = fields;
-    m_indexName.clear();
-    try {
-        resolveIndex();
-    } catch (...) {
-        m_indexName = oldName;
-        m_indexFieldNames = oldFields;
-        resolveIndex();
-        throw;
-    }
-    resetViewState();
-    ensureView();
-    notify([](TDataSource *s) { s->notifyDataSetChanged(); });
+    chooseIndex(QString(), fields);
 }
 
 // ------------------------------------------------------------ clones, master-detail

@@ -176,6 +176,7 @@ private:
     void resetViewState();
     void compileFilter();
     void resolveIndex();
+    void chooseIndex(const QString &indexName, const QString &fields);
     void masterChanged();
     std::optional<RowValues> masterKey() const;
     std::vector<int> detailFieldIndexes() const;

@@ -72,23 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 }
 
 #ifndef KT_LIBFUZZER
+#include "cmake/fuzz_replay.h"
+
 namespace {
-
-std::vector<std::string> readSeeds(const QString &dir)
-{
-    std::vector<std::string> seeds;
-    for (const QFileInfo &file : QDir(dir).entryInfoList(QDir::Files, QDir::Name)) {
-        QFile f(file.filePath());
-        if (f.open(QIODevice::ReadOnly))
-            seeds.push_back(f.readAll().toStdString());
-    }
-    return seeds;
-}
-
-void feed(const std::string &input)
-{
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.data()), input.size());
-}
 
 // The seed corpus: a request, answers that carry a data packet and a delta
 // packet, and an exception, each as one frame.
@@ -132,30 +118,16 @@ int main(int argc, char **argv)
         return writeSeeds(QString::fromLocal8Bit(argv[2]));
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                  : qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/platform/rpc/tests/fuzz_seeds");
-    const std::vector<std::string> seeds = readSeeds(dir);
+    const std::vector<std::string> seeds = kt::fuzz::readSeeds({dir});
     if (seeds.empty()) {
         std::fprintf(stderr, "no seed files in %s\n", qPrintable(dir));
         return 1;
     }
-    std::mt19937 rng(20240601);
-    size_t runs = 0;
-    for (const std::string &seed : seeds) {
-        feed(seed);
-        ++runs;
-        for (size_t cut = 0; cut < seed.size(); cut += 3, ++runs)
-            feed(seed.substr(0, cut));
-        for (int k = 0; k < 3000 && !seed.empty(); ++k, ++runs) {
-            std::string mutated = seed;
-            const size_t at = rng() % mutated.size();
-            switch (rng() % 4) {
-            case 0: mutated[at] = char(rng()); break;
-            case 1: mutated[at] = char(mutated[at] ^ (1 << (rng() % 8))); break;
-            case 2: mutated.erase(at, 1 + rng() % 8); break;
-            default: mutated.insert(at, seeds[rng() % seeds.size()].substr(0, 1 + rng() % 40)); break;
-            }
-            feed(mutated);
-        }
-    }
+    kt::fuzz::ReplayOptions options;
+    options.prefixStep = 3;
+    options.mutationsPerSeed = 3000;
+    options.randomSeed = 20240601;
+    const size_t runs = kt::fuzz::replay(seeds, options);
     std::printf("%zu inputs from %zu seeds: every decoder returned or refused the input with its own error\n", runs, seeds.size());
     return 0;
 }

@@ -41,26 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 }
 
 #ifndef KT_LIBFUZZER
-namespace {
-
-std::vector<std::string> readSeeds(const QStringList &dirs)
-{
-    std::vector<std::string> seeds;
-    for (const QString &dir : dirs)
-        for (const QFileInfo &file : QDir(dir).entryInfoList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name)) {
-            QFile f(file.filePath());
-            if (f.open(QIODevice::ReadOnly))
-                seeds.push_back(f.readAll().toStdString());
-        }
-    return seeds;
-}
-
-void feed(const std::string &input)
-{
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.data()), input.size());
-}
-
-} // namespace
+#include "cmake/fuzz_replay.h"
 
 int main(int argc, char **argv)
 {
@@ -71,30 +52,14 @@ int main(int argc, char **argv)
         const QString root = qEnvironmentVariable("KT_SOURCE_DIR") + QStringLiteral("/platform/script/tests/");
         dirs << root + QStringLiteral("fuzz_seeds") << root + QStringLiteral("differential");
     }
-    const std::vector<std::string> seeds = readSeeds(dirs);
+    const std::vector<std::string> seeds = kt::fuzz::readSeeds(dirs, {QStringLiteral("*.pas")});
     if (seeds.empty()) {
         std::fprintf(stderr, "no seed files in %s\n", qPrintable(dirs.join(QLatin1Char(' '))));
         return 1;
     }
-    static const char pieces[] = "();:=[]'.,{}#$+-*/<>^@ \n0aZ";
-    std::mt19937 rng(12345);
-    size_t runs = 0;
-    for (const std::string &seed : seeds) {
-        feed(seed);
-        ++runs;
-        for (size_t cut = 0; cut < seed.size(); cut += 5, ++runs)
-            feed(seed.substr(0, cut));
-        for (int k = 0; k < 1500; ++k, ++runs) {
-            std::string mutated = seed;
-            const size_t at = rng() % mutated.size();
-            switch (rng() % 3) {
-            case 0: mutated[at] = pieces[rng() % (sizeof pieces - 1)]; break;
-            case 1: mutated.erase(at, 1 + rng() % 8); break;
-            default: mutated.insert(at, seeds[rng() % seeds.size()].substr(0, 1 + rng() % 40)); break;
-            }
-            feed(mutated);
-        }
-    }
+    kt::fuzz::ReplayOptions options;
+    options.pieces = "();:=[]'.,{}#$+-*/<>^@ \n0aZ";
+    const size_t runs = kt::fuzz::replay(seeds, options);
     std::printf("%zu inputs from %zu seeds: no crash, every error has a message and position\n", runs, seeds.size());
     return 0;
 }
