@@ -177,9 +177,13 @@ QString formatFloat(const QString &picture, double value)
                 if (firstDigitAt < 0)
                     firstDigitAt = i;
                 lastDigitAt = i;
-            } else if (c == QLatin1Char(',') && seenDigit && !point) {
+            } else if (c == QLatin1Char(',') && exponentForm.isEmpty()) {
+                // Any comma, wherever it stands, asks for thousands separators
+                // and is not printed itself (",0.00" formats 1234.5 as 1,234.50).
                 thousands = true;
-                lastDigitAt = i;
+                if (firstDigitAt < 0)
+                    firstDigitAt = i;
+                lastDigitAt = std::max(lastDigitAt, i);
             } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && seenDigit && i + 1 < section.size()
                        && (section.at(i + 1) == QLatin1Char('+') || section.at(i + 1) == QLatin1Char('-'))) {
                 exponentForm = section.mid(i, 2);

@@ -143,50 +143,10 @@ bool EditorProperties::isChecked(FieldType type, const QVariant &stored) const
     return values::compareLoose(type, stored, checkedValue, true) == 0;
 }
 
-QString formatNumberPicture(const QString &picture, double value)
-{
-    // Where a comma stands in a section does not matter: any comma asks for
-    // thousands separators. The shared formatter only takes a comma after the
-    // first digit placeholder, so each section's commas are moved there
-    // (",0.00" becomes "0,.00").
-    QString normal;
-    QString section;
-    bool comma = false;
-    QChar quote;
-    const auto flush = [&] {
-        if (comma) {
-            const int digit = int(section.indexOf(QRegularExpression(QStringLiteral("[0#]"))));
-            section.insert(digit < 0 ? section.size() : digit + 1, QLatin1Char(','));
-        }
-        normal += section;
-        section.clear();
-        comma = false;
-    };
-    for (const QChar c : picture) {
-        if (!quote.isNull()) {
-            section += c;
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-            section += c;
-        } else if (c == QLatin1Char(',')) {
-            comma = true;
-        } else if (c == QLatin1Char(';')) {
-            flush();
-            normal += c;
-        } else {
-            section += c;
-        }
-    }
-    flush();
-    return script::formatFloat(normal, value);
-}
-
 QString EditorProperties::formatNumber(double value) const
 {
     if (!displayFormat.trimmed().isEmpty())
-        return formatNumberPicture(displayFormat, value);
+        return script::formatFloat(displayFormat, value);
     return QString::number(value, 'f', qMax(0, decimals));
 }
 

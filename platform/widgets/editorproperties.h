@@ -98,8 +98,4 @@ private:
     bool ownsFirstButton() const;
 };
 
-// A number in a Delphi picture such as ",0.00;-,0.00" (decimals only when
-// the picture is empty).
-QString formatNumberPicture(const QString &picture, double value);
-
 } // namespace kt::widgets

@@ -1,6 +1,7 @@
 #include "platform/widgets/summary.h"
 
 #include "platform/dataset/values.h"
+#include "platform/script/formatting.h"
 
 namespace kt::widgets {
 
@@ -54,7 +55,7 @@ QString summaryText(const ViewColumn &column, SummaryKind kind, dataset::FieldTy
     const double d = (kind == SummaryKind::Sum || kind == SummaryKind::Average) ? value.toDouble()
                                                                                  : values::toDouble(type, value);
     if (!column.summaryFormat().trimmed().isEmpty())
-        return formatNumberPicture(column.summaryFormat(), d);
+        return script::formatFloat(column.summaryFormat(), d);
     if (column.editor().kind == EditorKind::Currency)
         return column.editor().formatNumber(d);
     return values::formatFloat(d);

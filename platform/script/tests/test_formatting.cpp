@@ -18,6 +18,9 @@ TEST(Formatting, StandardRoutines)
         {"FormatFloat('0.00', 3.14159)", "3.14"},
         {"FormatFloat('0.00', 0.125)", "0.13"},          // halves away from zero
         {"FormatFloat('#,##0.00', 1234567.891)", "1,234,567.89"},
+        {"FormatFloat(',0.00;-,0.00', 1234.5)", "1,234.50"},     // a leading comma asks for grouping too
+        {"FormatFloat(',0.00;-,0.00', -1234.5)", "-1,234.50"},
+        {"FormatFloat('0,.00', 999)", "999.00"},
         {"FormatFloat('0.###', 2.5)", "2.5"},
         {"FormatFloat('000', 7)", "007"},
         {"FormatFloat('#.##', 0)", ""},
