@@ -4,8 +4,9 @@
 
 #include <QDateTime>
 #include <QtEndian>
-#include <array>
+#include <algorithm>
 #include <cstring>
+#include <zlib.h>
 
 // Row layouts (after the header and the field list):
 //   data row:  u8 status, values[, original values when modified][, varint change order when changed]
@@ -23,28 +24,17 @@ namespace {
 constexpr char kMagic[4] = {'K', 'T', 'D', 'P'};
 constexpr quint16 kVersion = 1;
 
-const std::array<quint32, 256> &crcTable()
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
 quint32 crc32(const char *data, qsizetype size)
 {
-    const auto &t = crcTable();
-    quint32 c = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < size; ++i)
-        c = t[(c ^ quint8(data[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    // zlib's implementation reads several bytes a step; packets run to megabytes.
+    uLong c = ::crc32(0L, Z_NULL, 0);
+    while (size > 0) {
+        const uInt chunk = uInt(std::min<qsizetype>(size, 1 << 30));
+        c = ::crc32(c, reinterpret_cast<const Bytef *>(data), chunk);
+        data += chunk;
+        size -= chunk;
+    }
+    return quint32(c);
 }
 
 // ------------------------------------------------------------ writing
@@ -408,13 +398,24 @@ RowValues readValues(Reader &r, const FieldDefs &fields, const std::vector<bool>
     size_t present = n;
     if (mask)
         present = size_t(std::count(mask->begin(), mask->end(), true));
-    const std::vector<bool> nulls = readMask(r, present);
+    // The null bitmap is read straight from the packet, one byte per eight values.
+    const qsizetype bitmapBytes = qsizetype((present + 7) / 8);
+    quint8 stackBits[64];
+    std::vector<quint8> heapBits;
+    quint8 *nulls = stackBits;
+    if (bitmapBytes > qsizetype(sizeof stackBits)) {
+        heapBits.resize(size_t(bitmapBytes));
+        nulls = heapBits.data();
+    }
+    r.raw(nulls, bitmapBytes);
     RowValues row(n);
     size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
         if (mask && !(*mask)[i])
             continue;
-        if (!nulls[k++])
+        const bool isNull = nulls[k / 8] & (1u << (k % 8));
+        ++k;
+        if (!isNull)
             row[i] = readValue(r, fields.at(qsizetype(i)).type);
     }
     return row;
