@@ -73,10 +73,10 @@ std::optional<Options> parse(QStringList args)
 
 int installService(const Options &o, const QString &iniPath)
 {
-    service::UnitSpec spec{QLatin1String(kServiceName), kServiceDescription, QCoreApplication::applicationFilePath(),
+    service::UnitSpec unit{QLatin1String(kServiceName), kServiceDescription, QCoreApplication::applicationFilePath(),
                            {QStringLiteral("--config"), iniPath}, QFileInfo(iniPath).absolutePath(), o.user};
     QString error;
-    if (!service::installUnit(spec, &error)) {
+    if (!service::installUnit(unit, &error)) {
         say(stderr, error);
         return 1;
     }

@@ -88,7 +88,7 @@ private:
     void declareRoutine(const ast::Routine &routine);
     void compileRoutineBody(const ast::Routine &routine);
     void addSymbol(const QString &name, SourcePos pos, Symbol symbol);
-    Type resolveType(const ast::TypeSpec &spec);
+    Type resolveType(const ast::TypeSpec &written);
     qint64 constantInt(const ast::Expr &e);
     const Symbol *lookup(const QString &name) const;
     FrameLayout &layout();

@@ -43,18 +43,18 @@ void systemctl(const QStringList &arguments)
 
 } // namespace
 
-QString unitText(const UnitSpec &spec)
+QString unitText(const UnitSpec &unit)
 {
-    QStringList command{quoted(spec.executable)};
-    for (const QString &a : spec.arguments)
+    QStringList command{quoted(unit.executable)};
+    for (const QString &a : unit.arguments)
         command << quoted(a);
     QString text = QStringLiteral("[Unit]\nDescription=%1\nAfter=network-online.target\nWants=network-online.target\n\n"
                                   "[Service]\nType=simple\nExecStart=%2\n")
-                       .arg(spec.description, command.join(QLatin1Char(' ')));
-    if (!spec.workingDirectory.isEmpty())
-        text += QStringLiteral("WorkingDirectory=%1\n").arg(quoted(spec.workingDirectory));
-    if (!spec.user.isEmpty())
-        text += QStringLiteral("User=%1\n").arg(spec.user);
+                       .arg(unit.description, command.join(QLatin1Char(' ')));
+    if (!unit.workingDirectory.isEmpty())
+        text += QStringLiteral("WorkingDirectory=%1\n").arg(quoted(unit.workingDirectory));
+    if (!unit.user.isEmpty())
+        text += QStringLiteral("User=%1\n").arg(unit.user);
     // The program stops cleanly on SIGTERM once its running calls are done.
     text += QStringLiteral("KillSignal=SIGTERM\nTimeoutStopSec=120\nRestart=on-failure\n\n[Install]\nWantedBy=multi-user.target\n");
     return text;
@@ -66,16 +66,16 @@ QString unitDirectory()
     return configured.isEmpty() ? QString::fromLatin1(kSystemUnitDir) : configured;
 }
 
-bool installUnit(const UnitSpec &spec, QString *error)
+bool installUnit(const UnitSpec &unit, QString *error)
 {
-    QSaveFile file(unitPath(spec.name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(unitText(spec).toUtf8()) < 0 || !file.commit()) {
+    QSaveFile file(unitPath(unit.name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(unitText(unit).toUtf8()) < 0 || !file.commit()) {
         *error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
     if (systemdManages(unitDirectory())) {
         systemctl({QStringLiteral("daemon-reload")});
-        systemctl({QStringLiteral("enable"), spec.name + QStringLiteral(".service")});
+        systemctl({QStringLiteral("enable"), unit.name + QStringLiteral(".service")});
     }
     return true;
 }

@@ -20,13 +20,13 @@ struct UnitSpec {
 
 // The unit file's text. Arguments are quoted so that blanks, quotes,
 // backslashes, '%' and '$' reach the program unchanged.
-QString unitText(const UnitSpec &spec);
+QString unitText(const UnitSpec &unit);
 
 // KT_SYSTEMD_UNIT_DIR when set, otherwise /etc/systemd/system.
 QString unitDirectory();
 
 // False, with the reason, when the unit cannot be written or removed.
-bool installUnit(const UnitSpec &spec, QString *error);
+bool installUnit(const UnitSpec &unit, QString *error);
 bool uninstallUnit(const QString &name, QString *error);
 
 } // namespace kt::service

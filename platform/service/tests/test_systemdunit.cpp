@@ -8,10 +8,10 @@ using namespace kt::service;
 
 TEST(SystemdUnit, ArgumentsReachTheProgramUnchanged)
 {
-    const UnitSpec spec{QStringLiteral("VORNSERVER"), QStringLiteral("企业管理系统应用服务"), QStringLiteral("/opt/qh erp/KTServer"),
+    const UnitSpec unit{QStringLiteral("VORNSERVER"), QStringLiteral("企业管理系统应用服务"), QStringLiteral("/opt/qh erp/KTServer"),
                         {QStringLiteral("--config"), QStringLiteral("/srv/a \"b\"\\c%d$e/server.ini")}, QStringLiteral("/opt/qh erp"),
                         QStringLiteral("erp")};
-    const QString text = unitText(spec);
+    const QString text = unitText(unit);
     EXPECT_TRUE(text.contains(QStringLiteral("Description=企业管理系统应用服务\n")));
     EXPECT_TRUE(text.contains(
         QStringLiteral("ExecStart=\"/opt/qh erp/KTServer\" \"--config\" \"/srv/a \\\"b\\\"\\\\c%%d$$e/server.ini\"\n")))
