@@ -44,16 +44,17 @@ INSERT INTO ss_main (main_number, main_caption, parent_number, type_number, func
   VALUES (10000, '常用', 0, 1, '', 0, 0, 0);
 
 -- Number counters: max_number is the next free key. Role, department and
--- employee 1 exist already.
+-- employee 1 exist already, and the demonstration data of database/metadata/
+-- takes the first units, vendors, customers, materials and one purchase order.
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('ss_role', 'role_number', 2);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_dept', 'dept_number', 2);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_employee', 'employee_number', 2);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_customer', 'customer_number', 1);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_vendor', 'vendor_number', 1);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_customer', 'customer_number', 3);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_vendor', 'vendor_number', 4);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_party', 'party_number', 1);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_material_master', 'material_number', 1);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_material_master', 'material_number', 5);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_material_class', 'material_class_number', 1);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_unit', 'unit_number', 1);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_unit', 'unit_number', 4);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_currency_type', 'currency_type_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_pay_type', 'pay_type_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_move_type', 'move_type_number', 1);
@@ -61,7 +62,7 @@ INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_so_type',
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_technics', 'technics_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_file', 'file_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_file_class', 'file_class_number', 1);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('im_order_head', 'order_number', 1);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('im_order_head', 'order_number', 2);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_quote_head', 'order_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_box', 'box_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_zblb', 'zblb_number', 1);

@@ -1,0 +1,323 @@
+# 采购订单: a master row, a detail grid with bands, footers and a unit look-up,
+# a toolbar, a page control with two tabs, a variable and load formulas.
+
+defaults:
+  order_type_number: 201
+  company_number: 1
+
+fm_order_type:
+  order_type_name: 采购订单
+  master_field_name: order_number
+  caption_field_name: order_id
+  top_height: 4
+  left_width: 4
+  right_width: 4
+  bottom_height: 4
+  f_close_check_mod: 1
+  formula_before_load_data: |
+    XSetValue('var', 'load_count', 1);
+    result := 1;
+  formula_after_load_data: |
+    // A new order starts with a note; a loaded one counts its lines.
+    if XFieldAsInt('form', 'doc_stat') = 1 then
+      XSetValue('head', 'remark', '新采购订单')
+    else
+      XSetValue('var', 'line_count', XRecordCount('item'));
+    result := 1;
+
+fm_order_var:
+  var_number: 1
+  var_name: load_count
+  data_type_number: 4
+fm_order_var:
+  var_number: 2
+  var_name: line_count
+  data_type_number: 4
+
+fm_order_table:
+  table_number: 1
+  table_name: im_order_head
+  table_formula_name: head
+  table_save_mode_number: 1
+  select_sql: " select a.* from im_order_head as a where 1=1 [search_condition]"
+fm_order_table:
+  table_number: 2
+  table_name: im_order_item
+  table_formula_name: item
+  table_save_mode_number: 3
+  select_sql: |
+    select a.*, m.material_id, m.material_name from im_order_item as a
+    left join dd_material_master as m on m.material_number = a.material_number
+    where 1=1 [search_condition] order by a.item_index
+fm_order_table:
+  table_number: 3
+  table_name: dd_unit
+  table_formula_name: unit
+  table_save_mode_number: 0
+  select_sql: " select unit_number, unit_name from dd_unit where 1=1 [search_condition] order by unit_number"
+fm_order_table:
+  table_number: 4
+  table_name: dd_vendor
+  table_formula_name: vendor
+  table_save_mode_number: 0
+  select_sql: " select vendor_number, vendor_id, vendor_name from dd_vendor where 1=1 [search_condition] order by vendor_id"
+
+# The toolbar
+fm_order_com:
+  component_number: 1
+  component_name: bar_main
+  component_type_number: 15
+  caption_name: 工具栏
+fm_order_com:
+  component_number: 2
+  component_name: btn_append_row
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 1
+  caption_name: 新增行
+  procedure_number: 1
+  table_number: 2
+fm_order_com:
+  component_number: 3
+  component_name: btn_delete_row
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 2
+  caption_name: 删除行
+  procedure_number: 2
+  table_number: 2
+fm_order_com:
+  component_number: 4
+  component_name: btn_save
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 3
+  caption_name: 保存
+  procedure_number: 5
+  style_str: BeginGroup
+fm_order_com:
+  component_number: 5
+  component_name: btn_close
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 4
+  caption_name: 关闭
+  procedure_number: 4
+  align_type_number: 4
+
+# The head of the order
+fm_order_com:
+  component_number: 6
+  component_name: panel_head
+  component_type_number: 1
+  align_type_number: 1
+  component_height: 72
+  f_fit_height: 1
+fm_order_com:
+  component_number: 7
+  component_name: edt_order_id
+  component_type_number: 17
+  parent_component_number: 6
+  table_number: 1
+  field_name: order_id
+  caption_name: 单号
+  caption_width: 60
+  component_left: 10
+  component_top: 8
+  component_width: 240
+  component_height: 24
+  style_str: FirstFocus
+fm_order_com:
+  component_number: 8
+  component_name: edt_order_date
+  component_type_number: 56
+  parent_component_number: 6
+  table_number: 1
+  field_name: order_date
+  caption_name: 日期
+  caption_width: 60
+  component_left: 270
+  component_top: 8
+  component_width: 200
+  component_height: 24
+  init_data_str: 当天
+fm_order_com:
+  component_number: 9
+  component_name: edt_vendor
+  component_type_number: 59
+  parent_component_number: 6
+  table_number: 1
+  field_name: vendor_number
+  key_field_name: vendor_number
+  value_field_name: vendor_name
+  lookup_table_number: 4
+  caption_name: 供应商
+  caption_width: 60
+  component_left: 10
+  component_top: 40
+  component_width: 240
+  component_height: 24
+fm_order_com:
+  component_number: 10
+  component_name: edt_tax_rate
+  component_type_number: 17
+  parent_component_number: 6
+  table_number: 1
+  field_name: tax_rate
+  data_type_number: 4
+  caption_name: 税率%
+  caption_width: 60
+  component_left: 270
+  component_top: 40
+  component_width: 200
+  component_height: 24
+
+# Lines and notes on two tabs
+fm_order_com:
+  component_number: 11
+  component_name: page_main
+  component_type_number: 2
+  align_type_number: 5
+fm_order_com:
+  component_number: 12
+  component_name: tab_items
+  component_type_number: 3
+  parent_component_number: 11
+  component_index: 1
+  caption_name: 明细
+fm_order_com:
+  component_number: 13
+  component_name: tab_notes
+  component_type_number: 3
+  parent_component_number: 11
+  component_index: 2
+  caption_name: 备注
+fm_order_com:
+  component_number: 14
+  component_name: grid_items
+  component_type_number: 4
+  parent_component_number: 12
+  table_number: 2
+  align_type_number: 5
+  style_str: ShowBand;ShowFooter;Indicator;CellSelect
+fm_order_com:
+  component_number: 15
+  component_name: band_material
+  component_type_number: 7
+  parent_component_number: 14
+  component_index: 1
+  caption_name: 物料
+fm_order_com:
+  component_number: 16
+  component_name: band_amount
+  component_type_number: 7
+  parent_component_number: 14
+  component_index: 2
+  caption_name: 数量与金额
+fm_order_com:
+  component_number: 17
+  component_name: col_item_index
+  component_type_number: 52
+  parent_component_number: 14
+  component_index: 1
+  field_name: item_index
+  data_type_number: 4
+  caption_name: 序号
+  component_width: 46
+  f_unable: 1
+fm_order_com:
+  component_number: 18
+  component_name: col_material_id
+  component_type_number: 52
+  parent_component_number: 14
+  component_index: 2
+  field_name: material_id
+  caption_name: 物料编码
+  component_width: 90
+  style_str: 非空
+fm_order_com:
+  component_number: 19
+  component_name: col_material_name
+  component_type_number: 47
+  parent_component_number: 14
+  component_index: 3
+  field_name: material_name
+  caption_name: 物料名称
+  component_width: 160
+fm_order_com:
+  component_number: 20
+  component_name: col_unit
+  component_type_number: 49
+  parent_component_number: 14
+  component_index: 4
+  field_name: order_unit_number
+  key_field_name: unit_number
+  value_field_name: unit_name
+  lookup_table_number: 3
+  caption_name: 单位
+  component_width: 60
+fm_order_com:
+  component_number: 21
+  component_name: col_order_quantity
+  component_type_number: 45
+  parent_component_number: 14
+  component_index: 5
+  band_index: 1
+  field_name: order_quantity
+  caption_name: 数量
+  component_width: 80
+  edit_format: ",0.00;-,0.00"
+  style_str: footersum
+fm_order_com:
+  component_number: 22
+  component_name: col_unit_price
+  component_type_number: 45
+  parent_component_number: 14
+  component_index: 6
+  band_index: 1
+  field_name: unit_price
+  caption_name: 单价
+  component_width: 80
+  edit_format: ",0.0000;-,0.0000"
+fm_order_com:
+  component_number: 23
+  component_name: col_total_value_er
+  component_type_number: 45
+  parent_component_number: 14
+  component_index: 7
+  band_index: 1
+  field_name: total_value_er
+  caption_name: 金额
+  component_width: 100
+  edit_format: ",0.00;-,0.00"
+  style_str: footersum
+fm_order_com:
+  component_number: 24
+  component_name: memo_remark
+  component_type_number: 8
+  parent_component_number: 13
+  table_number: 1
+  field_name: remark
+  align_type_number: 5
+  caption_name: 备注
+  caption_width: 60
+
+ss_order_type_company:
+  f_purview: 1
+  f_verify: 1
+  f_monitor: 1
+  f_modify_after_verify: 0
+
+pv_order_type:
+  role_number: 1
+  f_new: 1
+  f_modify: 1
+  f_delete: 1
+  f_view: 1
+  f_view_self: 0
+
+pv_order_verify:
+  role_number: 1
+  verify_class_number: 1
+  f_over_verify: 1
+  f_verify_print: 1
