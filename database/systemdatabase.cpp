@@ -14,7 +14,8 @@ namespace kt::schema {
 
 namespace {
 
-void build(const db::ConnectionParams &params, const QString &adminPassword, const std::function<void(const QString &)> &progress)
+void build(const db::ConnectionParams &params, const QString &adminPassword, const std::function<void(const QString &)> &progress,
+           StarterContent content)
 {
     auto connection = db::Connection::createDatabase(params);
     const QStringList ddl = Schema::system().createStatements(Dialect::Firebird);
@@ -31,7 +32,8 @@ void build(const db::ConnectionParams &params, const QString &adminPassword, con
     for (const QString &statement : rows)
         t->execute(statement);
     int metadataRows = 0;
-    for (const SourceText &source : embeddedMetadataSources()) {
+    const QList<SourceText> sources = content == StarterContent::WithDocuments ? embeddedMetadataSources() : QList<SourceText>{};
+    for (const SourceText &source : sources) {
         const QList<SourceRow> metadata = parseMetadataSource(Schema::system(), source);
         loadMetadataRows(*t, metadata);
         metadataRows += int(metadata.size());
@@ -48,12 +50,12 @@ void build(const db::ConnectionParams &params, const QString &adminPassword, con
 } // namespace
 
 void createSystemDatabase(const db::ConnectionParams &params, const QString &adminPassword,
-                          const std::function<void(const QString &)> &progress)
+                          const std::function<void(const QString &)> &progress, StarterContent content)
 {
     if (params.isEmbedded() && QFileInfo::exists(params.database))
         throw db::DbError(QStringLiteral("Database file '%1' already exists").arg(params.database));
     try {
-        build(params, adminPassword, progress);
+        build(params, adminPassword, progress, content);
     } catch (...) {
         db::ConnectionPool::closeIdle(params);
         if (params.isEmbedded())

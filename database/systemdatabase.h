@@ -12,7 +12,13 @@ namespace kt::schema {
 // given password (stored with the password cipher). Refuses an existing file;
 // on failure nothing of the new file is left behind. Throws kt::db::DbError.
 // progress receives one line per finished stage.
+enum class StarterContent {
+    WithDocuments, // the company plus the document windows and demo records shipped with the system
+    CompanyOnly,   // the company, its users and settings only: for callers that bring their own windows
+};
+
 void createSystemDatabase(const db::ConnectionParams &params, const QString &adminPassword,
-                          const std::function<void(const QString &)> &progress = {});
+                          const std::function<void(const QString &)> &progress = {},
+                          StarterContent content = StarterContent::WithDocuments);
 
 } // namespace kt::schema

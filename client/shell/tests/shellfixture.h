@@ -66,7 +66,7 @@ protected:
         static const QString path = [] {
             db::ConnectionParams p;
             p.database = folder.filePath(QStringLiteral("template.fdb"));
-            schema::createSystemDatabase(p, QStringLiteral("admin"));
+            schema::createSystemDatabase(p, QStringLiteral("admin"), {}, schema::StarterContent::CompanyOnly);
             db::ConnectionPool::closeIdle(p);
             return p.database;
         }();
