@@ -56,6 +56,11 @@ BandedView::BandedView(QWidget *parent)
         if (row >= 0)
             emit editButtonClicked(column(index.column()), row, button);
     });
+    connect(m_delegate, &CellDelegate::textEdited, this, [this](const QModelIndex &index) {
+        const int row = m_model ? m_model->dataRow(index) : -1;
+        if (row >= 0)
+            emit cellTextEdited(column(index.column()), row);
+    });
     connect(m_rows, &DataSetRows::currentRowChanged, this, &BandedView::syncFromCursor);
     connect(m_rows, &DataSetRows::editStateChanged, m_indicator, qOverload<>(&QWidget::update));
     connect(m_rows, &DataSetRows::error, this, &BandedView::reportError);

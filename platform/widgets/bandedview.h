@@ -129,6 +129,7 @@ signals:
     void columnPosChanged(kt::widgets::ViewColumn *column);
     void editValueChanged(kt::widgets::ViewColumn *column, int dataRow);
     void editButtonClicked(kt::widgets::ViewColumn *column, int dataRow, int button);
+    void cellTextEdited(kt::widgets::ViewColumn *column, int dataRow); // typing in a cell, before it is committed
     void cellDoubleClicked(kt::widgets::ViewColumn *column, int dataRow);
     void dataError(const QString &message);
 

@@ -160,10 +160,12 @@ QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             emit self->closeEditor(widget, QAbstractItemDelegate::RevertModelCache);
         }
     });
-    connect(widget, &ValueEditor::valueEdited, self, [self, widget] {
+    connect(widget, &ValueEditor::valueEdited, self, [self, widget, where] {
         // A pick from a list is complete at once: it reaches the dataset now.
         if (widget->finishesOnChange())
             emit self->commitData(widget);
+        if (where.isValid())
+            emit self->textEdited(where);
     });
     connect(widget, &ValueEditor::buttonClicked, self, [self, where](int button) {
         if (where.isValid())

@@ -45,6 +45,7 @@ public:
 signals:
     void buttonClicked(const QModelIndex &index, int button);
     void enterPressed(); // Enter finished an editor
+    void textEdited(const QModelIndex &index); // the user typed or picked something in a cell's editor
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -120,6 +120,7 @@ void DBEditor::buildEditor()
         }
     });
     connect(m_editor, &ValueEditor::buttonClicked, this, &DBEditor::buttonClicked);
+    connect(m_editor, &ValueEditor::valueEdited, this, &DBEditor::textEdited);
     if (field()) {
         refresh();
     } else if (held.isValid()) {

@@ -63,6 +63,7 @@ public:
 
 signals:
     void editValueChanged();          // a change of the user's is in the field
+    void textEdited();                // the user typed or picked something, before it reaches the field
     void buttonClicked(int index);    // index into properties().buttons; 0 is the identity button
     void keyPressed(QKeyEvent *event); // before the editor sees it; accept() it to swallow the key
     void dataError(const QString &message);

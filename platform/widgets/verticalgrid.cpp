@@ -97,6 +97,10 @@ VerticalGrid::VerticalGrid(QWidget *parent)
         if (VerticalGridRow *r = m_model->rowAt(index))
             emit editButtonClicked(r, button);
     });
+    connect(m_delegate, &CellDelegate::textEdited, this, [this](const QModelIndex &index) {
+        if (VerticalGridRow *r = m_model->rowAt(index))
+            emit rowTextEdited(r);
+    });
     connect(m_delegate, &CellDelegate::enterPressed, this, [this] {
         if (m_enterMovesToNextCell)
             moveToNextRow();

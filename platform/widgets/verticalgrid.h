@@ -68,6 +68,7 @@ public:
 signals:
     void editValueChanged(kt::widgets::VerticalGridRow *row);
     void editButtonClicked(kt::widgets::VerticalGridRow *row, int button);
+    void rowTextEdited(kt::widgets::VerticalGridRow *row); // typing in a row's editor, before it is committed
     void dataError(const QString &message);
 
 protected:

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace kt::widgets;
 using namespace kt::widgets::testing;
@@ -249,6 +250,52 @@ TEST_F(EditorTest, IdentityButtonCarriesItsCaption)
     VerticalGridRow *row = vgrid.addRow(QStringLiteral("code"), QStringLiteral("编码"), EditorProperties::of(EditorKind::ButtonEdit));
     row->setIdentity(QStringLiteral("78"));
     EXPECT_EQ(controlProperty(row, QStringLiteral("identity")).toString(), QStringLiteral("78"));
+}
+
+TEST_F(EditorTest, TypingIsReportedBeforeItIsCommitted)
+{
+    // Searches react to every keystroke, before the value reaches the field.
+    const auto typeIntoCell = [](QAbstractItemView *view, const QModelIndex &cell, QWidget *keys, const QString &text) {
+        view->setCurrentIndex(cell);
+        QTest::keyClick(keys, Qt::Key_F2);
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (line)
+            typeText(line, text);
+        return line;
+    };
+    DBEditor *name = bound(EditorProperties::of(EditorKind::Text), "name");
+    QSignalSpy typed(name, &DBEditor::textEdited);
+    QSignalSpy committed(name, &DBEditor::editValueChanged);
+    auto *text = qobject_cast<TextEditor *>(name->editor());
+    ASSERT_NE(text, nullptr);
+    typeText(text->lineEdit(), QStringLiteral("六角"));
+    EXPECT_EQ(typed.count(), 2);
+    EXPECT_EQ(committed.count(), 0);
+    EXPECT_EQ(fieldValue(goods, "name").toString(), QStringLiteral("螺丝"));
+
+    Grid grid(&window);
+    ViewColumn *column = grid.addColumn(QStringLiteral("name"), QStringLiteral("名称"));
+    grid.setDataSource(&source);
+    grid.setGeometry(0, 0, 300, 200);
+    grid.show();
+    QSignalSpy cellTyped(&grid, &BandedView::cellTextEdited);
+    QLineEdit *cellLine = typeIntoCell(grid.view(), grid.model()->indexOfDataRow(1, grid.columnIndex(column)),
+                                       grid.view()->viewport(), QStringLiteral("x"));
+    ASSERT_NE(cellLine, nullptr);
+    ASSERT_EQ(cellTyped.count(), 1);
+    EXPECT_EQ(cellTyped.at(0).at(0).value<ViewColumn *>(), column);
+    EXPECT_EQ(cellTyped.at(0).at(1).toInt(), 1);
+    QTest::keyClick(cellLine, Qt::Key_Escape);
+
+    VerticalGrid vgrid(&window);
+    VerticalGridRow *row = vgrid.addRow(QStringLiteral("code"), QStringLiteral("编码"));
+    vgrid.setDataSource(&source);
+    vgrid.setGeometry(0, 0, 300, 200);
+    vgrid.show();
+    QSignalSpy rowTyped(&vgrid, &VerticalGrid::rowTextEdited);
+    ASSERT_NE(typeIntoCell(vgrid.view(), vgrid.model()->indexOfRow(row, 1), vgrid.view(), QStringLiteral("y")), nullptr);
+    ASSERT_EQ(rowTyped.count(), 1);
+    EXPECT_EQ(rowTyped.at(0).at(0).value<VerticalGridRow *>(), row);
 }
 
 TEST_F(EditorTest, CaptionBoxFollowsItsEditor)
