@@ -242,6 +242,17 @@ public:
     void GridViewColumnSizeChanged(int component_number);
     void GridViewColumnPosChanged(int component_number);
     void SplitterMoved(int component_number);
+    // Every control event the builder wired is told here first (handler name,
+    // component number), before the handler runs: a window-wide observer for
+    // diagnostics and tests.
+    std::function<void(const QString &handler, int component_number)> onControlEvent;
+    // Grid painting rules asked for by style keywords (gridlook.cpp):
+    // "GridCellColor" colours cells by marker characters, "RowColorBySecondCol"
+    // rows by the colour word in their second column, "cellmergingByIndex"
+    // merges cells of rows equal in the first column. Invalid colour: no rule.
+    QColor ComEvents_CustomDrawCell(int component_number, int dataRow, const QString &text);
+    QColor ComEvents_GridGetContentStyle(int component_number, int dataRow);
+    bool GridViewColumnCompareRowValuesForCellMering(int component_number, int rowA, int rowB);
 
     // The action of a component (its row of cds_clone_component is current):
     // the before-formula, the window link or built-in procedure, the formula.

@@ -1,13 +1,137 @@
-// Placeholder until the verify lock lands.
+// The verify lock: a verified document of a type the role may not change
+// after verification is shown read-only. Each family of components has its
+// own kind of editability (cell selection of grids, editing of rows and
+// columns, the cursor of search rows, enabled buttons, read-only editors);
+// the first time, every component's editability is remembered, and
+// unlocking gives it back. Components marked f_enabled_when_verified stay
+// as they were, except in the families the lock always covers.
+//
+// Then the toolbar buttons that depend on the document's state and the
+// role's rights.
+
+#include "client/document/componentrow.h"
 #include "client/document/ktorder.h"
+#include "client/shell/maindata.h"
+#include "platform/widgets/bandedview.h"
+#include "platform/widgets/dbeditor.h"
+#include "platform/widgets/verticalgrid.h"
+
+#include <QAction>
 
 namespace kt::document {
 
-void TKTOrder::applyVerifyLock(bool locked)
+namespace {
+
+// How one family's editability is read and set.
+struct LockFamily {
+    bool (*matches)(int type);
+    bool (*editable)(QObject *com);
+    void (*setEditable)(QObject *com, bool on);
+    bool exemptable; // f_enabled_when_verified keeps a component editable
+};
+
+bool inRange(int type, int low, int high)
 {
-    bVerified_Cannot_Edit = locked;
+    return type >= low && type <= high;
 }
 
-void TKTOrder::setButtonsByState() {}
+const LockFamily kFamilies[] = {
+    // grids and tree lists: cell selection
+    {[](int t) { return t == 4; },
+     [](QObject *o) { return qobject_cast<widgets::BandedView *>(o)->cellSelect(); },
+     [](QObject *o, bool on) { qobject_cast<widgets::BandedView *>(o)->setCellSelect(on); }, true},
+    {[](int t) { return t == 5; },
+     [](QObject *o) { return qobject_cast<widgets::BandedView *>(o)->cellSelect(); },
+     [](QObject *o, bool on) { qobject_cast<widgets::BandedView *>(o)->setCellSelect(on); }, false},
+    // vertical grids: editing
+    {[](int t) { return t == 6 || t == 21; },
+     [](QObject *o) { return qobject_cast<widgets::VerticalGrid *>(o)->editing(); },
+     [](QObject *o, bool on) { qobject_cast<widgets::VerticalGrid *>(o)->setEditing(on); }, false},
+    // editor rows and grid columns: editing
+    {[](int t) { return inRange(t, 25, 29) || inRange(t, 31, 33) || t == 53 || inRange(t, 42, 52) || t == 71; },
+     [](QObject *o) { return qobject_cast<widgets::BoundItem *>(o)->editing(); },
+     [](QObject *o, bool on) { qobject_cast<widgets::BoundItem *>(o)->setEditing(on); }, true},
+    // search rows: the cursor (the button keeps working)
+    {[](int t) { return t == 30; },
+     [](QObject *o) { return !qobject_cast<widgets::BoundItem *>(o)->hiddenCursor(); },
+     [](QObject *o, bool on) { qobject_cast<widgets::BoundItem *>(o)->setHiddenCursor(!on); }, true},
+    // buttons, menu items, check boxes: enabled
+    {[](int t) { return t == 14 || t == 55 || t == 65; },
+     [](QObject *o) { return !qobject_cast<QWidget *>(o)->testAttribute(Qt::WA_Disabled); },
+     [](QObject *o, bool on) { qobject_cast<QWidget *>(o)->setEnabled(on); }, true},
+    {[](int t) { return t == 62; },
+     [](QObject *o) { return qobject_cast<QAction *>(o)->isEnabled(); },
+     [](QObject *o, bool on) { qobject_cast<QAction *>(o)->setEnabled(on); }, true},
+    // data editors: read-only
+    {[](int t) { return t == 8 || t == 9 || t == 17 || t == 18 || t == 56 || t == 57 || t == 59 || t == 60; },
+     [](QObject *o) { return !qobject_cast<widgets::DBEditor *>(o)->isReadOnly(); },
+     [](QObject *o, bool on) { qobject_cast<widgets::DBEditor *>(o)->setReadOnly(!on); }, false},
+};
+
+const LockFamily *familyOf(const TKTCom &c)
+{
+    if (!c.com)
+        return nullptr;
+    for (const LockFamily &f : kFamilies)
+        if (f.matches(c.type_number))
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+void TKTOrder::applyVerifyLock(bool locked)
+{
+    if (!bInit_enabled_before_verify) {
+        for (TKTCom &c : aCom)
+            if (const LockFamily *f = familyOf(c))
+                c.enabled_before_verify = f->editable(c.com);
+        bInit_enabled_before_verify = true;
+    }
+    if (locked == bVerified_Cannot_Edit)
+        return;
+    bVerified_Cannot_Edit = locked;
+    for (size_t i = 1; i < aCom.size(); ++i) {
+        TKTCom &c = aCom[i];
+        const LockFamily *f = familyOf(c);
+        if (!f)
+            continue;
+        const bool keep = !locked || (f->exemptable && c.b_enabled_when_verified);
+        f->setEditable(c.com, keep && c.enabled_before_verify);
+    }
+}
+
+void TKTOrder::setButtonsByState()
+{
+    const bool keySearchChild = fParent_form && iParent_Component_number > 0 && fParent_is_key_search;
+    const bool mayVerify = cds_order_pv.active() && !cds_order_pv.isEmpty() && ComponentRow(cds_order_pv).integer("f_verify") > 0;
+    const bool mayDesignPrint = shell::MainDataSets && shell::MainDataSets->roleFlag(QStringLiteral("f_all_print_design")) >= 1;
+    dataset::TClientDataSet rows;
+    rows.cloneCursor(cds_component, true);
+    const ComponentRow row(rows);
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const int number = row.number();
+        if (row.type() != 23 || number < 1 || number >= int(aCom.size()))
+            continue;
+        auto *button = qobject_cast<QAction *>(aCom[size_t(number)].com);
+        if (!button)
+            continue;
+        // A button hidden by its design or by the role's rights stays hidden.
+        const bool allowed = !row.hidden() && row.integer("purview_f_invisible") <= 0;
+        switch (row.integer("procedure_number")) {
+        case 24:
+        case 25: button->setVisible(allowed && bList_UpDown); break;
+        case 20:
+        case 21: button->setVisible(allowed && mayVerify); break;
+        case 10:
+        case 14: button->setVisible(allowed && !keySearchChild); break;
+        case 16:
+            if (!mayDesignPrint)
+                button->setVisible(false);
+            break;
+        default: break;
+        }
+    }
+}
 
 } // namespace kt::document

@@ -1,0 +1,184 @@
+// Stand-alone data editors with their caption boxes (17, 55, 56, 57, 59, 60,
+// 64, 65, 72) and the editors hosted in a panel of their own: memo (8),
+// picture (9) and unbound memo (18).
+
+#include "client/document/buildcontext.h"
+#include "client/document/builderregistry.h"
+#include "client/document/documentstyles.h"
+#include "client/document/itemeditors.h"
+#include "platform/widgets/captionbox.h"
+#include "platform/widgets/dbeditor.h"
+#include "platform/widgets/panel.h"
+
+namespace kt::document::builder {
+
+using widgets::EditorKind;
+
+namespace {
+
+const ItemSpec kEditors[] = {
+    {17, EditorKind::Text, KeyPress},
+    {64, EditorKind::Text, KeyPress},
+    {55, EditorKind::CheckBox, 0},
+    {65, EditorKind::CheckBox, 0},
+    {56, EditorKind::Date, KeyPress},
+    {57, EditorKind::DateTime, KeyPress},
+    {59, EditorKind::Lookup, KeyPress | HideButtonStyle},
+    {60, EditorKind::ButtonEdit, ButtonClick | KeyPress | HideButtonStyle},
+    {72, EditorKind::ButtonEdit, BindEditButtonField | ButtonClick | SearchChange | TagNumber | HideButtonStyle},
+};
+
+const ItemSpec kHosted[] = {
+    {8, EditorKind::Memo, 0},
+    {9, EditorKind::Picture, 0},
+    {18, EditorKind::Memo, 0},
+};
+
+bool isUnbound(int type)
+{
+    return type == 65 || type == 18;
+}
+
+void wireEditor(BuildContext &ctx, widgets::DBEditor *editor, const ItemSpec &spec)
+{
+    TKTOrder &w = ctx.window;
+    const int number = ctx.number;
+    QObject::connect(editor, &widgets::DBEditor::editValueChanged, editor, [&w, number] {
+        announceEvent(w, "ComEvents_RowEditValueChanged", number);
+        w.ComEvents_RowEditValueChanged(number);
+    });
+    if (spec.has(ButtonClick))
+        QObject::connect(editor, &widgets::DBEditor::buttonClicked, editor, [&w, number](int button) {
+            announceEvent(w, "ComEvents_EditButtonClick", number);
+            w.ComEvents_EditButtonClick(number, button);
+        });
+    if (spec.has(KeyPress))
+        QObject::connect(editor, &widgets::DBEditor::keyPressed, editor, [&w, number](QKeyEvent *key) {
+            announceEvent(w, "ComEvents_KeyPress", number);
+            w.ComEvents_KeyPress(number, key);
+        });
+    if (searchesOnChange(spec, ctx.row))
+        QObject::connect(editor, &widgets::DBEditor::textEdited, editor, [&w, number] {
+            announceEvent(w, "searchEditPropertiesChange", number);
+            w.searchEditPropertiesChange(number);
+        });
+}
+
+widgets::DBEditor *makeEditor(BuildContext &ctx, const ItemSpec &spec, QWidget *parent)
+{
+    widgets::EditorProperties properties = editorOf(spec, ctx);
+    if (spec.kind == EditorKind::CheckBox)
+        properties.checkCaption = ctx.row.caption();
+    if (spec.type == 9)
+        properties.stretchPicture = !ctx.row.style("notstretch");
+    auto *editor = new widgets::DBEditor(properties, parent);
+    if (!isUnbound(spec.type)) {
+        editor->setDataSource(ctx.source(ctx.row.table()));
+        editor->setDataField(boundFieldOf(spec, ctx.row));
+    }
+    markItem(editor, spec, ctx.row);
+    wireEditor(ctx, editor, spec);
+    return editor;
+}
+
+// The caption box of a stand-alone editor: caption_width + 3 wide at the
+// editor's design left; the editor takes what is left of its width.
+void addCaptionBox(BuildContext &ctx, widgets::DBEditor *editor)
+{
+    const int captionWidth = ctx.row.integer("caption_width");
+    if (captionWidth <= 0)
+        return;
+    auto *box = new widgets::CaptionBox(ctx.row.caption(), editor->parentWidget());
+    box->setObjectName(ctx.row.name() + QStringLiteral("_label"));
+    box->setColor(documentStyles().view.caption);
+    const int left = std::max(0, ctx.row.integer("component_left"));
+    const int height = ctx.row.integer("component_height");
+    box->setGeometry(left, editor->y(), captionWidth + 3, height > 0 ? height : editor->height());
+    if (const int width = ctx.row.integer("component_width"); width > 0)
+        editor->resize(width - captionWidth, editor->height());
+    editor->move(left + captionWidth, editor->y());
+    box->follow(editor);
+}
+
+void buildEditor(BuildContext &ctx)
+{
+    const ItemSpec &spec = *findSpec(kEditors, ctx.type);
+    widgets::DBEditor *editor = makeEditor(ctx, spec, nullptr);
+    ctx.placeOnParent(editor);
+    ctx.applyGeometry(editor, TopRule::XpAware);
+    ctx.applyAlign(editor);
+    if (ctx.row.unable()) {
+        editor->setReadOnly(true);
+        if (spec.type == 17)
+            editor->setFocusPolicy(Qt::NoFocus);
+    }
+    if (spec.kind == EditorKind::CheckBox && ctx.row.style("gridtoolbar"))
+        widgets::setBackgroundColor(editor, documentStyles().view.group);
+    if (spec.type == 59 ? ctx.row.integer("f_invisible") > 0 : ctx.row.hidden())
+        editor->hide();
+    addCaptionBox(ctx, editor);
+    if (spec.type == 64) {
+        // A change trigger: never seen or typed into; its formula runs when
+        // the rows of its table change (scroll_EditChanged).
+        editor->setEnabled(false);
+        editor->resize(editor->width(), 1);
+        editor->setFocusPolicy(Qt::NoFocus);
+        editor->hide();
+        dataset::TClientDataSet &triggers = ctx.window.cds_edit_scroll;
+        if (!triggers.active()) {
+            triggers.fieldDefs() = {{QStringLiteral("table_number"), dataset::FieldType::Integer},
+                                    {QStringLiteral("component_number"), dataset::FieldType::Integer}};
+            triggers.createDataSet();
+        }
+        triggers.append();
+        triggers.fieldByName(QStringLiteral("table_number"))->setValue(ctx.row.table());
+        triggers.fieldByName(QStringLiteral("component_number"))->setValue(ctx.number);
+        triggers.post();
+        triggers.mergeChangeLog();
+    }
+    ctx.record(editor, editor);
+}
+
+// A memo or picture in a host panel named component_name + "_panel", with
+// its caption in a box at the panel's left.
+void buildHostedEditor(BuildContext &ctx)
+{
+    const ItemSpec &spec = *findSpec(kHosted, ctx.type);
+    auto *host = new widgets::Panel;
+    ctx.placeOnParent(host);
+    host->setObjectName(ctx.row.name() + QStringLiteral("_panel"));
+    host->setCaption(QStringLiteral(" "));
+    host->setBevel(false);
+    ctx.applyGeometry(host, TopRule::XpAware);
+    ctx.applyAlign(host);
+    ctx.applyHidden(host);
+    if (const int captionWidth = ctx.row.integer("caption_width"); captionWidth > 0) {
+        auto *label = new widgets::CaptionBox(ctx.row.caption(), host);
+        label->setObjectName(ctx.row.name() + QStringLiteral("_label"));
+        label->setColor(documentStyles().view.caption);
+        label->resize(captionWidth + 3, label->height());
+        host->addControl(label, widgets::Align::Left);
+    }
+    widgets::DBEditor *editor = makeEditor(ctx, spec, host);
+    if (spec.type == 18)
+        editor->setText(QString());
+    host->addControl(editor, widgets::Align::Client);
+    if (ctx.row.integer("f_unable") >= 1) {
+        // Disabled, yet looking as an enabled one does.
+        editor->setNormalLookWhenDisabled(true);
+        editor->setEnabled(false);
+    }
+    ctx.record(editor, editor);
+}
+
+} // namespace
+
+void addEditors(FactoryTable &table)
+{
+    for (const ItemSpec &s : kEditors)
+        table.insert(s.type, buildEditor);
+    for (const ItemSpec &s : kHosted)
+        table.insert(s.type, buildHostedEditor);
+}
+
+} // namespace kt::document::builder
