@@ -3,6 +3,8 @@
 #include "platform/db/transaction.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -23,7 +25,17 @@ int indentOf(const QString &line)
     return n;
 }
 
-QVariant typedValue(const SourceText &source, int line, const Column &column, const QString &text, bool isNull)
+// Where a file reference of a source points: beside the source, never above database/.
+QString referencedPath(const SourceText &source, int line, const QString &reference)
+{
+    const QString path = QDir::cleanPath(QFileInfo(source.fileName).path() + QLatin1Char('/') + reference.trimmed());
+    if (reference.trimmed().isEmpty() || QDir::isAbsolutePath(reference.trimmed()) || path.startsWith(QLatin1String("../")) || path == QLatin1String(".."))
+        fail(source, line, QStringLiteral("'%1' is not a file beside the source").arg(reference));
+    return path;
+}
+
+QVariant typedValue(const SourceText &source, int line, const Column &column, const QString &text, bool isNull,
+                    const MetadataFileReader &readFile)
 {
     if (isNull)
         return {};
@@ -54,8 +66,15 @@ QVariant typedValue(const SourceText &source, int line, const Column &column, co
         return dt;
     }
     case ColumnType::Image: {
+        if (text.startsWith(QLatin1String("file:"))) {
+            const QString path = referencedPath(source, line, text.mid(5));
+            const std::optional<QByteArray> content = readFile ? readFile(path) : std::nullopt;
+            if (!content)
+                fail(source, line, QStringLiteral("%1 refers to %2, which does not exist").arg(column.name, path));
+            return *content;
+        }
         if (!text.startsWith(QLatin1String("base64:")))
-            fail(source, line, QStringLiteral("%1 takes base64:… data").arg(column.name));
+            fail(source, line, QStringLiteral("%1 takes base64:… data or file:…").arg(column.name));
         const auto decoded = QByteArray::fromBase64Encoding(text.mid(7).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             fail(source, line, QStringLiteral("%1 has malformed base64 data").arg(column.name));
@@ -74,7 +93,15 @@ struct PendingRow {
 
 } // namespace
 
-QList<SourceRow> parseMetadataSource(const Schema &schema, const SourceText &source)
+std::optional<QByteArray> readEmbeddedMetadataFile(const QString &path)
+{
+    for (const detail::EmbeddedFile &f : detail::embeddedFiles())
+        if (f.path == path)
+            return f.content;
+    return std::nullopt;
+}
+
+QList<SourceRow> parseMetadataSource(const Schema &schema, const SourceText &source, const MetadataFileReader &readFile)
 {
     const QStringList lines = source.text.split(QLatin1Char('\n'));
     QList<PendingRow> pending;
@@ -97,14 +124,14 @@ QList<SourceRow> parseMetadataSource(const Schema &schema, const SourceText &sou
                 fail(source, row.lines.at(i), QStringLiteral("column %1 is given twice").arg(column->name));
             given << column->name;
             const QString &text = row.texts.at(i).second;
-            out.values.append({column->name, typedValue(source, row.lines.at(i), *column, text, text.isNull())});
+            out.values.append({column->name, typedValue(source, row.lines.at(i), *column, text, text.isNull(), readFile)});
         }
         for (int i = 0; i < defaults.texts.size(); ++i) {
             const Column *column = table->column(defaults.texts.at(i).first);
             if (!column || given.contains(column->name, Qt::CaseInsensitive))
                 continue;
             const QString &text = defaults.texts.at(i).second;
-            out.values.append({column->name, typedValue(source, defaults.lines.at(i), *column, text, text.isNull())});
+            out.values.append({column->name, typedValue(source, defaults.lines.at(i), *column, text, text.isNull(), readFile)});
         }
         rows.append(out);
     };

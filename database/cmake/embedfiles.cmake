@@ -4,7 +4,8 @@
 #   cmake -DOUTPUT=<file.cpp> -DBASE=<folder> -DFILES=<a|b|…> -P embedfiles.cmake
 #
 # FILES are paths relative to BASE, separated by "|"; they keep those paths as
-# their names. The output defines kt::schema::detail::embeddedFiles().
+# their names. The output defines kt::schema::detail::embeddedFiles(); the
+# byte arrays it returns point into the program's constant data.
 
 string(REPLACE "|" ";" files "${FILES}")
 
@@ -18,7 +19,7 @@ foreach(name IN LISTS files)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
   string(APPEND arrays "const unsigned char file${index}[] = {\n    ${bytes}0x00};\n\n")
-  string(APPEND entries "        {QStringLiteral(\"${name}\"), QByteArray(reinterpret_cast<const char *>(file${index}), ${size})},\n")
+  string(APPEND entries "        {QStringLiteral(\"${name}\"), QByteArray::fromRawData(reinterpret_cast<const char *>(file${index}), ${size})},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 

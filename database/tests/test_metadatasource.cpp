@@ -77,10 +77,41 @@ TEST(MetadataSource, MistakesNameTheirLine)
         {"fm_order_type: x\n", "t.ktm:1: a table line takes no value"},
         {"fm_icon:\n  icon_image_png: notbase64\n", "t.ktm:2: icon_image_png takes base64"},
         {"fm_order_type:\n  = 3\n", "t.ktm:2: expected"},
+        {"fm_main_image:\n  main_image32: file:images/none.png\n", "t.ktm:2: main_image32 refers to images/none.png, which does not exist"},
+        {"fm_main_image:\n  main_image32: file:../secret.png\n", "t.ktm:2: '../secret.png' is not a file beside the source"},
+        {"fm_main_image:\n  main_image32: file:/etc/passwd\n", "t.ktm:2: '/etc/passwd' is not a file beside the source"},
     };
     for (const auto &c : cases)
         EXPECT_TRUE(errorOf(QString::fromUtf8(c.text)).startsWith(QString::fromUtf8(c.error)))
             << c.text << " gave " << errorOf(QString::fromUtf8(c.text)).toStdString();
+}
+
+TEST(MetadataSource, PicturesComeFromFilesBesideTheSource)
+{
+    const QByteArray picture("\x89PNG\r\n\x1a\n-picture", 16);
+    QStringList asked;
+    const MetadataFileReader files = [&](const QString &path) -> std::optional<QByteArray> {
+        asked << path;
+        return path == QLatin1String("metadata/images/a.png") ? std::optional<QByteArray>(picture) : std::nullopt;
+    };
+    const QString text = QStringLiteral("fm_main_image:\n  main_image_number: 1\n  file_ext: file:images/a.png\n"
+                                        "  main_image32: file:images/a.png\n  main_image48: file:./images/../images/a.png\n");
+    const QList<SourceRow> rows = parseMetadataSource(Schema::system(), {QStringLiteral("metadata/05_menu.ktm"), text}, files);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].values.at(1).second, QVariant(QStringLiteral("file:images/a.png"))) << "a text column keeps the words";
+    EXPECT_EQ(rows[0].values.at(2).second, QVariant(picture));
+    EXPECT_EQ(rows[0].values.at(3).second, QVariant(picture));
+    EXPECT_EQ(asked, QStringList(2, QStringLiteral("metadata/images/a.png")));
+}
+
+TEST(MetadataSource, TheShippedMenuPicturesAreCompiledIn)
+{
+    for (const char *name : {"metadata/images/custom-32.png", "metadata/images/file-other-72.png"}) {
+        const std::optional<QByteArray> png = readEmbeddedMetadataFile(QLatin1String(name));
+        ASSERT_TRUE(png) << name;
+        EXPECT_TRUE(png->startsWith("\x89PNG")) << name;
+    }
+    EXPECT_FALSE(readEmbeddedMetadataFile(QStringLiteral("metadata/images/none.png")));
 }
 
 TEST(MetadataSource, RowsLoadIntoADatabase)
