@@ -40,8 +40,9 @@ INSERT INTO fm_font_size (font_size_number, font_size_name, font_size) VALUES (2
 INSERT INTO fm_font_size (font_size_number, font_size_name, font_size) VALUES (3, '大', 12);
 
 -- The per-user menu block: recent entries, favourites, announcements, web links.
+-- Its picture (1) and the company's other blocks come with database/metadata/05_menu.ktm.
 INSERT INTO ss_main (main_number, main_caption, parent_number, type_number, function_name, order_type_number, main_image_number, f_invisible)
-  VALUES (10000, '常用', 0, 1, '', 0, 0, 0);
+  VALUES (10000, '常用', 0, 1, '', 0, 1, 0);
 
 -- Number counters: max_number is the next free key. Role, department and
 -- employee 1 exist already, and the demonstration data of database/metadata/
