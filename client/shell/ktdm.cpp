@@ -1,7 +1,65 @@
 #include "client/shell/ktdm.h"
 
+#include <QWidget>
+
 namespace kt::shell {
 
 TKTDM *KTDM = nullptr;
+
+TKTDM::~TKTDM()
+{
+    // A window being destroyed takes itself out of the cache, so empty it first.
+    const auto windows = aFrmCache;
+    aFrmCache.fill(nullptr);
+    aFrmCacheType.fill(0);
+    for (QWidget *w : windows)
+        delete w;
+}
+
+void TKTDM::CacheFrm(QWidget *fm, int i_order_type)
+{
+    if (!fm || i_order_type <= 0)
+        return;
+    for (int i = 0; i < kCacheSlots; ++i) {
+        if (aFrmCacheType[size_t(i)] == 0) {
+            aFrmCache[size_t(i)] = fm;
+            aFrmCacheType[size_t(i)] = i_order_type;
+            return;
+        }
+    }
+    // Every slot is taken: the oldest window goes, the others move down.
+    delete takeSlot(0);
+    aFrmCache[size_t(kCacheSlots - 1)] = fm;
+    aFrmCacheType[size_t(kCacheSlots - 1)] = i_order_type;
+}
+
+QWidget *TKTDM::takeSlot(size_t i)
+{
+    QWidget *taken = aFrmCache[i];
+    for (size_t j = i + 1; j < size_t(kCacheSlots); ++j) {
+        aFrmCache[j - 1] = aFrmCache[j];
+        aFrmCacheType[j - 1] = aFrmCacheType[j];
+    }
+    aFrmCache[size_t(kCacheSlots - 1)] = nullptr;
+    aFrmCacheType[size_t(kCacheSlots - 1)] = 0;
+    return taken;
+}
+
+QWidget *TKTDM::takeCachedFrm(int i_order_type)
+{
+    for (size_t i = 0; i < size_t(kCacheSlots) && i_order_type != 0; ++i)
+        if (aFrmCacheType[i] == i_order_type)
+            return takeSlot(i);
+    return nullptr;
+}
+
+void TKTDM::forgetCachedFrm(QWidget *fm)
+{
+    for (size_t i = 0; i < size_t(kCacheSlots) && fm; ++i)
+        if (aFrmCache[i] == fm) {
+            takeSlot(i);
+            return;
+        }
+}
 
 } // namespace kt::shell

@@ -166,9 +166,9 @@ int TMainFrmOne::AddPage(const QString &caption, bool activate)
     return index;
 }
 
-void TMainFrmOne::hostWindow(QWidget *window, const QString &caption, int tag)
+void TMainFrmOne::hostWindow(QWidget *window, const QString &caption, int tag, bool activate)
 {
-    const int index = AddPage(caption, true);
+    const int index = AddPage(caption, activate);
     main_page->widget(index)->layout()->addWidget(window);
     setPageProperty(index, QStringLiteral("tag"), tag);
     window->setProperty("kt_tag", tag);

@@ -50,7 +50,7 @@ public:
 
     // Used by TTemplateMDIForm.
     int nextWindowTag() { return ++m_lastTag; }
-    void hostWindow(QWidget *window, const QString &caption, int tag);
+    void hostWindow(QWidget *window, const QString &caption, int tag, bool activate = true);
     QWidget *hostedWindow(int tag) const;
 
     // Asked when the window closes; the tests answer it.

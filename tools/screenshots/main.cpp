@@ -1,6 +1,6 @@
 // Takes pictures of the client's screens for the documentation: the sign-in
-// dialog and the main window with its first tab, on a fresh database of the
-// starter company. Run offscreen:
+// dialog and the main window with its menu page at two screen sizes, on a
+// fresh database of the starter company. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen kt-screenshots OUTPUT_FOLDER
 
@@ -35,6 +35,26 @@ bool save(QWidget *w, const QString &path)
     QApplication::processEvents();
     const bool ok = w->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", path.toUtf8().constData());
+    return ok;
+}
+
+// The main window of a signed-in user at one window size, with the menu page
+// built for that size, as the start-up builds it.
+bool saveMainWindow(const QSize &size, const QString &path)
+{
+    shell::TMainFrmOne main;
+    main.resize(size);
+    main.show();
+    shell::TKTDM dm;
+    shell::KTDM = &dm;
+    main.initMain(dm);
+    main.showNormal();
+    main.resize(size);
+    QApplication::processEvents();
+    auto *menu = new shell::TMain_List(&main);
+    menu->initData();
+    const bool ok = save(&main, path);
+    shell::KTDM = nullptr;
     return ok;
 }
 
@@ -82,17 +102,7 @@ int main(int argc, char **argv)
     }
     login.hide();
 
-    shell::TMainFrmOne main;
-    main.resize(1280, 800);
-    main.show();
-    shell::TKTDM dm;
-    shell::KTDM = &dm;
-    main.initMain(dm);
-    main.showNormal();
-    main.resize(1280, 800);
-    auto *menu = new shell::TMain_List(&main);
-    menu->initData();
-    ok = save(&main, out.filePath(QStringLiteral("mainwindow.png"))) && ok;
-    shell::KTDM = nullptr;
+    ok = saveMainWindow(QSize(1280, 800), out.filePath(QStringLiteral("menu-1280x800.png"))) && ok;
+    ok = saveMainWindow(QSize(1920, 1080), out.filePath(QStringLiteral("menu-1920x1080.png"))) && ok;
     return ok ? 0 : 1;
 }

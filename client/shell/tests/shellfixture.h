@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace kt::shell::testing {
@@ -42,7 +43,7 @@ protected:
         setExeDir(dir.path());
         database.database = dir.filePath(QStringLiteral("erp.fdb"));
         database.password = QStringLiteral("masterkey");
-        ASSERT_TRUE(QFile::copy(templateDatabase(), database.database));
+        ASSERT_TRUE(QFile::copy(templateDatabase(starterContent()), database.database));
         QFile::setPermissions(database.database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         writeDirectIni();
     }
@@ -59,17 +60,22 @@ protected:
 
     static foundation::TSession &Session() { return foundation::Session; }
 
-    // A new system database is built once per test program and copied for each test.
-    static QString templateDatabase()
+    // The shell's tests bring their own document types; the document window's use the shipped ones.
+    virtual schema::StarterContent starterContent() const { return schema::StarterContent::CompanyOnly; }
+
+    // A new system database is built once per test program and kind, and copied for each test.
+    static QString templateDatabase(schema::StarterContent content)
     {
         static QTemporaryDir folder;
-        static const QString path = [] {
+        static std::map<schema::StarterContent, QString> built;
+        QString &path = built[content];
+        if (path.isEmpty()) {
             db::ConnectionParams p;
-            p.database = folder.filePath(QStringLiteral("template.fdb"));
-            schema::createSystemDatabase(p, QStringLiteral("admin"), {}, schema::StarterContent::CompanyOnly);
+            p.database = folder.filePath(QStringLiteral("template%1.fdb").arg(int(content)));
+            schema::createSystemDatabase(p, QStringLiteral("admin"), {}, content);
             db::ConnectionPool::closeIdle(p);
-            return p.database;
-        }();
+            path = p.database;
+        }
         return path;
     }
 
