@@ -96,6 +96,8 @@ TKTOrder::TKTOrder(QWidget *parent)
 
 TKTOrder::~TKTOrder()
 {
+    if (shell::KTDM)
+        shell::KTDM->forgetCachedFrm(this);
     // Controls bound to the tables go before the tables.
     delete main_panel;
     main_panel = nullptr;
@@ -154,7 +156,7 @@ void TKTOrder::initFormShowMdi(bool b_active_page)
     main_panel->setColor(windowsColor(Session.form_color));
     if (shell::MainFrmOne) {
         m_tag = shell::MainFrmOne->nextWindowTag();
-        shell::MainFrmOne->hostWindow(this, m_caption, m_tag);
+        shell::MainFrmOne->hostWindow(this, m_caption, m_tag, b_active_page);
         if (!b_active_page)
             return;
     }
@@ -178,15 +180,6 @@ void TKTOrder::initFormShowModal()
     } else {
         resize(width > 0 ? width : this->width(), height > 0 ? height : this->height());
     }
-}
-
-void TKTOrder::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    if (OnFormClose)
-        OnFormClose(m_tag);
-    if (!bShow_Modal && shell::MainFrmOne && m_tag > 0)
-        shell::MainFrmOne->RemovePage(m_tag);
 }
 
 void TKTOrder::logError(const QString &text) const
@@ -300,6 +293,7 @@ int TKTOrder::frame2_makeDataSet()
         for (cds_table.first(); !cds_table.eof(); cds_table.next())
             highest = std::max(highest, cds_table.fieldByName(QStringLiteral("table_number"))->asInteger());
         iTable_count = highest + 1;
+        m_ownTableCount = iTable_count;
         const size_t n = size_t(iTable_count);
         aCds_Table.assign(n, nullptr);
         aDs_Table.clear();
@@ -378,6 +372,34 @@ int TKTOrder::frame3_makeFrame()
 int TKTOrder::buildComponents()
 {
     return ComponentBuilder(*this).build();
+}
+
+int TKTOrder::addCopiedTable(const QString &name, const dataset::TClientDataSet &source)
+{
+    // A window used again (from the form cache) refreshes the copies it got before.
+    for (int t = m_ownTableCount; t < iTable_count; ++t) {
+        if (sTable.at(t) == name) {
+            if (source.active())
+                aCds_Table[size_t(t)]->setData(source.data());
+            return t;
+        }
+    }
+    const int t = iTable_count++;
+    m_ownedTables.push_back(std::make_unique<dataset::TClientDataSet>());
+    dataset::TClientDataSet *ds = m_ownedTables.back().get();
+    ds->name = name;
+    ds->tag = t;
+    if (source.active())
+        ds->setData(source.data());
+    aCds_Table.push_back(ds);
+    aDs_Table.push_back(std::make_unique<dataset::TDataSource>());
+    aDs_Table.back()->setDataSet(ds);
+    aCds_Save.push_back(nullptr);
+    sTable << name;
+    aMax_item_number.push_back(0);
+    aMax_item_index.push_back(0);
+    aMax_update_index.push_back(0);
+    return t;
 }
 
 // ------------------------------------------------------------ look-ups

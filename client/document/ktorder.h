@@ -183,6 +183,9 @@ public:
     bool bOrderStartScroll_beforeScroll = false;
     bool bOrderEditValueChanged_beforeScroll = false;
     bool bList_UpDown = false;
+    // Scrolling and value-change reactions off / on.
+    void clearGate() { bOrderStartScroll = bOrderEditValueChanged = false; }
+    void openGate() { bOrderStartScroll = bOrderEditValueChanged = true; }
 
     // ----- relations
     QPointer<TKTOrder> fParent_form;
@@ -194,6 +197,13 @@ public:
     bool bActive_Page = false;
     int iFilter_Query_order_type_number = 0;
     QString sFilter_Caption;
+    bool bDont_free_tables = false;     // the opener releases the window itself
+    bool bUpdate_parent = false, bUpdate_parent_when_save = false;
+    bool bScroll_Detail = false;
+    int iUpdate_type = 0;
+    QString sUpdate_list_field_name;
+    int iUpdate_List_table_number = 0;
+    QPointer<QWidget> show_modal_main_form;
     bool bFrmCache = false;
     int iMessage_Talking_Employee_Number = 0;
     int iUpdate_back_order_number = 0;
@@ -268,6 +278,24 @@ public:
 
     // Where the window lives: a tab of the main window, or a modal dialog.
     QWidget *hostWindow() const;
+    int windowTag() const { return m_tag; }
+
+    // ----- opening and closing (closing.cpp)
+    // Shows the window as a modal dialog of the main window with its own title
+    // bar; returns when the window has closed.
+    void showModal();
+    // 1 when the window may close, -1 when it stays open.
+    int frame_closeCheckModify();
+    // Saves the document (the save side of the window); 1 on success.
+    int saveData();
+    // Closes a window whose initialisation failed: it leaves its tab and is
+    // released, never cached.
+    void closeFailed();
+    // Clears the links and per-use state of a window taken from the form cache.
+    void resetForReuse();
+    // Adds a table after the window's own: a copy of another window's table
+    // under a name the formulas use (the filter window's tables). Returns its number.
+    int addCopiedTable(const QString &name, const dataset::TClientDataSet &source);
 
     // ----- controls by name (the script properties of XGetProp/XSetProp; scriptcontrols.cpp)
     QVariant controlPropertyByName(const QString &com, const QString &prop, int i_flag = 0);
@@ -285,15 +313,14 @@ protected:
 private:
     friend class ComponentBuilder;
     void resetState();
-    void clearGate() { bOrderStartScroll = bOrderEditValueChanged = false; }
-    void openGate() { bOrderStartScroll = bOrderEditValueChanged = true; }
     int runEntry(int i_order_type_number, int docStat, const std::function<int()> &load, bool initData);
     void copyMetadata();
     void installScrollHandlers(int table, dataset::TClientDataSet &ds);
-    QString loadQuery(int table, int mode, int docKind, bool *generated);
+    QString loadQuery(int table, int mode, int docKind, QString *generated);
     void seedMaxima(int table, dataset::TClientDataSet &ds);
 
     std::vector<std::unique_ptr<dataset::TClientDataSet>> m_ownedTables;
+    int m_ownTableCount = 0; // tables of the metadata; copies added later follow them
     dataset::TClientDataSet *m_listWalk = nullptr;        // the list-table walk of a save ("list_delta_update")
     dataset::TClientDataSet *m_searchTableRow = nullptr;  // the search-table row while a search formula runs
     std::unique_ptr<formula::FormulaEvaluator> m_formulas;

@@ -79,10 +79,10 @@ int TKTOrder::frame5_beforeLoadData()
 
 // ------------------------------------------------------------ frame6
 
-QString TKTOrder::loadQuery(int table, int mode, int docKind, bool *generated)
+QString TKTOrder::loadQuery(int table, int mode, int docKind, QString *generated)
 {
     Q_UNUSED(table);
-    *generated = false;
+    generated->clear();
     QString s = textField(cds_table, "select_sql");
     const QString t = textField(cds_table, "table_name");
     const QString mf = sMaster_field;
@@ -108,7 +108,7 @@ QString TKTOrder::loadQuery(int table, int mode, int docKind, bool *generated)
             // Generated once and kept in the table row for the session.
             s = QStringLiteral(" select a.*,0 as update_flag,") + mf + QStringLiteral(" as update_index ") + QStringLiteral(" from ") + t
                 + QStringLiteral(" as a where 1=1 [search_condition]");
-            *generated = true;
+            *generated = s;
         }
         return replace(QString());
     }
@@ -183,13 +183,12 @@ int TKTOrder::frame6_loadData(int i_doc_type)
                     const int pt = parent ? parent->findTableByName(parentTable) : -1;
                     aCds_Table[size_t(t)] = pt >= 0 ? parent->aCds_Table[size_t(pt)] : nullptr;
                 } else if (m != 7) {
-                    bool generated = false;
+                    QString generated;
                     const QString sql = loadQuery(t, m, i_doc_type, &generated);
-                    if (generated) {
+                    if (!generated.isEmpty()) {
+                        // Kept in the table row for the searches of this window.
                         cds_table.edit();
-                        cds_table.fieldByName(QStringLiteral("select_sql"))->setValue(sql.contains(QStringLiteral("[search_condition]"))
-                                                                                       ? sql
-                                                                                       : sql + QStringLiteral(" [search_condition]"));
+                        cds_table.fieldByName(QStringLiteral("select_sql"))->setValue(generated);
                         cds_table.post();
                     }
                     if (data::GetData(*aCds_Table[size_t(t)], sql) != 1)

@@ -14,6 +14,7 @@ fm_order_type:
   right_width: 4
   bottom_height: 4
   f_close_check_mod: 1
+  f_frm_cache: 1
   formula_before_load_data: |
     XSetValue('var', 'load_count', 1);
     result := 1;
@@ -205,6 +206,7 @@ fm_order_com:
   component_name: band_material
   component_type_number: 7
   parent_component_number: 14
+  table_number: 2
   component_index: 1
   caption_name: 物料
 fm_order_com:
@@ -212,6 +214,7 @@ fm_order_com:
   component_name: band_amount
   component_type_number: 7
   parent_component_number: 14
+  table_number: 2
   component_index: 2
   caption_name: 数量与金额
 fm_order_com:
@@ -219,6 +222,7 @@ fm_order_com:
   component_name: col_item_index
   component_type_number: 52
   parent_component_number: 14
+  table_number: 2
   component_index: 1
   field_name: item_index
   data_type_number: 4
@@ -228,18 +232,21 @@ fm_order_com:
 fm_order_com:
   component_number: 18
   component_name: col_material_id
-  component_type_number: 52
+  component_type_number: 48
   parent_component_number: 14
+  table_number: 2
   component_index: 2
-  field_name: material_id
+  field_name: material_number
+  editbutton_field_name: material_id
   caption_name: 物料编码
   component_width: 90
-  style_str: 非空
+  save_check_str: 非空
 fm_order_com:
   component_number: 19
   component_name: col_material_name
   component_type_number: 47
   parent_component_number: 14
+  table_number: 2
   component_index: 3
   field_name: material_name
   caption_name: 物料名称
@@ -249,6 +256,7 @@ fm_order_com:
   component_name: col_unit
   component_type_number: 49
   parent_component_number: 14
+  table_number: 2
   component_index: 4
   field_name: order_unit_number
   key_field_name: unit_number
@@ -261,6 +269,7 @@ fm_order_com:
   component_name: col_order_quantity
   component_type_number: 45
   parent_component_number: 14
+  table_number: 2
   component_index: 5
   band_index: 1
   field_name: order_quantity
@@ -273,6 +282,7 @@ fm_order_com:
   component_name: col_unit_price
   component_type_number: 45
   parent_component_number: 14
+  table_number: 2
   component_index: 6
   band_index: 1
   field_name: unit_price
@@ -284,6 +294,7 @@ fm_order_com:
   component_name: col_total_value_er
   component_type_number: 45
   parent_component_number: 14
+  table_number: 2
   component_index: 7
   band_index: 1
   field_name: total_value_er

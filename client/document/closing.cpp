@@ -1,0 +1,252 @@
+// How a document window ends: the unsaved-changes question, leaving its tab,
+// reporting to the parent window, and going into the form cache or away.
+// Also the modal dialog a window is shown in.
+
+#include "client/document/ktorder.h"
+#include "client/foundation/messages.h"
+#include "client/foundation/session.h"
+#include "client/shell/ktdm.h"
+#include "client/shell/mainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace kt::document {
+
+using dataset::TClientDataSet;
+
+namespace {
+
+int intField(const TClientDataSet &ds, const char *name)
+{
+    const dataset::TField *f = ds.findField(QLatin1String(name));
+    return f ? f->asInteger() : 0;
+}
+
+// The frameless dialog a modal window lives in: closing it by Escape or by the
+// window manager goes through the window's own close handling, and the
+// window's title bar moves it.
+class ModalHost : public QDialog {
+public:
+    ModalHost(TKTOrder &order, QWidget *parent)
+        : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+        , m_order(order)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->addWidget(&order);
+        setWindowTitle(order.windowCaption());
+        order.modal_tool_bar->installEventFilter(this);
+    }
+
+    void reject() override { m_order.close(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_order.isVisible() && !m_order.close()) {
+            event->ignore();
+            return;
+        }
+        QDialog::closeEvent(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_order.modal_tool_bar) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_drag = static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - frameGeometry().topLeft();
+            } else if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)) {
+                if (!isMaximized())
+                    move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_drag);
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+private:
+    TKTOrder &m_order;
+    QPoint m_drag;
+};
+
+} // namespace
+
+void TKTOrder::showModal()
+{
+    QWidget *owner = shell::MainFrmOne ? static_cast<QWidget *>(shell::MainFrmOne) : QApplication::activeWindow();
+    bShow_Modal = true;
+    ModalHost host(*this, owner);
+    host.resize(size().expandedTo(QSize(320, 200)));
+    if (windowState() & Qt::WindowMaximized)
+        host.setWindowState(Qt::WindowMaximized);
+    show();
+    host.exec();
+    // The window outlives its dialog when it is cached or kept by its opener.
+    if (parentWidget() == &host) {
+        hide();
+        setParent(nullptr);
+    }
+}
+
+int TKTOrder::saveData()
+{
+    // The save side is not part of this build: nothing is written and the
+    // window stays open with its changes.
+    foundation::ShowMsg(QStringLiteral("此版本尚不能保存单据，修改仍保留在窗口中。"), m_caption);
+    return -1;
+}
+
+int TKTOrder::frame_closeCheckModify()
+{
+    try {
+        if (intField(cds_order_type, "f_close_check_mod") <= 0 || bDelete)
+            return 1;
+        if (!cds_order_pv.isEmpty() && intField(cds_order_pv, "f_purview") > 0) {
+            TClientDataSet *master = iMaster_table > 0 && iMaster_table < iTable_count ? aCds_Table[size_t(iMaster_table)] : nullptr;
+            if (!master || !master->active() || master->isEmpty())
+                return 1;
+            if (intField(*master, "f_verify") > 0)
+                return 1;
+            if (iDocStat == 1 && intField(cds_order_pv, "f_new") < 1)
+                return 1;
+            if (iDocStat == 2 && intField(cds_order_pv, "f_modify") < 1)
+                return 1;
+            if (intField(cds_order_pv, "f_modify_self") > 0 && intField(*master, "operator_number") != foundation::Session.employee_number)
+                return 1;
+        }
+
+        // Edits still open count too.
+        const bool edit = bOrderEditValueChanged, scroll = bOrderStartScroll;
+        clearGate();
+        bool changed = false;
+        std::vector<int> lists;
+        TClientDataSet tables;
+        tables.cloneCursor(cds_table, true);
+        for (tables.first(); !tables.eof(); tables.next()) {
+            const int mode = intField(tables, "table_save_mode_number");
+            const int t = intField(tables, "table_number");
+            if (mode < 1 || mode > 6 || t <= 0 || t >= iTable_count || !aCds_Table[size_t(t)] || !aCds_Table[size_t(t)]->active())
+                continue;
+            TClientDataSet &ds = *aCds_Table[size_t(t)];
+            if (ds.state() != dataset::DataSetState::Browse)
+                ds.post();
+            changed = changed || ds.changeCount() > 0;
+            if (mode == 5 || mode == 6)
+                lists.push_back(t);
+        }
+        bOrderEditValueChanged = edit;
+        bOrderStartScroll = scroll;
+        if (!changed)
+            return 1;
+
+        const int answer = foundation::ShowMsg(QStringLiteral("已作修改，是否要保存？"), m_caption, foundation::MB_YESNOCANCEL);
+        if (answer == foundation::IDCANCEL)
+            return -1;
+        if (answer == foundation::IDYES)
+            return saveData() > 0 ? 1 : -1;
+        for (int t : lists) {
+            aDs_Table[size_t(t)]->setDataSet(nullptr);
+            aCds_Table[size_t(t)]->cancelUpdates();
+        }
+        return 1;
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("frame_closeCheckModify   ") + QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
+
+void TKTOrder::closeEvent(QCloseEvent *event)
+{
+    QString step = QStringLiteral("1");
+    try {
+        step = QStringLiteral("2");
+        if (frame_closeCheckModify() < 0) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        step = QStringLiteral("3");
+        if (!bShow_Modal && shell::MainFrmOne && m_tag > 0) {
+            const int tag = m_tag;
+            m_tag = 0;
+            shell::MainFrmOne->RemovePage(tag);
+        }
+        if (OnFormClose)
+            OnFormClose(m_tag);
+        if (auto *host = qobject_cast<QDialog *>(window()); host && host != static_cast<QWidget *>(this))
+            host->done(QDialog::Accepted);
+
+        step = QStringLiteral("4");
+        if (bUpdate_parent) {
+            if (OnDocSave) {
+                int key = 0;
+                if (iMaster_table > 0 && iMaster_table < iTable_count && aCds_Table[size_t(iMaster_table)]
+                    && aCds_Table[size_t(iMaster_table)]->active())
+                    if (const dataset::TField *f = aCds_Table[size_t(iMaster_table)]->findField(sMaster_field))
+                        key = f->asInteger();
+                OnDocSave(bDirty, iParent_Component_number, iUpdate_type, this, sUpdate_list_field_name, iUpdate_List_table_number, key);
+            }
+            if (bDirty && bNext) {
+                bDirty = bNext = false;
+                return;
+            }
+            if (!bDont_free_tables)
+                deleteLater();
+            return;
+        }
+
+        step = QStringLiteral("5");
+        if (intField(cds_order_type, "f_frm_cache") > 0 && shell::KTDM) {
+            hide();
+            bFrmCache = true;
+            shell::KTDM->CacheFrm(this, iOrder_type_number);
+        } else if (!bDont_free_tables) {
+            deleteLater();
+        }
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("FormClose-") + step + QStringLiteral("   ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TKTOrder::closeFailed()
+{
+    if (!bShow_Modal && shell::MainFrmOne && m_tag > 0) {
+        const int tag = m_tag;
+        m_tag = 0;
+        shell::MainFrmOne->RemovePage(tag);
+    }
+    hide();
+    if (shell::KTDM)
+        shell::KTDM->forgetCachedFrm(this);
+    deleteLater();
+}
+
+void TKTOrder::resetForReuse()
+{
+    if (fChild_form) {
+        fChild_form->deleteLater();
+        fChild_form = nullptr;
+    }
+    fParent_form = nullptr;
+    iParent_Component_number = 0;
+    fParent_is_key_search = false;
+    iSave_DD_New_Count = 0;
+    aSave_DD_New.clear();
+    iThis_time_operator_item_number = 0;
+    bList_UpDown = false;
+    iParent_order_type_number = 0;
+    iLink_parent_table_number = 0;
+    bUpdate_parent = bUpdate_parent_when_save = false;
+    bShow_Modal = false;
+    iMessage_Talking_Employee_Number = 0;
+    show_modal_main_form = nullptr;
+    bActive_Page = false;
+    bScroll_Detail = false;
+    sFirstFocusComName.clear();
+    modal_tool_bar->hide();
+}
+
+} // namespace kt::document

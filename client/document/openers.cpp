@@ -1,0 +1,270 @@
+#include "client/document/openers.h"
+#include "client/document/ktorder.h"
+#include "client/data/dahelpers.h"
+#include "client/foundation/messages.h"
+#include "client/shell/ktdm.h"
+#include "client/shell/maindata.h"
+#include "client/shell/mainwindow.h"
+#include "client/shell/windowopeners.h"
+
+namespace kt::document {
+
+using dataset::TClientDataSet;
+
+namespace {
+
+int intField(const TClientDataSet &ds, const char *name)
+{
+    const dataset::TField *f = ds.findField(QLatin1String(name));
+    return f ? f->asInteger() : 0;
+}
+
+// The new-document right of the role for a type; a type without rights, or
+// whose rights are not enforced, is not restricted.
+bool mayCreate(int type)
+{
+    if (!shell::MainDataSets || !shell::MainDataSets->cds_main_pv.active())
+        return true;
+    TClientDataSet pv;
+    pv.cloneCursor(shell::MainDataSets->cds_main_pv, true);
+    if (!pv.locate(QStringLiteral("order_type_number"), type))
+        return true;
+    return intField(pv, "f_purview") <= 0 || intField(pv, "f_new") > 0;
+}
+
+void setTabCaption(TKTOrder &w, bool activate)
+{
+    if (shell::MainFrmOne && w.windowTag() > 0)
+        shell::MainFrmOne->SetPageCaption(w.windowCaption(), w.windowTag(), activate);
+}
+
+// Runs the building steps of a window whose document state is set.
+bool buildSteps(TKTOrder &w)
+{
+    return w.frame1_initData() >= 0 && w.frame2_makeDataSet() >= 0 && w.frame3_makeFrame() >= 0;
+}
+
+// A window prepared invisibly as a query floating inside its owner.
+TKTOrder *floatingQuery(int type, QWidget *owner)
+{
+    auto *w = new TKTOrder(owner);
+    w->hide();
+    w->bShow_Modal = true;
+    if (w->initQuery(type) < 1) {
+        delete w;
+        return nullptr;
+    }
+    w->initFormShowModal();
+    return w;
+}
+
+void placeInside(TKTOrder &w, QWidget *owner, QPoint at)
+{
+    if (!owner)
+        return;
+    if (at.x() < 0 || at.y() < 0)
+        at = QPoint((owner->width() - w.width()) / 2, (owner->height() - w.height()) / 2);
+    at.setX(std::clamp(at.x(), 0, std::max(0, owner->width() - w.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, owner->height() - w.height())));
+    w.move(at);
+}
+
+} // namespace
+
+TKTOrder *LoadOrCreateFrm(int i_order_type)
+{
+    if (shell::KTDM) {
+        if (auto *cached = static_cast<TKTOrder *>(shell::KTDM->takeCachedFrm(i_order_type))) {
+            cached->resetForReuse();
+            return cached;
+        }
+    }
+    auto *w = new TKTOrder();
+    w->setWindowCaption(QStringLiteral("新页面"));
+    return w;
+}
+
+void OpenAppendWindow(int type)
+{
+    if (!mayCreate(type)) {
+        foundation::ShowMsg(QStringLiteral("没有新增权限"), QStringLiteral("新建"));
+        return;
+    }
+    TKTOrder *w = LoadOrCreateFrm(type);
+    w->initFormShowMdi(true);
+    if (w->initAppendDoc(type) < 0) {
+        w->closeFailed();
+        return;
+    }
+    setTabCaption(*w, true);
+}
+
+void OpenQueryWindow(int type)
+{
+    const int filterType = data::GetString(QStringLiteral("select filter_order_type_number from fm_order_type where order_type_number=")
+                                           + QString::number(type))
+                               .trimmed()
+                               .toInt();
+    if (filterType <= 0) {
+        TKTOrder *w = LoadOrCreateFrm(type);
+        w->initFormShowMdi(true);
+        if (w->initQuery(type) < 0) {
+            w->closeFailed();
+            return;
+        }
+        setTabCaption(*w, true);
+        return;
+    }
+
+    // The filter window asks for the conditions first; it is released at the end.
+    std::unique_ptr<TKTOrder> filter(new TKTOrder());
+    filter->hide();
+    filter->bDont_free_tables = true;
+    filter->bShow_Modal = true;
+    filter->iFilter_Query_order_type_number = type;
+    if (filter->initQuery(filterType) > 0) {
+        filter->initFormShowModal();
+        filter->showModal();
+    }
+    if (!filter->bDirty)
+        return;
+
+    TKTOrder *target = LoadOrCreateFrm(type);
+    target->sFilter_Caption = filter->initFilterCaption();
+    target->initFormShowMdi(true);
+    target->iDocStat = 3;
+    target->clearGate();
+    target->iOrder_type_number = type;
+    if (!buildSteps(*target)) {
+        target->closeFailed();
+        return;
+    }
+    TClientDataSet tables;
+    tables.cloneCursor(filter->cds_table, true);
+    tables.setFiltered(false);
+    for (tables.first(); !tables.eof(); tables.next()) {
+        const int t = intField(tables, "table_number");
+        if (t > 0 && t < filter->iTable_count && filter->aCds_Table[size_t(t)])
+            target->addCopiedTable(tables.fieldByName(QStringLiteral("table_formula_name"))->asString(), *filter->aCds_Table[size_t(t)]);
+    }
+    if (target->frame5_beforeLoadData() < 0 || target->frame6_loadData(3) < 0) {
+        target->closeFailed();
+        return;
+    }
+    target->openGate();
+    setTabCaption(*target, true);
+}
+
+TKTOrder *OpenModalQueryWindow(int type, QWidget *owner)
+{
+    TKTOrder *w = floatingQuery(type, owner);
+    if (!w)
+        return nullptr;
+    placeInside(*w, owner, QPoint(-1, -1));
+    w->show();
+    w->raise();
+    return w;
+}
+
+void OpenModalAppendWindow(int type)
+{
+    TKTOrder *w = LoadOrCreateFrm(type);
+    w->hide();
+    w->bDont_free_tables = true;
+    w->iDocStat = 1;
+    w->clearGate();
+    w->iOrder_type_number = type;
+    if (buildSteps(*w)) {
+        w->initFormShowModal();
+        if (w->frame5_beforeLoadData() >= 0) {
+            do {
+                // A window that closed into the form cache is still in use here.
+                if (shell::KTDM)
+                    shell::KTDM->forgetCachedFrm(w);
+                w->clearGate();
+                if (w->frame6_loadData(w->iDocStat) < 0)
+                    break;
+                w->openGate();
+                w->showModal();
+            } while (w->bDirty && w->bNext);
+        }
+    }
+    if (w->bFrmCache && shell::KTDM) {
+        w->hide();
+        w->bDont_free_tables = false;
+        shell::KTDM->forgetCachedFrm(w);
+        shell::KTDM->CacheFrm(w, type);
+    } else {
+        delete w;
+    }
+}
+
+void OpenMessageWindow(int type, int talking_employee_number, bool activate)
+{
+    TKTOrder *w = LoadOrCreateFrm(type);
+    w->iDocStat = 3;
+    w->initFormShowMdi(false);
+    w->clearGate();
+    w->iOrder_type_number = type;
+    w->iMessage_Talking_Employee_Number = talking_employee_number;
+    if (!buildSteps(*w) || w->frame5_beforeLoadData() < 0 || w->frame6_loadData(3) < 0) {
+        w->closeFailed();
+        return;
+    }
+    w->openGate();
+    setTabCaption(*w, activate);
+    w->bDirty = w->bNext = false;
+}
+
+void OpenWindow(const QString &function_name, int order_type_number, QWidget *owner)
+{
+    if (order_type_number <= 0)
+        return;
+    try {
+        if (function_name == QLatin1String("kt_order"))
+            OpenAppendWindow(order_type_number);
+        else if (function_name == QLatin1String("kt_query"))
+            OpenQueryWindow(order_type_number);
+        else if (function_name == QLatin1String("kt_modal_query"))
+            OpenModalQueryWindow(order_type_number, owner);
+        else if (function_name == QLatin1String("kt_modal_append"))
+            OpenModalAppendWindow(order_type_number);
+    } catch (const std::exception &e) {
+        data::XSaveErrorMessage(order_type_number, 0,
+                                QStringLiteral("frame1_initData  ") + function_name + QStringLiteral("   ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void installWindowOpeners()
+{
+    shell::WindowOpeners &o = shell::windowOpeners();
+    o.openWindow = OpenWindow;
+    o.openMessageWindow = OpenMessageWindow;
+    o.openFloatingDocument = [](int type, int number, QWidget *owner, QPoint at) {
+        auto *w = new TKTOrder(owner);
+        w->hide();
+        w->bShow_Modal = true;
+        if (w->initModifyDoc(type, number) < 0) {
+            delete w;
+            return;
+        }
+        w->initFormShowModal();
+        placeInside(*w, owner, at);
+        w->show();
+        w->raise();
+    };
+    o.prepareQuery = [](int type, QWidget *owner) {
+        shell::PreparedWindow prepared;
+        if (TKTOrder *w = floatingQuery(type, owner)) {
+            placeInside(*w, owner, QPoint(-1, -1));
+            prepared.window = w;
+            prepared.remind = w->bMain_remind;
+            prepared.remindToday = w->bMain_remind_show_today;
+            prepared.warningCount = w->iMain_warning_count;
+            prepared.warningToday = w->bMain_warning_show_today;
+        }
+        return prepared;
+    };
+}
+
+} // namespace kt::document

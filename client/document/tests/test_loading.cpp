@@ -1,0 +1,244 @@
+#include "documentfixture.h"
+
+#include <QDate>
+#include <QTabWidget>
+
+using namespace kt::document;
+using namespace kt::document::testing;
+using kt::dataset::TClientDataSet;
+
+namespace {
+
+class Loading : public DocumentFixture {
+protected:
+    static TClientDataSet &table(TKTOrder &w, const char *name)
+    {
+        const int t = w.findTableByName(QLatin1String(name));
+        EXPECT_GT(t, 0) << name;
+        return *w.aCds_Table[size_t(std::max(t, 0))];
+    }
+
+    static QString text(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asString(); }
+    static int number(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asInteger(); }
+
+    static void expectUnchanged(TKTOrder &w)
+    {
+        for (int t = 1; t < w.iTable_count; ++t)
+            if (TClientDataSet *ds = w.aCds_Table[size_t(t)]; ds && ds->active())
+                EXPECT_EQ(ds->changeCount(), 0) << "table " << t << " counts as changed after loading";
+        EXPECT_FALSE(w.bDirty);
+    }
+
+    // Changes a row of the session's metadata set, as a changed installation would deliver it.
+    void setTableRow(int type, int table, const char *field, const QString &value)
+    {
+        ASSERT_TRUE(dm.kt_table.locate(QStringLiteral("order_type_number;table_number"), QVariantList{type, table}));
+        dm.kt_table.edit();
+        dm.kt_table.fieldByName(QLatin1String(field))->setValue(value);
+        dm.kt_table.post();
+    }
+
+};
+
+} // namespace
+
+TEST_F(Loading, ANewPurchaseOrderStartsWithOneMasterRowAndEmptyDetails)
+{
+    TKTOrder *w = openNew(201);
+    ASSERT_TRUE(w) << presenter.messages.join('\n').toStdString();
+
+    const QStringList head = backend->queriesOf(QStringLiteral("im_order_head"));
+    ASSERT_EQ(head.size(), 1);
+    EXPECT_EQ(head.first(), QStringLiteral(" select a.* from im_order_head as a where 1=1  and 1=0"));
+    const QStringList items = backend->queriesOf(QStringLiteral("im_order_item"));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(items.first().contains(QStringLiteral("where 1=1  and 1=0 order by a.item_index"))) << items.first().toStdString();
+    EXPECT_EQ(backend->queriesOf(QStringLiteral("dd_unit")),
+              QStringList{QStringLiteral(" select unit_number, unit_name from dd_unit where 1=1  order by unit_number")})
+        << "look-up tables load whole";
+    for (const QString &q : backend->queries)
+        EXPECT_FALSE(q.contains(QStringLiteral("[search_condition]"), Qt::CaseInsensitive)) << q.toStdString();
+
+    TClientDataSet &master = table(*w, "head");
+    ASSERT_EQ(master.recordCount(), 1);
+    EXPECT_EQ(number(master, "order_number"), -1);
+    EXPECT_EQ(number(master, "order_type_number"), 201);
+    EXPECT_EQ(number(master, "f_delete"), 0);
+    EXPECT_EQ(master.fieldByName(QStringLiteral("order_date"))->asDateTime().date(), QDate::currentDate()) << "init_data_str 当天";
+    EXPECT_EQ(text(master, "remark"), QStringLiteral("新采购订单")) << "the after-load formula";
+    EXPECT_EQ(w->findVarValueByName(QStringLiteral("load_count")).toInt(), 1) << "the before-load formula";
+    EXPECT_TRUE(table(*w, "item").isEmpty());
+    EXPECT_EQ(w->iMaster_table, 1);
+    EXPECT_EQ(w->iOrder_number, -1);
+
+    EXPECT_EQ(w->windowCaption(), QStringLiteral("采购订单【新建】"));
+    QTabWidget *tabs = main->mainPage();
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(main->pageTag(0), w->windowTag());
+    EXPECT_EQ(tabs->tabText(0), w->windowCaption());
+    expectUnchanged(*w);
+    EXPECT_TRUE(w->bOrderStartScroll && w->bOrderEditValueChanged) << "the reaction gate opens after loading";
+}
+
+TEST_F(Loading, AnExistingPurchaseOrderLoadsByItsNumber)
+{
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w) << presenter.messages.join('\n').toStdString();
+    EXPECT_EQ(backend->queriesOf(QStringLiteral("im_order_head")),
+              QStringList{QStringLiteral(" select a.* from im_order_head as a where 1=1  and a.order_number=1")});
+    TClientDataSet &items = table(*w, "item");
+    ASSERT_EQ(items.recordCount(), 3);
+    EXPECT_EQ(number(items, "item_index"), 1) << "detail tables start on their first row";
+    EXPECT_EQ(text(items, "material_name"), QStringLiteral("六角螺栓 M8"));
+    EXPECT_EQ(w->aMax_item_number[2], 3);
+    EXPECT_EQ(w->aMax_item_index[2], 3);
+    EXPECT_EQ(text(table(*w, "head"), "remark"), QStringLiteral("首批五金件")) << "the new-order note is not written over a loaded one";
+    EXPECT_EQ(w->findVarValueByName(QStringLiteral("line_count")).toInt(), 3);
+    EXPECT_EQ(w->windowCaption(), QStringLiteral("采购订单【未审核】"));
+    expectUnchanged(*w);
+}
+
+TEST_F(Loading, VerifyStatesInTheCaption)
+{
+    struct Case {
+        int verifyClass, verified;
+        const char *caption;
+    };
+    for (const Case c : {Case{0, 0, "采购订单【未审核】"}, Case{1, 0, "采购订单【部分审核】"}, Case{1, 1, "采购订单【已审核】"}}) {
+        sql(QStringLiteral("update im_order_head set verify_class_number = %1, f_verify = %2 where order_number = 1").arg(c.verifyClass).arg(c.verified));
+        TKTOrder *w = openExisting(201, 1);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowCaption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(w->iOld_verify_class_number, c.verifyClass);
+        delete w;
+    }
+}
+
+TEST_F(Loading, AMissingDocumentOrAMissingRightStopsTheWindow)
+{
+    EXPECT_EQ(openExisting(201, 999), nullptr);
+    EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("采购订单|该记录不存在")});
+    EXPECT_EQ(main->mainPage()->count(), 0) << "no tab for a window that did not open";
+
+    presenter.messages.clear();
+    changeRights(QStringLiteral("update pv_order_type set f_new = 0 where order_type_number = 201 and role_number = 1"));
+    EXPECT_EQ(openNew(201), nullptr);
+    EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("采购订单|没有新增权限")});
+
+    presenter.messages.clear();
+    changeRights(QStringLiteral("update pv_order_type set f_view = 0 where order_type_number = 201 and role_number = 1"));
+    backend->queries.clear();
+    EXPECT_EQ(openExisting(201, 1), nullptr);
+    EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("采购订单|没有查看权限")});
+    EXPECT_TRUE(backend->queriesOf(QStringLiteral("im_order_head")).isEmpty()) << "nothing is loaded without the right to view";
+
+    presenter.messages.clear();
+    EXPECT_EQ(openNew(4711), nullptr) << "a type without metadata";
+    EXPECT_TRUE(presenter.messages.isEmpty());
+    EXPECT_EQ(errorLogLines(QStringLiteral("frame1_initData error_pos:3")), 1);
+}
+
+TEST_F(Loading, TheQueryWindowShowsOnlyOwnDocumentsWhenTheRoleSaysSo)
+{
+    sql(QStringLiteral("insert into dd_employee (employee_number, employee_name, dept_number, role_number) values (2, '采购员', 1, 1);"
+                       "insert into im_order_head (order_number, order_type_number, order_id, order_date, vendor_number, operator_number, f_delete)"
+                       " values (2, 201, 'PO-2024-0002', '2024-07-01', 2, 2, 0)"));
+    TKTOrder *all = openQuery(301);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(table(*all, "list").recordCount(), 2);
+
+    changeRights(QStringLiteral("update pv_order_type set f_view_self = 1 where order_type_number = 201 and role_number = 1"));
+    backend->queries.clear();
+    TKTOrder *own = openQuery(301);
+    ASSERT_TRUE(own);
+    const QStringList list = backend->queriesOf(QStringLiteral("im_order_head"));
+    ASSERT_EQ(list.size(), 1);
+    ASSERT_FALSE(Session().list_view_self_sql.isEmpty());
+    EXPECT_TRUE(list.first().contains(QStringLiteral("where head.order_type_number = 201 ") + Session().list_view_self_sql))
+        << list.first().toStdString();
+    TClientDataSet &rows = table(*own, "list");
+    ASSERT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(text(rows, "order_id"), QStringLiteral("PO-2024-0001"));
+    EXPECT_EQ(own->windowCaption(), QStringLiteral("采购订单查询"));
+}
+
+TEST_F(Loading, AListEditedInAGridGetsItsQueryGeneratedOnce)
+{
+    TKTOrder *w = openQuery(102);
+    ASSERT_TRUE(w);
+    const QString generated = QStringLiteral(" select a.*,0 as update_flag,customer_number as update_index  from dd_customer as a where 1=1 ");
+    EXPECT_EQ(backend->queriesOf(QStringLiteral("dd_customer")), QStringList{generated});
+    ASSERT_TRUE(w->cds_table.locate(QStringLiteral("table_number"), 1));
+    EXPECT_EQ(w->cds_table.fieldByName(QStringLiteral("select_sql"))->asString(),
+              QStringLiteral(" select a.*,0 as update_flag,customer_number as update_index  from dd_customer as a where 1=1 [search_condition]"))
+        << "kept with its marker for later searches";
+    TClientDataSet &customers = table(*w, "customer");
+    EXPECT_EQ(customers.recordCount(), 2);
+    EXPECT_TRUE(customers.filtered());
+    EXPECT_EQ(w->iMaster_list_table_number, 1);
+    EXPECT_EQ(w->iStart_Update_index, 2);
+    EXPECT_EQ(w->windowCaption(), QStringLiteral("客户资料"));
+    expectUnchanged(*w);
+}
+
+TEST_F(Loading, DictionaryCaptionsNameTheRecord)
+{
+    TKTOrder *fresh = openNew(101);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->windowCaption(), QStringLiteral("物料资料【新建】"));
+    TKTOrder *bolt = openExisting(101, 1);
+    ASSERT_TRUE(bolt);
+    EXPECT_EQ(bolt->windowCaption(), QStringLiteral("物料资料【六角螺栓 M8】"));
+    EXPECT_EQ(number(table(*bolt, "material"), "material_number"), 1);
+    expectUnchanged(*bolt);
+}
+
+TEST_F(Loading, FilterFormulasEditTheLoadQuery)
+{
+    setTableRow(201, 3, "filter_formula", QStringLiteral("XSetSqlCondition('[search_condition]', ' and unit_number <= 2'); result := 1;"));
+    TKTOrder *w = openNew(201);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(backend->queriesOf(QStringLiteral("dd_unit")),
+              QStringList{QStringLiteral(" select unit_number, unit_name from dd_unit where 1=1  and unit_number <= 2  order by unit_number")});
+    EXPECT_EQ(table(*w, "unit").recordCount(), 2);
+}
+
+TEST_F(Loading, TheGateKeepsFormulasFromRunningThemselvesAgain)
+{
+    // Each run counts once and goes back to the first line, which is itself a scroll.
+    setTableRow(201, 2, "after_scroll_formula",
+                QStringLiteral("XSetValue('var', 'load_count', XFieldAsInt('var', 'load_count') + 1);\n"
+                               "XFirst('item');\n"
+                               "result := 1;"));
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->findVarValueByName(QStringLiteral("load_count")).toInt(), 2) << "once from the before-load formula, once at load";
+    TClientDataSet &items = table(*w, "item");
+    items.next();
+    EXPECT_EQ(w->findVarValueByName(QStringLiteral("load_count")).toInt(), 3) << "the formula's own scroll does not run it again";
+    EXPECT_EQ(number(items, "item_index"), 1);
+    EXPECT_TRUE(w->bOrderStartScroll && w->bOrderEditValueChanged);
+
+    // While the window is not reacting, scrolling runs nothing.
+    w->bOrderStartScroll = false;
+    items.last();
+    EXPECT_EQ(w->findVarValueByName(QStringLiteral("load_count")).toInt(), 3);
+}
+
+TEST_F(Loading, TheChangeMonitorKeepsWhatWasLoaded)
+{
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w);
+    const int column = w->findComByName(QStringLiteral("col_material_id"));
+    ASSERT_GT(column, 0);
+    EXPECT_EQ(w->aCom[size_t(column)].old_editbutton_value,
+              QStringLiteral("vorn_key_field_start1M001vorn_key_field_end1"
+                             "vorn_key_field_start2M002vorn_key_field_end2"
+                             "vorn_key_field_start4M004vorn_key_field_end4"));
+
+    // Without the monitor nothing is kept.
+    changeRights(QStringLiteral("update ss_order_type_company set f_monitor = 0 where order_type_number = 201"));
+    TKTOrder *plain = openExisting(201, 1);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->aCom[size_t(plain->findComByName(QStringLiteral("col_material_id")))].old_editbutton_value.isEmpty());
+}
