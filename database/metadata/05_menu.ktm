@@ -190,6 +190,14 @@ ss_main:
   function_name: kt_query
   order_type_number: 301
   main_image_number: 12
+ss_main:
+  main_number: 11202
+  main_caption: 按供应商查询采购订单
+  parent_number: 11200
+  type_number: 3
+  function_name: kt_query
+  order_type_number: 303
+  main_image_number: 12
 # 销售
 ss_main:
   main_number: 12000
@@ -305,6 +313,8 @@ pv_main:
   main_number: 11200
 pv_main:
   main_number: 11201
+pv_main:
+  main_number: 11202
 pv_main:
   main_number: 12000
 pv_main:

@@ -1,9 +1,11 @@
 // Takes pictures of the client's screens for the documentation: the sign-in
-// dialog and the main window with its menu page at two screen sizes, on a
-// fresh database of the starter company. Run offscreen:
+// dialog, the main window with its menu page at two screen sizes and the
+// purchase order as a new and as an existing document, on a fresh database
+// of the starter company. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen kt-screenshots OUTPUT_FOLDER
 
+#include "client/document/ktorder.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 #include "client/shell/appearance.h"
@@ -58,6 +60,32 @@ bool saveMainWindow(const QSize &size, const QString &path)
     return ok;
 }
 
+// The purchase order in its tab of the main window: a new one when number is
+// 0, else the stored order of that number.
+bool saveOrder(int number, const QString &path)
+{
+    shell::TMainFrmOne main;
+    main.resize(1280, 800);
+    main.show();
+    shell::TKTDM dm;
+    shell::KTDM = &dm;
+    main.initMain(dm);
+    main.showNormal();
+    main.resize(1280, 800);
+    auto *order = new document::TKTOrder(&main);
+    const int opened = number ? order->initModifyDoc(201, number) : order->initAppendDoc(201);
+    bool ok = opened >= 0;
+    if (ok) {
+        order->initFormShowMdi(true);
+        ok = save(&main, path);
+    } else {
+        std::fprintf(stderr, "the purchase order did not open\n");
+        delete order;
+    }
+    shell::KTDM = nullptr;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,5 +132,7 @@ int main(int argc, char **argv)
 
     ok = saveMainWindow(QSize(1280, 800), out.filePath(QStringLiteral("menu-1280x800.png"))) && ok;
     ok = saveMainWindow(QSize(1920, 1080), out.filePath(QStringLiteral("menu-1920x1080.png"))) && ok;
+    ok = saveOrder(0, out.filePath(QStringLiteral("purchase-order-new.png"))) && ok;
+    ok = saveOrder(1, out.filePath(QStringLiteral("purchase-order-existing.png"))) && ok;
     return ok ? 0 : 1;
 }

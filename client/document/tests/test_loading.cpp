@@ -1,5 +1,10 @@
 #include "documentfixture.h"
 
+#include "platform/widgets/bandedview.h"
+#include "platform/widgets/pagecontrol.h"
+#include "platform/widgets/viewcolumns.h"
+
+#include <QAction>
 #include <QDate>
 #include <QTabWidget>
 
@@ -96,6 +101,49 @@ TEST_F(Loading, AnExistingPurchaseOrderLoadsByItsNumber)
     EXPECT_EQ(w->findVarValueByName(QStringLiteral("line_count")).toInt(), 3);
     EXPECT_EQ(w->windowCaption(), QStringLiteral("采购订单【未审核】"));
     expectUnchanged(*w);
+}
+
+TEST_F(Loading, TheShippedPurchaseOrderBuildsItsControls)
+{
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w) << presenter.messages.join('\n').toStdString();
+    const auto com = [w](const char *name) { return w->aCom[size_t(std::max(w->findComByName(QLatin1String(name)), 0))].com; };
+
+    auto *pages = qobject_cast<kt::widgets::PageControl *>(com("page_main"));
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->pageCount(), 2);
+    EXPECT_EQ(pages->page(0)->caption(), QStringLiteral("明细"));
+    EXPECT_EQ(pages->page(1)->caption(), QStringLiteral("备注"));
+
+    auto *grid = qobject_cast<kt::widgets::BandedView *>(com("grid_items"));
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->bandCount(), 2);
+    EXPECT_EQ(grid->band(0)->caption(), QStringLiteral("物料"));
+    EXPECT_EQ(grid->band(1)->caption(), QStringLiteral("数量与金额"));
+    struct Column {
+        const char *field, *caption;
+        int band;
+        const char *footer; // the footer's text, empty for a column without a summary
+    };
+    const Column columns[] = {{"item_index", "序号", 0, ""},          {"material_id", "物料编码", 0, ""},
+                              {"material_name", "物料名称", 0, ""},   {"order_unit_number", "单位", 0, ""},
+                              {"order_quantity", "数量", 1, "302.00"}, {"unit_price", "单价", 1, ""},
+                              {"total_value_er", "金额", 1, "68.50"}};
+    for (const Column &c : columns) {
+        kt::widgets::ViewColumn *column = grid->columnByField(QLatin1String(c.field));
+        ASSERT_TRUE(column) << c.field;
+        EXPECT_EQ(column->caption(), QString::fromUtf8(c.caption)) << c.field;
+        EXPECT_EQ(grid->bandOf(column), c.band) << c.field;
+        EXPECT_EQ(grid->footerText(column), QString::fromUtf8(c.footer)) << c.field;
+    }
+
+    for (const auto &[name, caption] : {std::pair{"btn_append_row", "新增行"}, {"btn_delete_row", "删除行"}, {"btn_save", "保存"},
+                                        {"btn_close", "关闭"}}) {
+        auto *button = qobject_cast<QAction *>(com(name)); // toolbar buttons are actions of their bar
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(caption));
+    }
+    EXPECT_EQ(w->findVarValueByName(QStringLiteral("line_count")).toInt(), 3);
 }
 
 TEST_F(Loading, VerifyStatesInTheCaption)

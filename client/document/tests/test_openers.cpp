@@ -1,10 +1,12 @@
 #include "documentfixture.h"
 
 #include "client/document/openers.h"
+#include "client/shell/mainlist.h"
 #include "client/shell/windowopeners.h"
 
 #include <QApplication>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace kt::document;
@@ -263,4 +265,36 @@ TEST_F(Openers, MessageAndFloatingWindows)
     EXPECT_TRUE(floating->bShow_Modal);
     EXPECT_FALSE(floating->isHidden());
     EXPECT_EQ(tabs(), baseTabs + 2) << "a floating query takes no tab";
+}
+
+TEST_F(Openers, AMenuEntryOpensItsDocumentInATabAndTheCacheBringsItBack)
+{
+    main->showNormal();
+    auto *page = new kt::shell::TMain_List(main.get());
+    page->initData();
+    const int withMenu = tabs();
+    const auto click = [page](const QString &name) {
+        QWidget *w = page->findChild<QWidget *>(name);
+        ASSERT_TRUE(w) << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton);
+    };
+    click(QStringLiteral("com_block_11000"));
+    click(QStringLiteral("com_button_11101_type3")); // 采购订单
+    ASSERT_EQ(tabs(), withMenu + 1);
+    QPointer<TKTOrder> order = current();
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->iOrder_type_number, 201);
+    EXPECT_EQ(order->windowCaption(), QStringLiteral("采购订单【新建】"));
+    QObject *grid = order->aCom[size_t(order->findComByName(QStringLiteral("grid_items")))].com;
+
+    ASSERT_TRUE(order->close());
+    EXPECT_EQ(tabs(), withMenu);
+    backend->queries.clear();
+    click(QStringLiteral("com_button_11101_type3"));
+    EXPECT_EQ(current(), order.data()) << "the closed window comes back from the cache";
+    EXPECT_EQ(order->aCom[size_t(order->findComByName(QStringLiteral("grid_items")))].com, grid) << "nothing is built again";
+
+    onEachModal([](TKTOrder &filter) { filter.close(); });
+    click(QStringLiteral("com_button_11202_type3")); // 按供应商查询采购订单 asks for its filter first
+    EXPECT_EQ(tabs(), withMenu + 1) << "the cancelled filter window opens nothing";
 }
