@@ -3,6 +3,7 @@
 // Also the modal dialog a window is shown in.
 
 #include "client/document/ktorder.h"
+#include "client/document/documentsaver.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 #include "client/shell/ktdm.h"
@@ -91,10 +92,12 @@ void TKTOrder::showModal()
     }
 }
 
-int TKTOrder::saveData()
+int TKTOrder::saveData(bool b_delete, bool b_verify, bool b_verify_cancel)
 {
-    // The save side is not part of this build: nothing is written and the
-    // window stays open with its changes.
+    if (const DocumentSaver &saver = documentSaver(); saver.save)
+        return saver.save(*this, b_delete, b_verify, b_verify_cancel);
+    // No save side installed: nothing is written and the window stays open
+    // with its changes.
     foundation::ShowMsg(QStringLiteral("此版本尚不能保存单据，修改仍保留在窗口中。"), m_caption);
     return -1;
 }

@@ -286,8 +286,10 @@ public:
     void showModal();
     // 1 when the window may close, -1 when it stays open.
     int frame_closeCheckModify();
-    // Saves the document (the save side of the window); 1 on success.
-    int saveData();
+    // Saves, deletes (b_delete), verifies (b_verify) or cancels the
+    // verification (b_verify_cancel) of the document through the installed
+    // saver (documentsaver.h); 1 on success, -1 when refused or failed.
+    int saveData(bool b_delete = false, bool b_verify = false, bool b_verify_cancel = false);
     // Closes a window whose initialisation failed: it leaves its tab and is
     // released, never cached.
     void closeFailed();
@@ -304,6 +306,8 @@ public:
     void showColumnOf(int table, const QString &field);
     // The verify lock on or off for every component (verifylock.cpp).
     void applyVerifyLock(bool locked);
+    // The row walk of a list-table save that scripts read as "list_delta_update" (nullptr: none).
+    void setListWalk(dataset::TClientDataSet *walk) { m_listWalk = walk; }
     // Toolbar buttons shown by the document's state and the role's rights.
     void setButtonsByState();
 

@@ -4,6 +4,7 @@
 // "mainrole" names, XSetSqlCondition and the SQL helpers.
 
 #include "client/document/ktorder.h"
+#include "client/document/documentsaver.h"
 #include "client/data/dahelpers.h"
 #include "client/data/preparesql.h"
 #include "client/foundation/messages.h"
@@ -267,6 +268,13 @@ QVariant TKTOrder::callWindowFunction(const QString &upperName, std::span<const 
         return ds && ds->active() ? ds : nullptr;
     };
     auto missingRelative = [&](size_t flagAt) { return (flagOf(args, flagAt) == 1 && !fParent_form) || (flagOf(args, flagAt) == 2 && !fChild_form); };
+
+    // The save side answers its own functions.
+    if (const DocumentSaver &saver = documentSaver(); saver.scriptFunction) {
+        QVariant result;
+        if (saver.scriptFunction(*this, upperName, args, result))
+            return result;
+    }
 
     try {
         if (upperName == QLatin1String("XGETDATA")) {

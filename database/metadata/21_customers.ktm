@@ -120,3 +120,13 @@ fm_order_com:
 
 ss_order_type_company:
   f_purview: 0
+
+# A customer that documents name cannot be removed from the list.
+fm_order_deletecheck:
+  item_index: 1
+  field_name: customer_number
+  table_name: im_order_head
+  condition_sql: " and f_delete=0"
+  message_field: customer_name
+  message_use_caption: 单据
+  message_use_field: order_id

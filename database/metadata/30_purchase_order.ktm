@@ -25,6 +25,8 @@ fm_order_type:
     else
       XSetValue('var', 'line_count', XRecordCount('item'));
     result := 1;
+  num_rule_number: 1
+  order_num_field: order_id
 
 fm_order_var:
   var_number: 1
@@ -46,6 +48,7 @@ fm_order_table:
   table_name: im_order_item
   table_formula_name: item
   table_save_mode_number: 3
+  f_main_item: 1
   select_sql: |
     select a.*, m.material_id, m.material_name from im_order_item as a
     left join dd_material_master as m on m.material_number = a.material_number
@@ -332,3 +335,16 @@ pv_order_verify:
   verify_class_number: 1
   f_over_verify: 1
   f_verify_print: 1
+pv_order_verify:
+  role_number: 1
+  verify_class_number: 2
+  f_over_verify: 1
+  f_verify_print: 1
+
+# The order code: CG, the date and a counter that restarts every day.
+ss_num:
+  num_rule_number: 1
+  num_rule_name: 采购订单编号
+  num_rule_str: CG年年年年月月日日0000
+  date_str: ""
+  max_number: 0

@@ -1,0 +1,143 @@
+// Who may save, delete, verify or cancel a verification.
+
+#include "client/data/dahelpers.h"
+#include "client/foundation/session.h"
+#include "client/saving/savefields.h"
+#include "client/saving/saverun.h"
+#include "client/shell/maindata.h"
+
+#include <QWidget>
+
+namespace kt::saving {
+
+using foundation::Session;
+
+bool SaveRun::searchResultsOpen() const
+{
+    for (const char *name : {"Grid_Search", "Panel_Search_None"})
+        if (const QWidget *shown = w.findChild<QWidget *>(QLatin1String(name)); shown && shown->isVisible())
+            return true;
+    return false;
+}
+
+void SaveRun::findMaster()
+{
+    w.iMaster_table = -1;
+    for (const SaveTable &t : tables)
+        if (t.mode == 1)
+            w.iMaster_table = t.number;
+    w.sMaster_field = orderTypeText("master_field_name").trimmed();
+    TClientDataSet *m = master();
+    if (!m || m->isEmpty())
+        return;
+    if (hasField(*m, QStringLiteral("order_date")))
+        masterDate = m->fieldByName(QStringLiteral("order_date"))->value();
+    if (w.iDocStat != 1 && hasField(*m, w.sMaster_field))
+        w.iOrder_number = intField(*m, w.sMaster_field);
+}
+
+bool SaveRun::sharedBy(int operatorNumber, const char *flag) const
+{
+    if (!shell::MainDataSets || !shell::MainDataSets->cds_main_share.active())
+        return false;
+    TClientDataSet share;
+    share.cloneCursor(shell::MainDataSets->cds_main_share, true);
+    for (share.first(); !share.eof(); share.next())
+        if (intField(share, QStringLiteral("share_employee_number")) == operatorNumber && intField(share, QLatin1String(flag)) > 0)
+            return true;
+    return false;
+}
+
+bool SaveRun::ruleAllows(int self, int selfDept, int all, int operatorNumber) const
+{
+    if (self >= 1)
+        return operatorNumber == Session.employee_number;
+    if (selfDept >= 1) {
+        if (operatorNumber == Session.employee_number)
+            return true;
+        const QString dept = data::GetString(QStringLiteral("select dept_number from dd_employee where employee_number=")
+                                             + QString::number(operatorNumber)).trimmed();
+        if (dept.isEmpty() || !shell::MainDataSets || !shell::MainDataSets->cds_main_dept.active())
+            return false;
+        TClientDataSet depts;
+        depts.cloneCursor(shell::MainDataSets->cds_main_dept, true);
+        return depts.locate(QStringLiteral("dept_number"), dept.toInt());
+    }
+    return all > 0;
+}
+
+int SaveRun::checkSaveOrDeleteRights()
+{
+    TClientDataSet *m = master();
+    const bool hasRow = m && !m->isEmpty();
+    const bool verified = hasRow && (intField(*m, QStringLiteral("verify_class_number")) > 0 || intField(*m, QStringLiteral("f_verify")) > 0);
+    const int operatorNumber = hasRow ? intField(*m, QStringLiteral("operator_number")) : 0;
+    if (bDelete) {
+        if (w.iDocStat == 1)
+            return stop(QStringLiteral("尚未创建，不能删除"));
+        if (verified)
+            return stop(QStringLiteral("已经审核，不能删除"));
+        if (ruleAllows(pvInt("f_delete_self"), pvInt("f_delete_self_dept"), pvInt("f_delete"), operatorNumber)
+            || sharedBy(operatorNumber, "f_share_delete"))
+            return 1;
+        return stop(QStringLiteral("没有删除权限"));
+    }
+    if (verified && pvInt("f_modify_after_verify") < 1)
+        return stop(QStringLiteral("已经审核，不能修改"));
+    if (w.iDocStat == 1) {
+        if (pvInt("f_new") < 1)
+            return stop(QStringLiteral("没有新增权限"));
+        return 1;
+    }
+    if (operatorNumber < 1 || ruleAllows(pvInt("f_modify_self"), pvInt("f_modify_self_dept"), pvInt("f_modify"), operatorNumber)
+        || sharedBy(operatorNumber, "f_share_modify"))
+        return 1;
+    return stop(QStringLiteral("没有修改权限"));
+}
+
+int SaveRun::checkVerify()
+{
+    if (w.cds_verify.isEmpty())
+        return stop(QStringLiteral("没有审核权限"));
+    if (w.iDocStat == 1)
+        return stop(QStringLiteral("尚未保存，不能审核"));
+    const int highest = pvInt("max_verify_class_number");
+    const int old = w.iOld_verify_class_number;
+    if (highest == old)
+        return stop(QStringLiteral("该单据已经审核，不能再次审核"));
+    TClientDataSet levels;
+    levels.cloneCursor(w.cds_verify, true);
+    newVerifyLevel = 0;
+    if (levels.locate(QStringLiteral("verify_class_number"), old + 1)) {
+        newVerifyLevel = old + 1;
+    } else {
+        // A level further up, for a user who may skip levels.
+        for (levels.first(); !levels.eof(); levels.next()) {
+            if (intField(levels, QStringLiteral("f_over_verify")) > 0 && intField(levels, QStringLiteral("verify_class_number")) > old) {
+                newVerifyLevel = intField(levels, QStringLiteral("verify_class_number"));
+                break;
+            }
+        }
+        if (newVerifyLevel == 0)
+            return stop(QStringLiteral("没有该级审核权限"));
+    }
+    finalVerify = newVerifyLevel == highest;
+    return 1;
+}
+
+int SaveRun::checkCancelVerify()
+{
+    if (w.cds_verify.isEmpty())
+        return stop(QStringLiteral("没有撤销审核权限"));
+    TClientDataSet *m = master();
+    if (!m || m->isEmpty() || intField(*m, QStringLiteral("verify_class_number")) < 1)
+        return stop(QStringLiteral("该单据尚未审核"));
+    TClientDataSet levels;
+    levels.cloneCursor(w.cds_verify, true);
+    for (levels.first(); !levels.eof(); levels.next())
+        if (intField(levels, QStringLiteral("verify_class_number")) >= w.iOld_verify_class_number)
+            return 1;
+    return stop(QStringLiteral("没有撤销审核权限"));
+}
+
+} // namespace kt::saving

@@ -1,0 +1,476 @@
+#include "savefixture.h"
+
+#include "client/saving/docnumbering.h"
+
+#include <QDate>
+
+using namespace kt::saving;
+using namespace kt::saving::testing;
+using kt::dataset::TClientDataSet;
+using kt::document::TKTOrder;
+
+namespace {
+
+const QString kToday = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+
+class Saving : public SaveFixture {};
+
+} // namespace
+
+// ------------------------------------------------------------ documents
+
+TEST_F(Saving, ANewOrderGetsItsNumberCodeStampsAndLinesInOneWrite)
+{
+    TKTOrder *w = newOrder(3);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
+    ASSERT_EQ(saving->writes.size(), 1);
+    EXPECT_EQ(saving->writes.first().tables.mid(0, 3), (QStringList{QStringLiteral("im_order_head"), QStringLiteral("im_order_item"), QString()}));
+
+    EXPECT_EQ(rows(QStringLiteral("select order_number, order_id, order_type_number, operator_number, main_item_count, main_item_first_number, "
+                                  "main_item_value_er, f_verify from im_order_head where order_number=2")),
+              QStringList{QStringLiteral("2|CG") + kToday + QStringLiteral("0001|201|1|3|1|45|null")});
+    EXPECT_EQ(rows(QStringLiteral("select order_number, item_number, material_number, quantity, order_type_number from im_order_item "
+                                  "where order_number=2 order by item_number")),
+              (QStringList{QStringLiteral("2|1|1|10|201"), QStringLiteral("2|2|2|10|201"), QStringLiteral("2|3|3|10|201")}));
+
+    // The window now shows the stored document and nothing is pending.
+    EXPECT_EQ(w->iDocStat, 2);
+    EXPECT_EQ(w->iOrder_number, 2);
+    EXPECT_EQ(w->iSave_Type_number, 1);
+    EXPECT_EQ(table(*w, "head").fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("CG") + kToday + QStringLiteral("0001"));
+    EXPECT_EQ(table(*w, "head").fieldByName(QStringLiteral("operator_number"))->asInteger(), 1);
+    for (const char *name : {"head", "item"})
+        EXPECT_EQ(table(*w, name).changeCount(), 0) << name;
+    EXPECT_TRUE(w->bOrderStartScroll && w->bOrderEditValueChanged);
+    EXPECT_EQ(w->windowCaption(), QStringLiteral("采购订单【未审核】"));
+
+    // A second order of the day takes the next code; a change of the first keeps its code.
+    TKTOrder *second = newOrder(1);
+    ASSERT_EQ(second->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(table(*second, "head").fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("CG") + kToday + QStringLiteral("0002"));
+    set(table(*w, "head"), {{QStringLiteral("remark"), QStringLiteral("改过")}});
+    TClientDataSet &items = table(*w, "item");
+    items.last();
+    items.deleteRecord();
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select order_id, remark, modify_number, main_item_count from im_order_head where order_number=2")),
+              QStringList{QStringLiteral("CG") + kToday + QStringLiteral("0001|改过|1|2")});
+    EXPECT_EQ(rows(QStringLiteral("select item_number from im_order_item where order_number=2 order by item_number")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+TEST_F(Saving, AnUnchangedDocumentIsNotWritten)
+{
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->saveData(), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("未作修改"));
+    EXPECT_TRUE(saving->writes.isEmpty());
+    EXPECT_TRUE(w->bOrderEditValueChanged) << "the user can edit and save again";
+}
+
+TEST_F(Saving, RequiredValuesStopTheSaveWithTheComponentCaption)
+{
+    // The line grid of the order asks for at least one line.
+    ASSERT_TRUE(dm.kt_component.locate(QStringLiteral("order_type_number;component_number"), QVariantList{201, 14}));
+    dm.kt_component.edit();
+    dm.kt_component.fieldByName(QStringLiteral("save_check_str"))->setValue(QStringLiteral("非空"));
+    dm.kt_component.fieldByName(QStringLiteral("caption_name"))->setValue(QStringLiteral("订单明细"));
+    dm.kt_component.post();
+
+    TKTOrder *empty = newOrder(0);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->saveData(), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("订单明细 不能为空"));
+
+    TKTOrder *noMaterial = newOrder(2);
+    ASSERT_TRUE(noMaterial);
+    TClientDataSet &items = table(*noMaterial, "item");
+    items.last();
+    set(items, {{QStringLiteral("material_number"), QVariant()}});
+    items.first();
+    EXPECT_EQ(noMaterial->saveData(), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("物料编码 不能为空"));
+    EXPECT_EQ(items.fieldByName(QStringLiteral("item_number"))->asInteger(), 2) << "the grid moves to the line without a value";
+    EXPECT_TRUE(saving->writes.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")), QStringList{QStringLiteral("2")})
+        << "no document number is taken for a refused save";
+}
+
+TEST_F(Saving, QuantitiesInStockUnitsFollowTheUnitFactors)
+{
+    struct Case {
+        int unit, orderUnit;
+        QVariant factor1, factor2;
+        QString stored; // order_factor1|order_factor2|quantity
+    };
+    const Case cases[] = {
+        {2, 1, 3.0, 1.0, QStringLiteral("3|1|3.333333")},
+        {1, 1, 3.0, 2.0, QStringLiteral("1|1|10")},       // one unit: the factors become 1
+        {2, 1, 2.0, 5.0, QStringLiteral("2|5|25")},
+        {2, 1, QVariant(), 1.0, QStringLiteral("null|1|null")}, // no stock unit conversion: no quantity
+    };
+    TKTOrder *w = newOrder(0);
+    ASSERT_TRUE(w);
+    for (const Case &c : cases)
+        addLine(*w, {{QStringLiteral("material_number"), 1}, {QStringLiteral("order_quantity"), 10.0}, {QStringLiteral("unit_number"), c.unit},
+                     {QStringLiteral("order_unit_number"), c.orderUnit}, {QStringLiteral("order_factor1"), c.factor1},
+                     {QStringLiteral("order_factor2"), c.factor2}, {QStringLiteral("quantity"), 99.0}});
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    QStringList expected;
+    for (const Case &c : cases)
+        expected << c.stored;
+    EXPECT_EQ(rows(QStringLiteral("select order_factor1, order_factor2, quantity from im_order_item where order_number=2 order by item_number")),
+              expected);
+}
+
+TEST_F(Saving, VerifyRaisesTheLevelTheUserHolds)
+{
+    struct Case {
+        const char *name;
+        QString grants;  // pv_order_verify rows of role 1 for the purchase order: "level:over" …
+        int otherRoleLevel; // a level only another role holds (raises the highest level), 0: none
+        int from;
+        int to;          // expected level; 0 when refused
+        int fVerify;
+        QString message;
+    };
+    const Case cases[] = {
+        {"next level", QStringLiteral("1:0 2:0"), 0, 0, 1, 0, {}},
+        {"last level is final", QStringLiteral("1:0 2:0"), 0, 1, 2, 1, {}},
+        {"levels 2 and 3 held at level 1", QStringLiteral("2:0 3:0"), 3, 1, 2, 0, {}},
+        {"over-verify to the top", QStringLiteral("3:1"), 3, 1, 3, 1, {}},
+        {"next level not held", QStringLiteral("2:0"), 0, 0, 0, 0, QStringLiteral("没有该级审核权限")},
+        {"already at the top", QStringLiteral("1:0 2:0"), 0, 2, 0, 1, QStringLiteral("该单据已经审核，不能再次审核")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString grants = QStringLiteral("delete from pv_order_verify where order_type_number=201");
+        for (const QString &g : c.grants.split(QLatin1Char(' ')))
+            grants += QStringLiteral(";insert into pv_order_verify (order_type_number, role_number, verify_class_number, f_over_verify) "
+                                     "values (201, 1, %1, %2)")
+                          .arg(g.section(QLatin1Char(':'), 0, 0), g.section(QLatin1Char(':'), 1));
+        if (c.otherRoleLevel > 0)
+            grants += QStringLiteral(";insert into pv_order_verify (order_type_number, role_number, verify_class_number, f_over_verify) "
+                                     "values (201, 2, %1, 0)")
+                          .arg(c.otherRoleLevel);
+        changeRights(grants);
+        sql(QStringLiteral("update im_order_head set verify_class_number=%1, f_verify=%2 where order_number=1")
+                .arg(c.from)
+                .arg(c.to == 0 ? c.fVerify : 0));
+        presenter.messages.clear();
+        TKTOrder *w = openExisting(201, 1);
+        ASSERT_TRUE(w) << messages().toStdString();
+        const int result = w->saveData(false, true, false);
+        if (c.to == 0) {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(lastMessage(), c.message);
+            EXPECT_EQ(rows(QStringLiteral("select verify_class_number from im_order_head where order_number=1")), QStringList{QString::number(c.from)});
+        } else {
+            EXPECT_EQ(result, 1) << messages().toStdString();
+            EXPECT_EQ(rows(QStringLiteral("select verify_class_number, f_verify, verify_number from im_order_head where order_number=1")),
+                      QStringList{QStringLiteral("%1|%2|1").arg(c.to).arg(c.fVerify)});
+            EXPECT_EQ(w->iSave_Type_number, 4);
+        }
+        w->close();
+    }
+}
+
+TEST_F(Saving, CancellingAVerificationWithdrawsEveryLevel)
+{
+    TKTOrder *unverified = openExisting(201, 1);
+    ASSERT_TRUE(unverified);
+    EXPECT_EQ(unverified->saveData(false, false, true), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("该单据尚未审核"));
+    unverified->close();
+
+    sql(QStringLiteral("update im_order_head set verify_class_number=2, f_verify=1, verify_number=1, "
+                       "verify_datetime='2024-06-04 10:00:00' where order_number=1"));
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->saveData(false, false, true), 1) << messages().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select verify_class_number, f_verify, verify_number, verify_datetime from im_order_head where order_number=1")),
+              QStringList{QStringLiteral("0|0|null|null")});
+    EXPECT_EQ(w->iSave_Type_number, 5);
+    EXPECT_EQ(table(*w, "head").fieldByName(QStringLiteral("f_verify"))->asInteger(), 0);
+}
+
+TEST_F(Saving, DeletingMarksRowsThatHaveFDeleteAndRemovesOthers)
+{
+    TKTOrder *fresh = newOrder(1);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->saveData(true, false, false), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("尚未创建，不能删除"));
+
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w);
+    presenter.answer = kt::foundation::IDCANCEL;
+    EXPECT_EQ(w->saveData(true, false, false), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("确定要删除吗？"));
+    EXPECT_TRUE(saving->writes.isEmpty());
+
+    presenter.answer = kt::foundation::IDOK;
+    ASSERT_EQ(w->saveData(true, false, false), 1) << messages().toStdString();
+    EXPECT_TRUE(w->bDelete);
+    EXPECT_EQ(w->iSave_Type_number, 3);
+    EXPECT_EQ(rows(QStringLiteral("select f_delete, delete_number from im_order_head where order_number=1")), QStringList{QStringLiteral("1|1")});
+    EXPECT_EQ(rows(QStringLiteral("select f_delete from im_order_item where order_number=1")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+}
+
+TEST_F(Saving, DeletingRemovesLinesOfATableWithoutFDelete)
+{
+    // The lines' stored copy is read without the column.
+    ASSERT_TRUE(dm.kt_table.locate(QStringLiteral("order_type_number;table_number"), QVariantList{201, 2}));
+    set(dm.kt_table, {{QStringLiteral("save_sql"),
+                       QStringLiteral(" select a.order_number, a.item_number, a.material_number from im_order_item as a where 1=1 [search_condition]")}});
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->saveData(true, false, false), 1) << messages().toStdString();
+    EXPECT_TRUE(rows(QStringLiteral("select item_number from im_order_item where order_number=1")).isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select f_delete from im_order_head where order_number=1")), QStringList{QStringLiteral("1")});
+}
+
+// ------------------------------------------------------------ the write
+
+namespace {
+
+class ChangeSets : public SaveFixture, public ::testing::WithParamInterface<int> {
+protected:
+    // Direct tables beside the order, each with one new row to write.
+    void addDirectTables(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            const QString name = QStringLiteral("scratch_%1").arg(i);
+            sql(QStringLiteral("create table %1 (k integer, v varchar(20))").arg(name));
+            dm.kt_table.append();
+            set(dm.kt_table, {{QStringLiteral("order_type_number"), 201}, {QStringLiteral("table_number"), 10 + i},
+                              {QStringLiteral("table_name"), name}, {QStringLiteral("table_formula_name"), name},
+                              {QStringLiteral("table_save_mode_number"), 4},
+                              {QStringLiteral("select_sql"), QStringLiteral(" select k, v from %1 where 1=1 [search_condition]").arg(name)}});
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(ChangeSets, TwelveSetsGoInOneWriteAndAThirteenthRefuses)
+{
+    const int direct = GetParam();
+    addDirectTables(direct);
+    TKTOrder *w = newOrder(1);
+    ASSERT_TRUE(w);
+    for (int i = 1; i <= direct; ++i) {
+        TClientDataSet &ds = table(*w, QStringLiteral("scratch_%1").arg(i).toLatin1().constData());
+        ds.append();
+        set(ds, {{QStringLiteral("k"), i}, {QStringLiteral("v"), QStringLiteral("行%1").arg(i)}});
+    }
+    const int sets = 2 + direct;
+    if (sets <= 12) {
+        ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+        ASSERT_EQ(saving->writes.size(), 1);
+        EXPECT_EQ(saving->writes.first().tables.count(QString()), 12 - sets);
+        EXPECT_EQ(rows(QStringLiteral("select v from scratch_%1").arg(direct)), QStringList{QStringLiteral("行%1").arg(direct)});
+    } else {
+        EXPECT_EQ(w->saveData(), -1);
+        EXPECT_EQ(lastMessage(), QStringLiteral("保存表太多，无法保存"));
+        EXPECT_TRUE(saving->writes.isEmpty());
+        EXPECT_TRUE(rows(QStringLiteral("select order_number from im_order_head where order_number>1")).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saving, ChangeSets, ::testing::Values(10, 11));
+
+TEST_F(Saving, ThreeRefusedWritesThenTheFourthCarriesTheSameRows)
+{
+    TKTOrder *w = newOrder(2);
+    ASSERT_TRUE(w);
+    saving->refuseWrites = 3;
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saving->writes.size(), 4);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(saving->writes[i].tables, saving->writes[0].tables);
+        EXPECT_EQ(saving->writes[i].deltas, saving->writes[0].deltas) << "attempt " << i + 1;
+    }
+    EXPECT_EQ(pauses, QStringList{QStringLiteral("1000 ms after 3 writes")});
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from im_order_item where order_number=2")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(Saving, FourRefusedWritesKeepTheEditsForTheNextTry)
+{
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w);
+    set(table(*w, "head"), {{QStringLiteral("remark"), QStringLiteral("第二批")}});
+    saving->refuseWrites = 4;
+    EXPECT_EQ(w->saveData(), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("无法保存，可能服务器忙或同时有其他人编辑此记录，请稍候再试"));
+    EXPECT_EQ(table(*w, "head").changeCount(), 1);
+    EXPECT_EQ(rows(QStringLiteral("select remark from im_order_head where order_number=1")), QStringList{QStringLiteral("首批五金件")});
+
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select remark from im_order_head where order_number=1")), QStringList{QStringLiteral("第二批")});
+}
+
+TEST_F(Saving, TheSecondOfTwoUsersOnOneDocumentIsRefused)
+{
+    TKTOrder *first = openExisting(201, 1);
+    TKTOrder *second = openExisting(201, 1);
+    ASSERT_TRUE(first && second);
+    set(table(*first, "head"), {{QStringLiteral("remark"), QStringLiteral("甲改的")}});
+    set(table(*second, "head"), {{QStringLiteral("tax_rate"), 6.0}});
+    TClientDataSet &items = table(*first, "item");
+    items.first();
+    set(items, {{QStringLiteral("order_quantity"), 120.0}});
+
+    ASSERT_EQ(first->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(second->saveData(), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("本单据刚被修改，请重新打开此单据"));
+    EXPECT_EQ(rows(QStringLiteral("select remark, tax_rate from im_order_head where order_number=1")), QStringList{QStringLiteral("甲改的|13")});
+    EXPECT_EQ(rows(QStringLiteral("select order_quantity, quantity from im_order_item where order_number=1 and item_number=1")),
+              QStringList{QStringLiteral("120|120")});
+    EXPECT_EQ(table(*second, "head").changeCount(), 1) << "the refused user's edit stays in the window";
+
+    // The first user saves again: its window carries the stamps of its own save.
+    set(table(*first, "head"), {{QStringLiteral("remark"), QStringLiteral("甲又改")}});
+    ASSERT_EQ(first->saveData(), 1) << messages().toStdString();
+}
+
+// ------------------------------------------------------------ list tables
+
+namespace {
+
+class CustomerList : public SaveFixture {
+protected:
+    void SetUp() override
+    {
+        SaveFixture::SetUp();
+        w = openQuery(102);
+        ASSERT_TRUE(w) << messages().toStdString();
+        list = &table(*w, "customer");
+    }
+
+    // A row appended the way the list's append action does.
+    void addCustomer(int index, const QString &id, const QString &name)
+    {
+        list->append();
+        set(*list, {{QStringLiteral("update_flag"), 2}, {QStringLiteral("update_index"), index}, {QStringLiteral("customer_id"), id},
+                    {QStringLiteral("customer_name"), name}});
+    }
+
+    void removeCustomer(int number)
+    {
+        ASSERT_TRUE(list->locate(QStringLiteral("customer_number"), number));
+        set(*list, {{QStringLiteral("update_flag"), -1}});
+    }
+
+    TKTOrder *w = nullptr;
+    TClientDataSet *list = nullptr;
+};
+
+} // namespace
+
+TEST_F(CustomerList, NewRowsAreNumberedFromOneReservedBlock)
+{
+    sql(QStringLiteral("update ss_number set max_number=500 where table_name='dd_customer'"));
+    w->iStart_Update_index = 10;
+    addCustomer(11, QStringLiteral("C011"), QStringLiteral("甲"));
+    addCustomer(12, QStringLiteral("C012"), QStringLiteral("乙"));
+    addCustomer(13, QStringLiteral("C013"), QStringLiteral("丙"));
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select customer_number, customer_id from dd_customer where customer_number>=500 order by customer_number")),
+              (QStringList{QStringLiteral("500|C011"), QStringLiteral("501|C012"), QStringLiteral("502|C013")}));
+    EXPECT_EQ(rows(QStringLiteral("select max_number from ss_number where table_name='dd_customer'")), QStringList{QStringLiteral("503")});
+    EXPECT_EQ(list->changeCount(), 0);
+    TClientDataSet all;
+    all.cloneCursor(*list, true);
+    for (all.first(); !all.eof(); all.next())
+        EXPECT_EQ(all.fieldByName(QStringLiteral("update_flag"))->asInteger(), 0);
+}
+
+TEST_F(CustomerList, ChangedAndRemovedRowsReachTheirStoredRows)
+{
+    ASSERT_TRUE(list->locate(QStringLiteral("customer_number"), 2));
+    set(*list, {{QStringLiteral("update_flag"), 1}, {QStringLiteral("phone"), QStringLiteral("021-1")}});
+    removeCustomer(1);
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select customer_number, phone, modify_number from dd_customer order by customer_number")),
+              QStringList{QStringLiteral("2|021-1|1")});
+}
+
+TEST_F(CustomerList, ACustomerThatAnOrderNamesStaysInTheList)
+{
+    sql(QStringLiteral("update im_order_head set customer_number=1 where order_number=1"));
+    removeCustomer(1);
+    EXPECT_EQ(w->saveData(), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("东方机械厂 在 单据  PO-2024-0001  中已被使用，不能删除"));
+    EXPECT_EQ(list->fieldByName(QStringLiteral("customer_number"))->asInteger(), 1) << "the list shows the row again";
+    EXPECT_EQ(list->fieldByName(QStringLiteral("update_flag"))->asInteger(), 0);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from dd_customer")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(CustomerList, RepeatedCodesAreRefused)
+{
+    struct Case {
+        const char *name;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"a stored code", {QStringLiteral("C001")}},
+        {"twice in the edit", {QStringLiteral("C100"), QStringLiteral("C100")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int index = 20;
+        for (const QString &id : c.ids)
+            addCustomer(++index, id, QStringLiteral("新客户"));
+        EXPECT_EQ(w->saveData(), -1);
+        EXPECT_EQ(lastMessage(), QStringLiteral("编码 不能重复"));
+        list->cancelUpdates();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from dd_customer")), QStringList{QStringLiteral("2")});
+}
+
+// ------------------------------------------------------------ document codes
+
+TEST(DocumentCodes, RulesGiveCountersAndDateParts)
+{
+    struct Case {
+        QString rule;
+        int counter;
+        QDate date;
+        QString code, period;
+    };
+    const Case cases[] = {
+        {QStringLiteral("年年年年月月日日0000"), 13, {2013, 5, 7}, QStringLiteral("201305070013"), QStringLiteral("2013-05-07")},
+        {QStringLiteral("年年月月000"), 42, {2013, 12, 4}, QStringLiteral("1312042"), QStringLiteral("2013-12")},
+        {QStringLiteral("年年年年月月"), 8, {2013, 5, 7}, QStringLiteral("201305"), QStringLiteral("2013-05")},
+        {QStringLiteral("X0000"), 10000, {2013, 5, 7}, QStringLiteral("X0000"), QString()},
+        {QStringLiteral("A0B00"), 7, {2013, 5, 7}, QStringLiteral("A0B07"), QString()},
+        {QStringLiteral("年-月-日0"), 3, {2013, 10, 9}, QStringLiteral("3-0-93"), QStringLiteral("2013-10-09")},
+        {QStringLiteral("CG年年年年月月日日0000"), 1, {2013, 5, 8}, QStringLiteral("CG201305080001"), QStringLiteral("2013-05-08")},
+        {QStringLiteral("年年年0"), 5, {2013, 5, 7}, QStringLiteral("0135"), QStringLiteral("2013")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(formatDocumentCode(c.rule, c.counter, c.date), c.code) << c.rule.toStdString();
+        EXPECT_EQ(documentCodePeriod(c.rule, c.date), c.period) << c.rule.toStdString();
+    }
+}
+
+TEST_F(Saving, TheDailyCounterRestartsOnANewDay)
+{
+    sql(QStringLiteral("update ss_num set date_str='2013-05-07', max_number=12 where num_rule_number=1"));
+    saving->clock = QDateTime(QDate(2013, 5, 7), QTime(17, 30));
+    TKTOrder *late = newOrder(1);
+    ASSERT_EQ(late->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(table(*late, "head").fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("CG201305070013"));
+
+    saving->clock = QDateTime(QDate(2013, 5, 8), QTime(8, 0));
+    TKTOrder *early = newOrder(1);
+    ASSERT_EQ(early->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(table(*early, "head").fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("CG201305080001"));
+    EXPECT_EQ(rows(QStringLiteral("select date_str, max_number from ss_num where num_rule_number=1")), QStringList{QStringLiteral("2013-05-08|1")});
+    EXPECT_EQ(rows(QStringLiteral("select order_id from im_order_head where order_number>1 order by order_number")),
+              (QStringList{QStringLiteral("CG201305070013"), QStringLiteral("CG201305080001")}));
+}
