@@ -202,6 +202,8 @@ void TKTOrder::closeEvent(QCloseEvent *event)
         }
 
         step = QStringLiteral("5");
+        if (bScroll_Detail && fParent_form && fParent_form->fScroll_Load_Detail_Form == this)
+            fParent_form->fScroll_Load_Detail_Form = nullptr;
         if (intField(cds_order_type, "f_frm_cache") > 0 && shell::KTDM) {
             hide();
             bFrmCache = true;

@@ -57,10 +57,11 @@ TKTOrder::TKTOrder(QWidget *parent)
     modal_tool_bar->hide();
     outer->addWidget(modal_tool_bar);
     connect(modal_toolbar_close, &QToolButton::clicked, this, [this] { close(); });
-    connect(modal_toolbar_max, &QToolButton::clicked, this, [this] {
-        if (QWidget *w = window(); w && w != this)
-            w->isMaximized() ? w->showNormal() : w->showMaximized();
-    });
+    connect(modal_toolbar_max, &QToolButton::clicked, this, &TKTOrder::modal_toolbar_maxClick);
+    connect(modal_toolbar_right, &QToolButton::clicked, this, &TKTOrder::modal_toolbar_rightClick);
+    modal_toolbar_right->hide(); // only a detail window that follows a list docks
+    modal_tool_bar->installEventFilter(this);
+    modal_toolbar_caption->installEventFilter(this);
 
     main_BarDockControl = new widgets::BarDock(this);
     outer->addWidget(main_BarDockControl);

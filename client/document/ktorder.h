@@ -14,6 +14,7 @@
 #include "platform/dataset/datasource.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -267,8 +268,74 @@ public:
     // The action of a component (its row of cds_clone_component is current):
     // the before-formula, the window link or built-in procedure, the formula.
     int variable_action(int component_number);
-    // The window link or built-in procedure of the component; 0 when it has none.
+    // The built-in procedure of the component (actions.cpp): -1 ends the
+    // action (no after-formula), 0 when it has none.
     int runActionProcedure(int component_number);
+
+    // Scrolling and value-change reactions off for a while, as they were after.
+    class GatePause {
+    public:
+        explicit GatePause(TKTOrder &w);
+        ~GatePause();
+        GatePause(const GatePause &) = delete;
+        GatePause &operator=(const GatePause &) = delete;
+
+    private:
+        TKTOrder &m_w;
+        bool m_scroll, m_edit;
+    };
+    // The open working dataset of a table number, or nullptr.
+    dataset::TClientDataSet *tableAt(int t) const;
+    int tableSaveMode(int t) const;
+    QString tableName(int t) const; // the database table of a table number
+    // A column of the acting component's row (cds_clone_component).
+    QString textOfComponent(const char *field) const;
+    int intOfComponent(const char *field) const;
+
+    // ----- row actions (rowactions.cpp): 1 done, -1 nothing done
+    int variable_action_appendRow(int t);
+    int variable_action_InsertRow(int t);
+    int variable_action_copyRow(int t);
+    int variable_action_deleteRow(int t);
+    int variable_action_up(int t);
+    int variable_action_down(int t);
+
+    // ----- document and file procedures (actions.cpp)
+    int variable_action_new();
+    void variable_action_copyNew();
+    int variable_action_opendialog(int t);
+    int variable_action_load_file_to_field(int t);
+    int variable_action_save_field_to_file(int t);
+    int variable_action_append_file(const QString &s_file_path, int i_procedure, int t);
+    // Import and export of grids (excelactions.cpp).
+    int variable_action_ImportExcel();
+    int variable_action_exportGridTree();
+    // Picks the grid or tree list to export among several (their component
+    // numbers); the component number, or 0 when cancelled.
+    std::function<int(TKTOrder &w, const std::vector<int> &components)> exportChooser;
+
+    // ----- window links and navigation (windowlinks.cpp)
+    void runWindowLink(int style, int component_number);
+    void variable_action_button_mdi_append();
+    void variable_action_button_mdi_modify();
+    void variable_action_button_mdi_query();
+    void variable_action_button_modal_append();
+    void variable_action_button_modal_modify();
+    void variable_action_button_modal_query(bool b_modal);
+    void variable_action_button_delete_dd();
+    int variable_action_prior_doc();
+    int variable_action_next_doc();
+    int variable_action_Scroll_Load_Detail(int i_order_number);
+    // What a child window reports when it saved or closed (OnDocSave).
+    void updateList(bool b_dirty, int i_component_number, int i_update_type, TKTOrder *fm, const QString &s_list_field_name,
+                    int i_list_table_number, int i_doc_number);
+    void update_parent_form(bool b_dirty, int i_component_number, int i_update_type, TKTOrder *fm, const QString &s_master_field,
+                            int i_table, int i_order_number);
+    QPointer<TKTOrder> fScroll_Load_Detail_Form;
+    // The modal title bar (modaltitlebar.cpp).
+    void modal_toolbar_maxClick();
+    void modal_toolbar_rightClick();
+    bool dockedRight() const { return m_dockedRight; }
 
     // Reads the component row (of cds_clone_component) of a component number.
     bool locateComponent(int component_number);
@@ -316,6 +383,29 @@ protected:
 
 private:
     friend class ComponentBuilder;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool rightsEnforced() const;
+    bool refuseWithoutNewRight();
+    void reloadDocument();
+    int saveAndStartNew();
+    int passToParent(int component_number);
+    int appendUnlessLastEmpty(int t);
+    void numberNewRow(int t, dataset::TClientDataSet &ds);
+    bool rowIsReferenced(int t, dataset::TClientDataSet &ds);
+    QString listRowInUse(dataset::TClientDataSet &ds);
+    int moveRow(int t, int direction);
+    QString attachmentServerPath(const QDateTime &serverTime, const dataset::TClientDataSet &row, const QString &file) const;
+    int uploadAttachment(int t, int procedure);
+    int downloadAttachment(int t, int mode);
+    int stepToDocument(int direction);
+    bool mayExport();
+    std::vector<int> exportableComponents() const;
+    void relateChild(TKTOrder &child, int component_number, int t, bool report, const QString &listKey);
+    void showFloating(TKTOrder &child);
+    static QString textField(const dataset::TClientDataSet &ds, const char *field);
+    bool m_dockedRight = false;
+    QRect m_undockedGeometry, m_normalGeometry;
+    QPoint m_dragOffset;
     void resetState();
     int runEntry(int i_order_type_number, int docStat, const std::function<int()> &load, bool initData);
     void copyMetadata();

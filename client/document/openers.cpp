@@ -99,59 +99,83 @@ void OpenAppendWindow(int type)
     setTabCaption(*w, true);
 }
 
-void OpenQueryWindow(int type)
+FilterOutcome askQueryFilter(int type, TKTOrder *parent, std::unique_ptr<TKTOrder> &filter)
 {
+    filter.reset();
     const int filterType = data::GetString(QStringLiteral("select filter_order_type_number from fm_order_type where order_type_number=")
                                            + QString::number(type))
                                .trimmed()
                                .toInt();
-    if (filterType <= 0) {
-        TKTOrder *w = LoadOrCreateFrm(type);
-        w->initFormShowMdi(true);
-        if (w->initQuery(type) < 0) {
-            w->closeFailed();
+    if (filterType <= 0)
+        return FilterOutcome::None;
+    std::unique_ptr<TKTOrder> window(new TKTOrder());
+    window->hide();
+    window->bDont_free_tables = true;
+    window->bShow_Modal = true;
+    window->iFilter_Query_order_type_number = type;
+    if (parent) {
+        window->fParent_form = parent;
+        parent->fChild_form = window.get();
+    }
+    const bool ready = window->initQuery(filterType) > 0;
+    if (parent) {
+        window->iParent_order_type_number = parent->iOrder_type_number;
+        parent->fChild_form = window.get();
+    }
+    if (!ready)
+        return FilterOutcome::FailedToStart;
+    window->initFormShowModal();
+    window->showModal();
+    if (parent)
+        parent->fChild_form = nullptr;
+    if (!window->bDirty)
+        return FilterOutcome::Cancelled;
+    filter = std::move(window);
+    return FilterOutcome::Confirmed;
+}
+
+bool buildQueryWindow(TKTOrder &target, int type, TKTOrder *filter)
+{
+    target.iDocStat = 3;
+    target.clearGate();
+    target.iOrder_type_number = type;
+    target.sFilter_Caption = filter ? filter->initFilterCaption() : QString();
+    if (!buildSteps(target))
+        return false;
+    if (filter) {
+        TClientDataSet tables;
+        tables.cloneCursor(filter->cds_table, true);
+        tables.setFiltered(false);
+        for (tables.first(); !tables.eof(); tables.next()) {
+            const int t = intField(tables, "table_number");
+            if (t > 0 && t < filter->iTable_count && filter->aCds_Table[size_t(t)])
+                target.addCopiedTable(tables.fieldByName(QStringLiteral("table_formula_name"))->asString(), *filter->aCds_Table[size_t(t)]);
+        }
+    }
+    return target.frame5_beforeLoadData() >= 0 && target.frame6_loadData(3) >= 0;
+}
+
+void showTabCaption(TKTOrder &w, bool activate) { setTabCaption(w, activate); }
+
+void OpenQueryWindow(int type)
+{
+    std::unique_ptr<TKTOrder> filter;
+    const FilterOutcome outcome = askQueryFilter(type, nullptr, filter);
+    if (outcome == FilterOutcome::Cancelled || outcome == FilterOutcome::FailedToStart)
+        return;
+    TKTOrder *target = LoadOrCreateFrm(type);
+    target->initFormShowMdi(true);
+    if (outcome == FilterOutcome::None) {
+        if (target->initQuery(type) < 0) {
+            target->closeFailed();
             return;
         }
-        setTabCaption(*w, true);
-        return;
-    }
-
-    // The filter window asks for the conditions first; it is released at the end.
-    std::unique_ptr<TKTOrder> filter(new TKTOrder());
-    filter->hide();
-    filter->bDont_free_tables = true;
-    filter->bShow_Modal = true;
-    filter->iFilter_Query_order_type_number = type;
-    if (filter->initQuery(filterType) > 0) {
-        filter->initFormShowModal();
-        filter->showModal();
-    }
-    if (!filter->bDirty)
-        return;
-
-    TKTOrder *target = LoadOrCreateFrm(type);
-    target->sFilter_Caption = filter->initFilterCaption();
-    target->initFormShowMdi(true);
-    target->iDocStat = 3;
-    target->clearGate();
-    target->iOrder_type_number = type;
-    if (!buildSteps(*target)) {
+    } else if (!buildQueryWindow(*target, type, filter.get())) {
         target->closeFailed();
         return;
+    } else {
+        target->openGate();
     }
-    TClientDataSet tables;
-    tables.cloneCursor(filter->cds_table, true);
-    tables.setFiltered(false);
-    for (tables.first(); !tables.eof(); tables.next()) {
-        const int t = intField(tables, "table_number");
-        if (t > 0 && t < filter->iTable_count && filter->aCds_Table[size_t(t)])
-            target->addCopiedTable(tables.fieldByName(QStringLiteral("table_formula_name"))->asString(), *filter->aCds_Table[size_t(t)]);
-    }
-    if (target->frame5_beforeLoadData() < 0 || target->frame6_loadData(3) < 0) {
-        target->closeFailed();
-        return;
-    }
-    target->openGate();
     setTabCaption(*target, true);
 }
 

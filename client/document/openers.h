@@ -5,6 +5,7 @@
 // again.
 
 #include <QString>
+#include <memory>
 
 class QWidget;
 
@@ -23,6 +24,18 @@ void OpenQueryWindow(int order_type_number);
 TKTOrder *OpenModalQueryWindow(int order_type_number, QWidget *owner);
 void OpenModalAppendWindow(int order_type_number);
 void OpenMessageWindow(int order_type_number, int talking_employee_number, bool activate);
+
+// The filter window of a query type, shown modally when the type has one.
+// None: the type has no filter; FailedToStart: its filter window did not
+// start; Cancelled: the user left it without confirming; Confirmed: `filter`
+// holds the confirmed window.
+enum class FilterOutcome { None, FailedToStart, Cancelled, Confirmed };
+FilterOutcome askQueryFilter(int order_type_number, TKTOrder *parent, std::unique_ptr<TKTOrder> &filter);
+// Builds and loads a query window of a type, with the confirmed filter
+// window's tables after its own (filter may be nullptr). False when a step failed.
+bool buildQueryWindow(TKTOrder &target, int order_type_number, TKTOrder *filter);
+// Sets the tab caption of a window embedded as a tab, and activates it.
+void showTabCaption(TKTOrder &w, bool activate);
 
 // Makes these the openers the shell calls (the menu page, the message link).
 void installWindowOpeners();

@@ -494,6 +494,13 @@ QVariant TKTOrder::Script_Function(const QString &name, std::span<const QVariant
         }
         return {};
     }
+    if (name == QLatin1String("scroll_load_detail")) {
+        if (fScroll_Load_Detail_Form)
+            if (TClientDataSet *ds = scriptTable(v(0).toString(), 0); ds && !ds->isEmpty())
+                if (TField *f = ds->findField(v(1).toString()))
+                    fScroll_Load_Detail_Form->variable_action_Scroll_Load_Detail(f->asInteger());
+        return {};
+    }
     if (name == QLatin1String("variable_action")) {
         const int component = v(0).toInt();
         if (locateComponent(component))

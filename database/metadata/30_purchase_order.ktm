@@ -316,6 +316,122 @@ fm_order_com:
   caption_name: 备注
   caption_width: 60
 
+# More of the toolbar: row actions, new and copied documents, verification,
+# deleting, printing, export, and stepping through the list the order was
+# opened from (shown only then).
+fm_order_com:
+  component_number: 25
+  component_name: btn_insert_row
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 10
+  caption_name: 插入行
+  procedure_number: 36
+  table_number: 2
+fm_order_com:
+  component_number: 26
+  component_name: btn_copy_row
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 11
+  caption_name: 复制行
+  procedure_number: 18
+  table_number: 2
+fm_order_com:
+  component_number: 27
+  component_name: btn_row_up
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 12
+  caption_name: 上移
+  procedure_number: 33
+  table_number: 2
+fm_order_com:
+  component_number: 28
+  component_name: btn_row_down
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 13
+  caption_name: 下移
+  procedure_number: 34
+  table_number: 2
+fm_order_com:
+  component_number: 29
+  component_name: btn_new
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 14
+  caption_name: 新单
+  procedure_number: 12
+  style_str: BeginGroup
+fm_order_com:
+  component_number: 30
+  component_name: btn_copy_new
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 15
+  caption_name: 复制新单
+  procedure_number: 13
+fm_order_com:
+  component_number: 31
+  component_name: btn_verify
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 16
+  caption_name: 审核
+  procedure_number: 20
+  style_str: BeginGroup
+fm_order_com:
+  component_number: 32
+  component_name: btn_unverify
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 17
+  caption_name: 取消审核
+  procedure_number: 21
+fm_order_com:
+  component_number: 33
+  component_name: btn_delete
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 18
+  caption_name: 删除
+  procedure_number: 11
+fm_order_com:
+  component_number: 34
+  component_name: btn_print
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 19
+  caption_name: 打印
+  procedure_number: 15
+  style_str: BeginGroup
+fm_order_com:
+  component_number: 35
+  component_name: btn_export
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 20
+  caption_name: 导出
+  procedure_number: 6
+fm_order_com:
+  component_number: 36
+  component_name: btn_prior
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 21
+  caption_name: 上一单
+  procedure_number: 24
+  style_str: BeginGroup
+fm_order_com:
+  component_number: 37
+  component_name: btn_next
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 22
+  caption_name: 下一单
+  procedure_number: 25
+
 ss_order_type_company:
   f_purview: 1
   f_verify: 1

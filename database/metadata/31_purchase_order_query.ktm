@@ -63,6 +63,7 @@ fm_order_com:
   table_number: 1
   align_type_number: 5
   style_str: Indicator;ShowFooter;GroupByBox
+  dblclick_component_number: 12
 fm_order_com:
   component_number: 6
   component_name: col_order_id
@@ -113,6 +114,45 @@ fm_order_com:
   field_name: remark
   caption_name: 备注
   component_width: 200
+
+# Opening orders from the list: a double click or 打开 opens the order of the
+# row in a tab, 侧边查看 in a window over the list that can dock to its right
+# edge and follow the list, 新建订单 a new order in a tab.
+fm_order_com:
+  component_number: 11
+  component_name: btn_new_order
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 4
+  caption_name: 新建订单
+  table_number: 1
+  link_form_style_number: 1
+  link_order_type_number: 201
+  style_str: BeginGroup
+fm_order_com:
+  component_number: 12
+  component_name: btn_open
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 5
+  caption_name: 打开
+  table_number: 1
+  field_name: order_number
+  link_form_style_number: 2
+  link_order_type_number: 201
+  f_update_list: 1
+fm_order_com:
+  component_number: 13
+  component_name: btn_open_side
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 6
+  caption_name: 侧边查看
+  table_number: 1
+  field_name: order_number
+  link_form_style_number: 5
+  link_order_type_number: 201
+  f_scroll_load_detail: 1
 
 ss_order_type_company:
   f_purview: 1

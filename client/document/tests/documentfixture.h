@@ -13,7 +13,9 @@
 #include "client/shell/mainwindow.h"
 #include "client/shell/signin.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 namespace kt::document::testing {
 
@@ -80,6 +82,31 @@ protected:
         windows << w;
         return w;
     }
+
+    // Answers every modal document window that comes up, as the user would.
+    void onEachModal(std::function<void(TKTOrder &)> handler)
+    {
+        modalHandler = std::move(handler);
+        lastModal = nullptr;
+        if (modalWatch)
+            return;
+        modalWatch = new QTimer(main.get());
+        modalWatch->setInterval(5);
+        QObject::connect(modalWatch, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == lastModal)
+                return;
+            if (auto *w = modal->findChild<TKTOrder *>(); w && w->isVisible()) {
+                lastModal = modal;
+                modalHandler(*w);
+            }
+        });
+        modalWatch->start();
+    }
+
+    std::function<void(TKTOrder &)> modalHandler;
+    QTimer *modalWatch = nullptr;
+    QPointer<QWidget> lastModal;
 
     // Rows of the window's error log (ss_error) that mention a text.
     int errorLogLines(const QString &containing)

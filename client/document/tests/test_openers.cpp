@@ -36,31 +36,7 @@ protected:
         return qobject_cast<TKTOrder *>(main->hostedWindow(main->pageTag(main->mainPage()->currentIndex())));
     }
 
-    // Answers every modal document window that comes up, as the user would.
-    void onEachModal(std::function<void(TKTOrder &)> handler)
-    {
-        modalHandler = std::move(handler);
-        lastModal = nullptr;
-        if (modalWatch)
-            return;
-        modalWatch = new QTimer(main.get());
-        modalWatch->setInterval(5);
-        QObject::connect(modalWatch, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || modal == lastModal)
-                return;
-            if (auto *w = modal->findChild<TKTOrder *>(); w && w->isVisible()) {
-                lastModal = modal;
-                modalHandler(*w);
-            }
-        });
-        modalWatch->start();
-    }
-
-    std::function<void(TKTOrder &)> modalHandler;
-    QTimer *modalWatch = nullptr;
     int baseTabs = 0;
-    QPointer<QWidget> lastModal;
 };
 
 } // namespace

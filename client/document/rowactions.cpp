@@ -1,0 +1,376 @@
+// The row actions of a table: append, insert after the current row, copy,
+// delete and move up or down, with the numbering columns the save relies on
+// (item_number, item_index, update_index, master_update_index, update_flag).
+
+#include "client/document/ktorder.h"
+#include "client/data/dahelpers.h"
+#include "client/foundation/messages.h"
+#include "client/foundation/session.h"
+
+namespace kt::document {
+
+using dataset::TClientDataSet;
+using foundation::Session;
+
+namespace {
+
+// Rows parked above this while the rows below make room.
+constexpr int kParked = 1000000000;
+
+bool has(const TClientDataSet &ds, const char *field) { return ds.findField(QLatin1String(field)) != nullptr; }
+int intOf(const TClientDataSet &ds, const char *field)
+{
+    const dataset::TField *f = ds.findField(QLatin1String(field));
+    return f ? f->asInteger() : 0;
+}
+void setIf(TClientDataSet &ds, const QString &field, const QVariant &value)
+{
+    if (dataset::TField *f = field.isEmpty() ? nullptr : ds.findField(field))
+        f->setValue(value);
+}
+void setIf(TClientDataSet &ds, const char *field, const QVariant &value) { setIf(ds, QString::fromLatin1(field), value); }
+
+// Adds one to item_index of every row from `from` up to below the parked
+// range, the highest first, through a cursor of its own.
+void makeRoom(TClientDataSet &ds, int from)
+{
+    TClientDataSet walk;
+    walk.cloneCursor(ds, true);
+    std::vector<std::pair<int, dataset::Bookmark>> rows;
+    for (walk.first(); !walk.eof(); walk.next()) {
+        const int index = intOf(walk, "item_index");
+        if (index >= from && index < kParked)
+            rows.emplace_back(index, walk.bookmark());
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[index, mark] : rows) {
+        walk.gotoBookmark(mark);
+        walk.edit();
+        walk.fieldByName(QStringLiteral("item_index"))->setValue(index + 1);
+        walk.post();
+    }
+}
+
+} // namespace
+
+TKTOrder::GatePause::GatePause(TKTOrder &w)
+    : m_w(w)
+    , m_scroll(w.bOrderStartScroll)
+    , m_edit(w.bOrderEditValueChanged)
+{
+    w.clearGate();
+}
+
+TKTOrder::GatePause::~GatePause()
+{
+    m_w.bOrderStartScroll = m_scroll;
+    m_w.bOrderEditValueChanged = m_edit;
+}
+
+TClientDataSet *TKTOrder::tableAt(int t) const
+{
+    if (t <= 0 || t >= iTable_count || size_t(t) >= aCds_Table.size())
+        return nullptr;
+    TClientDataSet *ds = aCds_Table[size_t(t)];
+    return ds && ds->active() ? ds : nullptr;
+}
+
+int TKTOrder::tableSaveMode(int t) const
+{
+    TClientDataSet tables;
+    tables.cloneCursor(const_cast<TClientDataSet &>(cds_table), true);
+    return tables.locate(QStringLiteral("table_number"), t) ? intOf(tables, "table_save_mode_number") : 0;
+}
+
+QString TKTOrder::tableName(int t) const
+{
+    TClientDataSet tables;
+    tables.cloneCursor(const_cast<TClientDataSet &>(cds_table), true);
+    return tables.locate(QStringLiteral("table_number"), t) ? tables.fieldByName(QStringLiteral("table_name"))->asString().trimmed() : QString();
+}
+
+void TKTOrder::numberNewRow(int t, TClientDataSet &ds)
+{
+    auto &maxIndex = aMax_item_index[size_t(t)];
+    setIf(ds, "item_index", ++maxIndex);
+    if (has(ds, "update_index")) {
+        const int update = ++aMax_update_index[size_t(t)];
+        setIf(ds, "update_index", update);
+        setIf(ds, sMaster_field, -update);
+    } else if (has(ds, "master_update_index")) {
+        if (has(ds, "item_number"))
+            setIf(ds, "item_number", -(++aMax_update_index[size_t(t)]));
+        if (TClientDataSet *list = tableAt(iMaster_list_table_number); list && !list->isEmpty()) {
+            if (const dataset::TField *key = list->findField(sMaster_field))
+                setIf(ds, sMaster_field, key->value());
+            setIf(ds, "master_update_index", intOf(*list, "update_index"));
+        }
+    } else {
+        if (has(ds, "item_number"))
+            setIf(ds, "item_number", ++aMax_item_number[size_t(t)]);
+        setIf(ds, sMaster_field, iOrder_number);
+    }
+    if (has(ds, "update_flag")) {
+        setIf(ds, "update_flag", 2);
+        setIf(ds, "operator_number", Session.employee_number);
+        setIf(ds, "operate_datetime", data::GetTime(0));
+    }
+    setIf(ds, "f_delete", 0);
+    for (const char *f : {"stock_mapping_number1", "stock_mapping_number2", "stock_mapping_number3"})
+        setIf(ds, f, 0);
+}
+
+int TKTOrder::variable_action_appendRow(int t)
+{
+    TClientDataSet *ds = tableAt(t);
+    if (!ds)
+        return -1;
+    {
+        GatePause pause(*this);
+        ds->append();
+        if (Session.xb_web)
+            setIf(*ds, "enterprise_number", Session.enterprise_number);
+        numberNewRow(t, *ds);
+    }
+    scroll_EditChanged(t);
+    return 1;
+}
+
+int TKTOrder::variable_action_InsertRow(int t)
+{
+    TClientDataSet *ds = tableAt(t);
+    if (!ds || !has(*ds, "item_index"))
+        return -1;
+    if (ds->isEmpty())
+        return variable_action_appendRow(t);
+    {
+        GatePause pause(*this);
+        ds->checkBrowseMode();
+        ds->disableControls();
+        const int before = ds->recNo();
+        ds->next();
+        if (ds->recNo() == before) {
+            ds->append();
+            if (Session.xb_web)
+                setIf(*ds, "enterprise_number", Session.enterprise_number);
+            numberNewRow(t, *ds);
+            ds->post();
+        } else {
+            const int b = intOf(*ds, "item_index");
+            ds->append();
+            if (Session.xb_web)
+                setIf(*ds, "enterprise_number", Session.enterprise_number);
+            numberNewRow(t, *ds);
+            setIf(*ds, "item_index", b + kParked);
+            ds->post();
+            const dataset::Bookmark fresh = ds->bookmark();
+            makeRoom(*ds, b);
+            ds->gotoBookmark(fresh);
+            ds->edit();
+            setIf(*ds, "item_index", b);
+            ds->post();
+        }
+        ds->enableControls();
+    }
+    scroll_EditChanged(t);
+    return 1;
+}
+
+int TKTOrder::variable_action_copyRow(int t)
+{
+    TClientDataSet *ds = tableAt(t);
+    if (!ds || ds->isEmpty())
+        return -1;
+    const bool appendRow = textOfComponent("style_str").contains(QLatin1String("appendrow"));
+    {
+        GatePause pause(*this);
+        ds->checkBrowseMode();
+        ds->disableControls();
+        const int k = intOf(*ds, "item_index");
+        TClientDataSet source;
+        source.cloneCursor(*ds, true);
+        source.gotoBookmark(ds->bookmark());
+
+        const int before = ds->recNo();
+        ds->next();
+        if (ds->recNo() == before || appendRow)
+            ds->append();
+        else
+            ds->insert();
+        static const QStringList kept = {QStringLiteral("item_number"), QStringLiteral("item_index"), QStringLiteral("parent_index"),
+                                         QStringLiteral("update_flag"), QStringLiteral("update_index"), QStringLiteral("f_delete")};
+        for (int i = 0; i < source.fieldCount(); ++i) {
+            const dataset::TField *from = source.field(i);
+            if (kept.contains(from->fieldName(), Qt::CaseInsensitive))
+                continue;
+            if (dataset::TField *to = ds->findField(from->fieldName()))
+                to->setValue(from->value());
+        }
+        numberNewRow(t, *ds);
+        setIf(*ds, "parent_index", -1);
+        if (!appendRow && has(*ds, "item_index")) {
+            setIf(*ds, "item_index", k + 1 + kParked);
+            ds->post();
+            const dataset::Bookmark copy = ds->bookmark();
+            makeRoom(*ds, k + 1);
+            ds->gotoBookmark(copy);
+            ds->edit();
+            setIf(*ds, "item_index", k + 1);
+        }
+        ds->post();
+        ds->enableControls();
+    }
+    scroll_EditChanged(t);
+    return 1;
+}
+
+bool TKTOrder::rowIsReferenced(int t, TClientDataSet &ds)
+{
+    const dataset::TField *key = ds.findField(sMaster_field);
+    const dataset::TField *item = ds.findField(QStringLiteral("item_number"));
+    if (!key || key->isNull()) {
+        logError(QStringLiteral("table_number=%1  sMaster_field=null").arg(t));
+        return false;
+    }
+    if (!item || item->isNull()) {
+        logError(QStringLiteral("table_number=%1  item_number=null").arg(t));
+        return false;
+    }
+    const QString table = tableName(t);
+    TClientDataSet rules;
+    data::GetData(rules, QStringLiteral(" select distinct mapping_order_field_name,mapping_item_field_name,b.table_name "
+                                        " from fm_order_backfill as a left join fm_order_table as b on b.order_type_number=a.order_type_number"
+                                        " and b.table_number=a.table_number where backfill_table_name='%1'")
+                             .arg(table));
+    if (!rules.active())
+        return false;
+    for (rules.first(); !rules.eof(); rules.next()) {
+        const QString orderField = rules.field(0)->asString(), itemField = rules.field(1)->asString(),
+                      referencing = rules.field(2)->asString();
+        TClientDataSet hit;
+        data::GetData(hit, QStringLiteral(" select top 1 %1 ,b.order_type_name from %2  as a"
+                                          " left join fm_order_type as b on b.order_type_number=a.order_type_number"
+                                          " where a.f_delete=0  and a.%1=%3 and a.%4=%5 and a.order_type_number in ("
+                                          " select distinct order_type_number  from fm_order_backfill as a"
+                                          " where backfill_table_name='%6')")
+                               .arg(orderField, referencing)
+                               .arg(key->asInteger())
+                               .arg(itemField)
+                               .arg(item->asInteger())
+                               .arg(table));
+        if (hit.active() && !hit.isEmpty()) {
+            foundation::ShowMsg(QStringLiteral("本行项目已被 ") + hit.fieldByName(QStringLiteral("order_type_name"))->asString()
+                                    + QStringLiteral(" 引用，不能删除"),
+                                m_caption);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TKTOrder::listRowInUse(TClientDataSet &ds)
+{
+    const QString key = ds.findField(sMaster_field) ? ds.findField(sMaster_field)->asString() : QString();
+    if (!cds_delete_check.active())
+        return {};
+    TClientDataSet rules;
+    rules.cloneCursor(cds_delete_check, true);
+    const auto text = [&rules](const char *f) { return rules.findField(QLatin1String(f)) ? rules.fieldByName(QLatin1String(f))->asString() : QString(); };
+    for (rules.first(); !rules.eof(); rules.next()) {
+        const QString useField = text("message_use_field").trimmed();
+        TClientDataSet hit;
+        data::GetData(hit, QStringLiteral(" select top 1 ") + (useField.isEmpty() ? QString() : useField + QLatin1Char(',')) + text("field_name")
+                               + QStringLiteral(" from ") + text("table_name") + QStringLiteral(" where ") + text("field_name")
+                               + QLatin1Char('=') + key + text("condition_sql"));
+        if (!hit.active() || hit.isEmpty())
+            continue;
+        const dataset::TField *name = ds.findField(text("message_field"));
+        QString message = name ? name->asString() : QString();
+        if (const QString caption = text("message_use_caption"); !caption.trimmed().isEmpty()) {
+            message += QStringLiteral(" 在 ") + caption;
+            if (!useField.isEmpty())
+                message += QStringLiteral("  ") + hit.field(0)->asString();
+            message += QStringLiteral("  中已被使用，不能删除");
+        } else {
+            message += QStringLiteral(" 已被使用，不能删除");
+        }
+        return message;
+    }
+    return {};
+}
+
+int TKTOrder::variable_action_deleteRow(int t)
+{
+    TClientDataSet *ds = tableAt(t);
+    if (!ds || ds->isEmpty())
+        return -1;
+    const int mode = tableSaveMode(t);
+    if ((mode == 3 || mode == 8) && rowIsReferenced(t, *ds))
+        return -1;
+    if (foundation::ShowMsg(QStringLiteral("确定要删除本行吗？"), m_caption, foundation::MB_OKCANCEL) != foundation::IDOK)
+        return -1;
+    {
+        GatePause pause(*this);
+        ds->checkBrowseMode();
+        if (has(*ds, "update_index")) {
+            if (const QString inUse = listRowInUse(*ds); !inUse.isEmpty()) {
+                foundation::ShowMsg(inUse, m_caption);
+                return -1;
+            }
+            ds->edit();
+            setIf(*ds, "update_flag", -1);
+            ds->post();
+        } else if (has(*ds, "master_update_index")) {
+            ds->edit();
+            setIf(*ds, "update_flag", -1);
+            ds->post();
+        } else {
+            const bool numbered = has(*ds, "item_index");
+            const int gone = intOf(*ds, "item_index");
+            ds->deleteRecord();
+            if (numbered) {
+                const dataset::Bookmark here = ds->isEmpty() ? dataset::Bookmark() : ds->bookmark();
+                TClientDataSet walk;
+                walk.cloneCursor(*ds, true);
+                for (walk.first(); !walk.eof(); walk.next())
+                    if (const int index = intOf(walk, "item_index"); index > gone) {
+                        walk.edit();
+                        walk.fieldByName(QStringLiteral("item_index"))->setValue(index - 1);
+                        walk.post();
+                    }
+                aMax_item_index[size_t(t)] = std::max(0, aMax_item_index[size_t(t)] - 1);
+                if (ds->bookmarkValid(here))
+                    ds->gotoBookmark(here);
+            }
+        }
+    }
+    scroll_EditChanged(t);
+    return 1;
+}
+
+int TKTOrder::moveRow(int t, int direction)
+{
+    TClientDataSet *ds = tableAt(t);
+    if (!ds || ds->isEmpty() || !has(*ds, "item_index") || !has(*ds, "item_number"))
+        return -1;
+    GatePause pause(*this);
+    ds->checkBrowseMode();
+    const dataset::Bookmark current = ds->bookmark();
+    const int mine = intOf(*ds, "item_index");
+    if (ds->moveBy(direction) == 0)
+        return -1;
+    const int theirs = intOf(*ds, "item_index");
+    ds->edit();
+    setIf(*ds, "item_index", mine);
+    ds->post();
+    ds->gotoBookmark(current);
+    ds->edit();
+    setIf(*ds, "item_index", theirs);
+    ds->post();
+    return 1;
+}
+
+int TKTOrder::variable_action_up(int t) { return moveRow(t, -1); }
+int TKTOrder::variable_action_down(int t) { return moveRow(t, 1); }
+
+} // namespace kt::document

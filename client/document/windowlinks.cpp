@@ -1,0 +1,502 @@
+// Window links: the documents a component opens from this window (new,
+// listed, queried, in a tab or floating over it), the delete of a listed
+// record of another type, stepping to the previous or next document of the
+// parent's list, the detail window that follows the list, and what a child
+// window reports back.
+
+#include "client/document/ktorder.h"
+#include "client/document/openers.h"
+#include "client/data/dahelpers.h"
+#include "client/foundation/messages.h"
+#include "client/shell/ktdm.h"
+
+namespace kt::document {
+
+using dataset::TClientDataSet;
+
+namespace {
+
+int intOf(const TClientDataSet &ds, const QString &field)
+{
+    const dataset::TField *f = ds.active() && !ds.isEmpty() ? ds.findField(field) : nullptr;
+    return f ? f->asInteger() : 0;
+}
+
+QString masterFieldOf(int type)
+{
+    return data::GetString(QStringLiteral("select master_field_name from fm_order_type where order_type_number=") + QString::number(type), 0)
+        .trimmed();
+}
+
+// The acting component's row, read once: the child windows a link opens run
+// formulas of their own meanwhile.
+struct LinkRow {
+    int component = 0, t = 0, type = 0, updateList = 0, scrollDetail = 0, componentType = 0;
+    QString field;
+};
+
+} // namespace
+
+void TKTOrder::runWindowLink(int style, int component_number)
+{
+    iCurrentComponentNumber = component_number;
+    switch (style) {
+    case 1: variable_action_button_mdi_append(); break;
+    case 2: variable_action_button_mdi_modify(); break;
+    case 3: variable_action_button_mdi_query(); break;
+    case 4: variable_action_button_modal_append(); break;
+    case 5: variable_action_button_modal_modify(); break;
+    case 6: variable_action_button_modal_query(false); break;
+    case 7: variable_action_button_delete_dd(); break;
+    case 8: variable_action_button_modal_query(true); break;
+    default: break;
+    }
+}
+
+void TKTOrder::relateChild(TKTOrder &child, int component_number, int t, bool report, const QString &listKey)
+{
+    child.iParent_order_type_number = iOrder_type_number;
+    child.iParent_Component_number = component_number;
+    child.fParent_form = this;
+    if (!report)
+        return;
+    QPointer<TKTOrder> self(this);
+    child.OnDocSave = [self](bool dirty, int com, int type, TKTOrder *fm, const QString &field, int table, int number) {
+        if (self)
+            self->updateList(dirty, com, type, fm, field, table, number);
+    };
+    child.iUpdate_List_table_number = t;
+    child.sUpdate_list_field_name = listKey;
+    child.bUpdate_parent_when_save = true;
+    child.iUpdate_type = 3;
+}
+
+// A child window over this one, placed inside the window at the root of the
+// chain of floating windows.
+void TKTOrder::showFloating(TKTOrder &child)
+{
+    QWidget *root = bShow_Modal && show_modal_main_form ? show_modal_main_form.data() : static_cast<QWidget *>(this);
+    child.show_modal_main_form = root;
+    child.setParent(root);
+    const QSize area = root->size();
+    if (child.windowState() & Qt::WindowMaximized) {
+        child.setWindowState(child.windowState() & ~Qt::WindowMaximized);
+        child.setGeometry(QRect(QPoint(0, 0), area));
+    } else {
+        child.move(std::max(0, (area.width() - child.width()) / 2), std::max(0, (area.height() - child.height()) / 2));
+    }
+    child.show();
+    child.raise();
+    child.frame12_set_first_focus();
+}
+
+namespace {
+
+LinkRow readLinkRow(const TKTOrder &w)
+{
+    LinkRow row;
+    row.component = w.iCurrentComponentNumber;
+    row.t = w.intOfComponent("table_number");
+    row.type = w.intOfComponent("link_order_type_number");
+    row.updateList = w.intOfComponent("f_update_list");
+    row.scrollDetail = w.intOfComponent("f_scroll_load_detail");
+    row.componentType = w.intOfComponent("component_type_number");
+    row.field = w.textOfComponent("field_name").trimmed();
+    return row;
+}
+
+} // namespace
+
+void TKTOrder::variable_action_button_mdi_append()
+{
+    const LinkRow row = readLinkRow(*this);
+    int type = row.type;
+    if (TClientDataSet *list = tableAt(row.t); list && intOf(*list, QStringLiteral("order_type_number")) > 0)
+        type = intOf(*list, QStringLiteral("order_type_number"));
+    if (row.t < 1 || type <= 0) {
+        foundation::ShowMsg(QStringLiteral("table_number<=0 or link_order_type_number<=0"), m_caption);
+        return;
+    }
+    TKTOrder *w = LoadOrCreateFrm(type);
+    relateChild(*w, row.component, row.t, row.updateList > 0, row.updateList > 0 ? masterFieldOf(type) : QString());
+    w->initFormShowMdi(true);
+    if (w->initAppendDoc(type) < 0) {
+        w->closeFailed();
+        return;
+    }
+    w->iParent_order_type_number = iOrder_type_number;
+    showTabCaption(*w, true);
+}
+
+namespace {
+
+// The type and number a modify link opens from the current list row; false
+// (after the message of a misconfigured row) when there is nothing to open.
+bool listedDocument(TKTOrder &w, const LinkRow &row, int &type, int &number, const QString &typeMessage)
+{
+    TClientDataSet *list = w.tableAt(row.t);
+    if (row.t <= 0) {
+        foundation::ShowMsg(QStringLiteral("table_number<=0 "), w.windowCaption());
+        return false;
+    }
+    if (!list || list->isEmpty())
+        return false;
+    type = row.type > 0 ? row.type : intOf(*list, QStringLiteral("order_type_number"));
+    if (type <= 0) {
+        foundation::ShowMsg(typeMessage, w.windowCaption());
+        return false;
+    }
+    const QString key = row.field.isEmpty() ? masterFieldOf(type) : row.field;
+    number = intOf(*list, key);
+    return number > 0;
+}
+
+QString listKeyOf(const LinkRow &row, int type) { return row.field.isEmpty() ? masterFieldOf(type) : row.field; }
+
+} // namespace
+
+void TKTOrder::variable_action_button_mdi_modify()
+{
+    const LinkRow row = readLinkRow(*this);
+    int type = 0, number = 0;
+    if (!listedDocument(*this, row, type, number, QStringLiteral(" order_type_number<=0")))
+        return;
+    TKTOrder *w = LoadOrCreateFrm(type);
+    w->bList_UpDown = true;
+    relateChild(*w, row.component, row.t, row.updateList > 0, listKeyOf(row, type));
+    w->initFormShowMdi(true);
+    if (w->initModifyDoc(type, number) < 0) {
+        w->closeFailed();
+        return;
+    }
+    w->iParent_order_type_number = iOrder_type_number;
+    w->bList_UpDown = true;
+    w->setButtonsByState();
+    showTabCaption(*w, true);
+}
+
+void TKTOrder::variable_action_button_modal_append()
+{
+    const LinkRow row = readLinkRow(*this);
+    if (row.t <= 0 || row.type <= 0) {
+        foundation::ShowMsg(QStringLiteral("table_number<=0 or link_order_type_number<=0"), m_caption);
+        return;
+    }
+    if (fScroll_Load_Detail_Form && fScroll_Load_Detail_Form->dockedRight()) {
+        fScroll_Load_Detail_Form->variable_action_new();
+        return;
+    }
+    auto *w = new TKTOrder(this);
+    w->hide();
+    w->bShow_Modal = true;
+    fChild_form = w;
+    relateChild(*w, row.component, row.t, row.updateList > 0, row.updateList > 0 ? masterFieldOf(row.type) : QString());
+    if (w->initAppendDoc(row.type) < 0) {
+        delete w;
+        return;
+    }
+    w->iParent_order_type_number = iOrder_type_number;
+    w->initFormShowModal();
+    showFloating(*w);
+}
+
+void TKTOrder::variable_action_button_modal_modify()
+{
+    const LinkRow row = readLinkRow(*this);
+    int type = 0, number = 0;
+    if (!listedDocument(*this, row, type, number, QStringLiteral("order_type_number<=0")))
+        return;
+    if (row.scrollDetail > 0 && fScroll_Load_Detail_Form) {
+        fScroll_Load_Detail_Form->variable_action_Scroll_Load_Detail(number);
+        return;
+    }
+    auto *w = new TKTOrder(this);
+    w->hide();
+    w->bShow_Modal = true;
+    w->bList_UpDown = true;
+    fChild_form = w;
+    relateChild(*w, row.component, row.t, true, listKeyOf(row, type));
+    if (w->initModifyDoc(type, number) < 0) {
+        delete w;
+        return;
+    }
+    w->iParent_order_type_number = iOrder_type_number;
+    w->bList_UpDown = true;
+    w->setButtonsByState();
+    w->initFormShowModal();
+    if (row.scrollDetail > 0) {
+        fScroll_Load_Detail_Form = w;
+        w->bScroll_Detail = true;
+        w->modal_toolbar_right->show();
+    }
+    showFloating(*w);
+}
+
+void TKTOrder::variable_action_button_mdi_query()
+{
+    const LinkRow row = readLinkRow(*this);
+    std::unique_ptr<TKTOrder> filter;
+    if (askQueryFilter(row.type, this, filter) == FilterOutcome::Cancelled)
+        return;
+    TKTOrder *w = LoadOrCreateFrm(row.type);
+    relateChild(*w, row.component, row.t, false, {});
+    fChild_form = w;
+    w->initFormShowMdi(true);
+    const bool built = buildQueryWindow(*w, row.type, filter.get());
+    filter.reset();
+    if (!built) {
+        w->closeFailed();
+        return;
+    }
+    w->iParent_order_type_number = iOrder_type_number;
+    w->openGate();
+    w->bDirty = w->bNext = false;
+    if (row.updateList > 0) {
+        relateChild(*w, row.component, 0, true, {});
+        w->bUpdate_parent = true;
+        w->iUpdate_type = 0;
+        w->bUpdate_parent_when_save = false;
+    }
+    w->frame11_component_old_editbutton();
+    showTabCaption(*w, true);
+}
+
+void TKTOrder::variable_action_button_modal_query(bool b_modal)
+{
+    const LinkRow row = readLinkRow(*this);
+    std::unique_ptr<TKTOrder> filter;
+    if (askQueryFilter(row.type, this, filter) == FilterOutcome::Cancelled)
+        return;
+    auto *w = new TKTOrder(this);
+    w->hide();
+    w->bShow_Modal = true;
+    w->bDont_free_tables = true;
+    relateChild(*w, row.component, row.t, false, {});
+    fChild_form = w;
+    w->fParent_is_key_search = row.componentType == 30 || row.componentType == 39 || row.componentType == 48;
+    const bool built = buildQueryWindow(*w, row.type, filter.get());
+    filter.reset();
+    if (!built) {
+        delete w;
+        return;
+    }
+    w->iParent_order_type_number = iOrder_type_number;
+    w->openGate();
+    w->bDirty = w->bNext = false;
+    relateChild(*w, row.component, 0, true, {});
+    w->bUpdate_parent = true;
+    w->iUpdate_type = 0;
+    w->bUpdate_parent_when_save = false;
+    w->frame10_init_doc_stat();
+    w->initFormShowModal();
+    if (b_modal)
+        w->showModal();
+    else
+        showFloating(*w);
+}
+
+void TKTOrder::variable_action_button_delete_dd()
+{
+    const LinkRow row = readLinkRow(*this);
+    TClientDataSet *list = tableAt(row.t);
+    if (!list || list->isEmpty() || row.type <= 0)
+        return;
+    const QString key = masterFieldOf(row.type);
+    const int number = intOf(*list, key);
+    if (number <= 0)
+        return;
+    std::unique_ptr<TKTOrder> w(new TKTOrder());
+    w->hide();
+    w->bDont_free_tables = true;
+    w->bDeleting = true;
+    if (w->initModifyDoc(row.type, number) < 0 || w->saveData(true) < 0)
+        return;
+    w.reset();
+    {
+        GatePause pause(*this);
+        list->disableControls();
+        TClientDataSet walk;
+        walk.cloneCursor(*list, true);
+        for (walk.first(); !walk.eof();)
+            if (intOf(walk, key) == number)
+                walk.deleteRecord();
+            else
+                walk.next();
+        list->enableControls();
+    }
+    frame8_table_AfterScroll(*list);
+    if (locateComponent(row.component))
+        if (const QString formula = textOfComponent("variable_formula"); !formula.trimmed().isEmpty())
+            makeFormula(formula, false);
+}
+
+// ------------------------------------------------------------ previous / next
+
+int TKTOrder::variable_action_prior_doc() { return stepToDocument(-1); }
+int TKTOrder::variable_action_next_doc() { return stepToDocument(1); }
+
+int TKTOrder::stepToDocument(int direction)
+{
+    if (iDocStat == 1 || frame_closeCheckModify() < 0)
+        return -1;
+    const int actingType = intOfComponent("link_order_type_number");
+    const int actingUpdateList = intOfComponent("f_update_list");
+    TKTOrder *parent = fParent_form;
+    if (!parent || !parent->locateComponent(iParent_Component_number))
+        return -1;
+    const int t = parent->intOfComponent("table_number");
+    const QString key = parent->textOfComponent("field_name").trimmed();
+    TClientDataSet *list = parent->tableAt(t);
+    if (!list || list->isEmpty() || !list->findField(key))
+        return -1;
+    {
+        GatePause pause(*parent);
+        while (list->fieldByName(key)->asInteger() == iOrder_number) {
+            const int before = list->recNo();
+            list->moveBy(direction);
+            if (list->recNo() == before)
+                break;
+        }
+    }
+    const int target = list->fieldByName(key)->asInteger();
+    int type = actingType;
+    if (type <= 0 && list->findField(QStringLiteral("order_type_number")))
+        type = list->fieldByName(QStringLiteral("order_type_number"))->asInteger();
+    if (type <= 0)
+        type = iOrder_type_number;
+
+    if (type != iOrder_type_number) {
+        TKTOrder *w = LoadOrCreateFrm(type);
+        w->bList_UpDown = true;
+        w->fParent_form = parent;
+        w->iParent_Component_number = iParent_Component_number;
+        w->initFormShowMdi(true);
+        if (w->initModifyDoc(type, target) < 0) {
+            w->closeFailed();
+        } else {
+            w->iParent_order_type_number = iParent_order_type_number;
+            w->bList_UpDown = true;
+            w->setButtonsByState();
+            if (actingUpdateList > 0) {
+                QPointer<TKTOrder> p(parent);
+                w->OnDocSave = [p](bool dirty, int com, int kind, TKTOrder *fm, const QString &field, int table, int number) {
+                    if (p)
+                        p->updateList(dirty, com, kind, fm, field, table, number);
+                };
+                w->iUpdate_List_table_number = iUpdate_List_table_number;
+                w->sUpdate_list_field_name = sUpdate_list_field_name;
+                w->bUpdate_parent_when_save = bUpdate_parent_when_save;
+                w->iUpdate_type = 3;
+            }
+            showTabCaption(*w, true);
+        }
+        close();
+    } else if (target != iOrder_number) {
+        iOrder_number = target;
+        reloadDocument();
+    }
+    return 1;
+}
+
+int TKTOrder::variable_action_Scroll_Load_Detail(int i_order_number)
+{
+    if (iDocStat == 1)
+        return -1;
+    if (frame_closeCheckModify() > 0 && i_order_number != iOrder_number) {
+        iOrder_number = i_order_number;
+        reloadDocument();
+    }
+    TKTOrder *parent = fParent_form;
+    if (!parent || !parent->locateComponent(iParent_Component_number))
+        return 1;
+    const int t = parent->intOfComponent("table_number");
+    const QString key = parent->textOfComponent("field_name").trimmed();
+    TClientDataSet *list = parent->tableAt(t);
+    if (!list || list->isEmpty())
+        return -1;
+    if (list->findField(key) && list->fieldByName(key)->asInteger() != iOrder_number) {
+        GatePause pause(*parent);
+        list->locate(key, iOrder_number);
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------ reports of child windows
+
+void TKTOrder::updateList(bool b_dirty, int i_component_number, int i_update_type, TKTOrder *fm, const QString &s_list_field_name,
+                          int i_list_table_number, int i_doc_number)
+{
+    if (!b_dirty) {
+        fChild_form = nullptr;
+        return;
+    }
+    if (!locateComponent(i_component_number))
+        return;
+    fChild_form = fm;
+    iUpdate_back_order_number = i_doc_number;
+    update_parent_form(b_dirty, i_component_number, i_update_type, fm, s_list_field_name, i_list_table_number, i_doc_number);
+}
+
+void TKTOrder::update_parent_form(bool, int i_component_number, int i_update_type, TKTOrder *fm, const QString &s_master_field,
+                                  int i_table, int i_order_number)
+{
+    const int procedure = intOfComponent("procedure_number");
+    const int t = intOfComponent("table_number");
+    if (procedure == 1)
+        variable_action_appendRow(t);
+    else if (procedure == 19)
+        appendUnlessLastEmpty(t);
+
+    if (i_update_type == 3 && intOfComponent("f_update_list") > 0) {
+        if (const QString formula = textOfComponent("variable_formula_update"); !formula.trimmed().isEmpty()) {
+            if (makeFormula(formula, false).toDouble() < 0)
+                return;
+        } else if (TClientDataSet *list = tableAt(i_table); list && tableSaveMode(i_table) == 0) {
+            if (intOfComponent("f_update_init") > 0) {
+                reloadDocument();
+            } else if (i_order_number > 0 && list->findField(s_master_field)) {
+                // The saved document's rows replace its rows of the list.
+                TClientDataSet tables;
+                tables.cloneCursor(cds_table, true);
+                tables.locate(QStringLiteral("table_number"), i_table);
+                QString sql = textField(tables, "select_sql");
+                const QString condition = QStringLiteral(" and a.%1=%2").arg(s_master_field).arg(i_order_number);
+                if (sql.trimmed().isEmpty())
+                    sql = QStringLiteral("select * from %1 where %2=%3").arg(textField(tables, "table_name"), s_master_field).arg(i_order_number);
+                else
+                    sql.replace(QStringLiteral("[search_condition]"), condition);
+                TClientDataSet fresh;
+                if (data::GetData(fresh, sql) == 1) {
+                    GatePause pause(*this);
+                    list->disableControls();
+                    TClientDataSet walk;
+                    walk.cloneCursor(*list, true);
+                    for (walk.first(); !walk.eof();)
+                        if (intOf(walk, s_master_field) == i_order_number)
+                            walk.deleteRecord();
+                        else
+                            walk.next();
+                    for (fresh.first(); !fresh.eof(); fresh.next()) {
+                        list->append();
+                        for (int i = 0; i < fresh.fieldCount(); ++i)
+                            if (dataset::TField *f = list->findField(fresh.field(i)->fieldName()))
+                                f->setValue(fresh.field(i)->value());
+                        list->post();
+                    }
+                    list->mergeChangeLog();
+                    list->enableControls();
+                }
+                if (!textField(tables, "after_scroll_formula").trimmed().isEmpty())
+                    frame8_table_AfterScroll(*list);
+            }
+        }
+    }
+    if (locateComponent(i_component_number))
+        if (const QString formula = textOfComponent("variable_formula"); !formula.trimmed().isEmpty())
+            if (makeFormula(formula, false).toDouble() < 0)
+                return;
+    if (!(fm && fm->bDirty && fm->bNext))
+        fChild_form = nullptr;
+}
+
+} // namespace kt::document
