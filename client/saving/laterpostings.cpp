@@ -42,7 +42,9 @@ QString laterStepRefusal(LaterStep step, const document::TKTOrder &window)
                    ? refusal(QStringLiteral("回写来源单据"))
                    : QString();
     case LaterStep::ChangeLog:
-        return dm && anyPositive(dm->kt_component, "f_monitor_modify") ? refusal(QStringLiteral("修改记录")) : QString();
+        return dm && (anyPositive(dm->kt_component, "f_monitor_modify") || anyPositive(dm->kt_component, "f_monitor_delete"))
+                   ? refusal(QStringLiteral("修改记录"))
+                   : QString();
     case LaterStep::SaveMessage: {
         // Notifications go out only for document types whose rights row has f_verify.
         if (window.cds_order_pv.isEmpty() || intField(window.cds_order_pv, QStringLiteral("f_verify")) <= 0)

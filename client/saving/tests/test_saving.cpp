@@ -474,3 +474,165 @@ TEST_F(Saving, TheDailyCounterRestartsOnANewDay)
     EXPECT_EQ(rows(QStringLiteral("select order_id from im_order_head where order_number>1 order by order_number")),
               (QStringList{QStringLiteral("CG201305070013"), QStringLiteral("CG201305080001")}));
 }
+
+// ------------------------------------------------------------ rights
+
+TEST_F(Saving, RightsDecideWhoMaySaveAndDelete)
+{
+    struct Case {
+        const char *name;
+        QString rights;      // assignments to pv_order_type of role 1 for the purchase order
+        int operatorNumber;  // of the stored order
+        int verifyLevel;
+        bool remove;
+        QString sharing;     // "modify" or "delete": employee 2 shares with the user
+        bool sameDept;       // employee 2's department is one the user administers
+        QString message;     // "" when allowed
+    };
+    const Case cases[] = {
+        {"own order, own-only right", QStringLiteral("f_modify=0, f_modify_self=1"), 1, 0, false, {}, false, {}},
+        {"another's order, own-only right", QStringLiteral("f_modify=0, f_modify_self=1"), 2, 0, false, {}, false, QStringLiteral("没有修改权限")},
+        {"another's order, own-department right", QStringLiteral("f_modify=0, f_modify_self_dept=1"), 2, 0, false, {}, true, {}},
+        {"another department", QStringLiteral("f_modify=0, f_modify_self_dept=1"), 2, 0, false, {}, false, QStringLiteral("没有修改权限")},
+        {"shared for changes", QStringLiteral("f_modify=0"), 2, 0, false, QStringLiteral("modify"), false, {}},
+        {"no operator yet", QStringLiteral("f_modify=0"), 0, 0, false, {}, false, {}},
+        {"partly verified", QStringLiteral("f_modify=1"), 1, 1, false, {}, false, QStringLiteral("已经审核，不能修改")},
+        {"delete another's, own-only", QStringLiteral("f_delete=0, f_delete_self=1"), 2, 0, true, {}, false, QStringLiteral("没有删除权限")},
+        {"delete shared for deleting", QStringLiteral("f_delete=0"), 2, 0, true, QStringLiteral("delete"), false, {}},
+        {"delete a verified order", QStringLiteral("f_delete=1"), 1, 1, true, {}, false, QStringLiteral("已经审核，不能删除")},
+    };
+    sql(QStringLiteral("insert into dd_employee (employee_number, employee_name, dept_number, role_number) values (2, '乙', 7, 1)"));
+    TClientDataSet &share = kt::shell::MainDataSets->cds_main_share;
+    TClientDataSet &depts = kt::shell::MainDataSets->cds_main_dept;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        changeRights(QStringLiteral("update pv_order_type set f_modify=1, f_modify_self=0, f_modify_self_dept=0, f_delete=1, f_delete_self=0, "
+                                    "f_delete_self_dept=0 where role_number=1 and order_type_number=201;"
+                                    "update pv_order_type set %1 where role_number=1 and order_type_number=201")
+                         .arg(c.rights));
+        sql(QStringLiteral("update im_order_head set operator_number=%1, verify_class_number=%2, remark='首批五金件', f_delete=0 where order_number=1")
+                .arg(c.operatorNumber)
+                .arg(c.verifyLevel));
+        presenter.messages.clear();
+        TKTOrder *w = openExisting(201, 1);
+        ASSERT_TRUE(w) << messages().toStdString();
+        // Sharing and administered departments as the main window loaded them.
+        share.emptyDataSet();
+        if (!c.sharing.isEmpty()) {
+            share.append();
+            set(share, {{QStringLiteral("share_employee_number"), 2}, {QStringLiteral("receipt_employee_number"), 1},
+                        {QStringLiteral("f_share_modify"), c.sharing == QLatin1String("modify") ? 1 : 0},
+                        {QStringLiteral("f_share_delete"), c.sharing == QLatin1String("delete") ? 1 : 0}});
+        }
+        depts.emptyDataSet();
+        if (c.sameDept) {
+            depts.append();
+            set(depts, {{QStringLiteral("dept_number"), 7}});
+        }
+        set(table(*w, "head"), {{QStringLiteral("remark"), QStringLiteral("改")}});
+        const int result = w->saveData(c.remove, false, false);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(result, 1) << messages().toStdString();
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(lastMessage(), c.message);
+            EXPECT_EQ(rows(QStringLiteral("select remark, f_delete from im_order_head where order_number=1")), QStringList{QStringLiteral("首批五金件|0")});
+        }
+        w->close();
+    }
+}
+
+// ------------------------------------------------------------ steps that other parts fill in
+
+TEST_F(Saving, ASaveThatWouldNeedALaterStepIsRefusedWithTheReason)
+{
+    struct Case {
+        const char *name;
+        std::function<void(kt::shell::TKTDM &)> configure;
+        QString reason;
+    };
+    auto setColumn = [](TClientDataSet &rows, const QString &key, const QVariant &at, const char *column) {
+        ASSERT_TRUE(rows.locate(key, at));
+        rows.edit();
+        rows.fieldByName(QLatin1String(column))->setValue(1);
+        rows.post();
+    };
+    const Case cases[] = {
+        {"stock", [&](kt::shell::TKTDM &m) { setColumn(m.kt_order_type, QStringLiteral("order_type_number"), 101, "f_stock"); }, QStringLiteral("库存记账")},
+        {"fifo", [&](kt::shell::TKTDM &m) { setColumn(m.kt_order_type, QStringLiteral("order_type_number"), 101, "f_fifo"); }, QStringLiteral("先进先出核算")},
+        {"change log", [&](kt::shell::TKTDM &m) {
+             setColumn(m.kt_component, QStringLiteral("order_type_number;component_number"), QVariantList{101, 1}, "f_monitor_modify");
+         }, QStringLiteral("修改记录")},
+        {"back-fill", [&](kt::shell::TKTDM &m) {
+             m.kt_backfill.append();
+             m.kt_backfill.fieldByName(QStringLiteral("order_type_number"))->setValue(301);
+             m.kt_backfill.fieldByName(QStringLiteral("backfill_table_name"))->setValue(QStringLiteral("im_order_item"));
+             m.kt_backfill.post();
+         }, QStringLiteral("回写来源单据")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm.kt_order_type.cancelUpdates();
+        dm.kt_component.cancelUpdates();
+        dm.kt_backfill.cancelUpdates();
+        c.configure(dm);
+        presenter.messages.clear();
+        TKTOrder *w = newOrder(1);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->saveData(), -1);
+        EXPECT_TRUE(lastMessage().startsWith(c.reason)) << lastMessage().toStdString();
+        EXPECT_TRUE(saving->writes.isEmpty());
+    }
+}
+
+// ------------------------------------------------------------ operation log
+
+TEST_F(Saving, EverySaveActionAddsAnOperationLogRow)
+{
+    sql(QStringLiteral("create table op_log (order_number integer, item_number integer, item_index integer, employee_number integer, "
+                       "employee_name varchar(50), operate_datetime timestamp, f_delete integer, operate_type_number integer, "
+                       "operate_type_name varchar(20), verify_class_number integer)"));
+    dm.kt_table.append();
+    set(dm.kt_table, {{QStringLiteral("order_type_number"), 201}, {QStringLiteral("table_number"), 9}, {QStringLiteral("table_name"), QStringLiteral("op_log")},
+                      {QStringLiteral("table_formula_name"), QStringLiteral("oplog")}, {QStringLiteral("table_save_mode_number"), 8},
+                      {QStringLiteral("select_sql"), QStringLiteral(" select a.* from op_log as a where 1=1 [search_condition]")}});
+    TKTOrder *w = newOrder(1);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(w->saveData(false, true, false), 1) << messages().toStdString();
+    EXPECT_EQ(w->iThis_time_operator_item_number, 0);
+    EXPECT_EQ(rows(QStringLiteral("select order_number, item_number, employee_number, f_delete, operate_type_number, operate_type_name, "
+                                  "verify_class_number from op_log order by item_number")),
+              (QStringList{QStringLiteral("2|1|1|0|10|新建|null"), QStringLiteral("2|2|1|0|30|审核|1")}));
+}
+
+// ------------------------------------------------------------ script functions
+
+TEST_F(Saving, ScriptsReserveNumbersWriteTablesAndDrawCodes)
+{
+    TKTOrder *w = newOrder(1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->makeFormula(QStringLiteral("result := XGetMaxNumber('dd_unit', 'unit_number', 3);"), false).toInt(), 4);
+    EXPECT_EQ(rows(QStringLiteral("select max_number from ss_number where table_name='dd_unit'")), QStringList{QStringLiteral("7")});
+
+    EXPECT_EQ(w->makeFormula(QStringLiteral("result := XSaveDelta('unit','','','','','dd_unit','','','','','');"), false).toInt(), 0)
+        << "nothing changed: no call";
+    EXPECT_EQ(w->makeFormula(QStringLiteral("XFirst('unit'); XSetValue('unit', 'unit_name', '只'); XPost('unit');"
+                                            "result := XSaveDelta('unit','','','','','dd_unit','','','','','');"),
+                             false)
+                  .toInt(),
+              1);
+    EXPECT_EQ(rows(QStringLiteral("select unit_name from dd_unit where unit_number=1")), QStringList{QStringLiteral("只")});
+
+    EXPECT_EQ(w->makeFormula(QStringLiteral("result := XFunction('get_order_num', '1', 'PO-年年年年-000', 'order_id', 0, 0);"), false).toInt(), 1);
+    EXPECT_EQ(table(*w, "head").fieldByName(QStringLiteral("order_id"))->asString(),
+              QStringLiteral("PO-") + QDate::currentDate().toString(QStringLiteral("yyyy")) + QStringLiteral("-001"));
+
+    // A code drawn by a script is kept by the save.
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select order_id from im_order_head where order_number=2")),
+              QStringList{QStringLiteral("PO-") + QDate::currentDate().toString(QStringLiteral("yyyy")) + QStringLiteral("-001")});
+
+    EXPECT_EQ(w->makeFormula(QStringLiteral("result := XCheckRepeat('customer_id', 'dd_customer', 'customer_number', '');"), false).toInt(), 0)
+        << "outside a list check there is no walk";
+}
