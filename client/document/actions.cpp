@@ -4,6 +4,7 @@
 // Window links and document navigation are in windowlinks.cpp.
 
 #include "client/document/ktorder.h"
+#include "client/document/fieldvalues.h"
 #include "client/document/filedialogs.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
@@ -22,21 +23,6 @@ namespace kt::document {
 using dataset::TClientDataSet;
 using foundation::Session;
 
-namespace {
-
-int intOf(const TClientDataSet &ds, const char *field)
-{
-    const dataset::TField *f = ds.active() ? ds.findField(QLatin1String(field)) : nullptr;
-    return f ? f->asInteger() : 0;
-}
-
-int roleValue(const char *field)
-{
-    return shell::MainDataSets ? intOf(shell::MainDataSets->cds_main_role, field) : 0;
-}
-
-} // namespace
-
 QString TKTOrder::textOfComponent(const char *field) const
 {
     const dataset::TField *f = cds_clone_component.active() ? cds_clone_component.findField(QLatin1String(field)) : nullptr;
@@ -49,11 +35,11 @@ int TKTOrder::intOfComponent(const char *field) const
     return f ? f->asInteger() : 0;
 }
 
-bool TKTOrder::rightsEnforced() const { return intOf(cds_order_pv, "f_purview") > 0; }
+bool TKTOrder::rightsEnforced() const { return intField(cds_order_pv, "f_purview") > 0; }
 
 bool TKTOrder::refuseWithoutNewRight()
 {
-    if (!rightsEnforced() || intOf(cds_order_pv, "f_new") >= 1)
+    if (!rightsEnforced() || intField(cds_order_pv, "f_new") >= 1)
         return false;
     foundation::ShowMsg(QStringLiteral("没有新增权限"), m_caption);
     return true;
@@ -211,13 +197,13 @@ int TKTOrder::appendUnlessLastEmpty(int t)
         return -1;
     if (ds->isEmpty())
         return variable_action_appendRow(t);
-    if (intOf(*ds, "material_number") <= 0)
+    if (intField(*ds, "material_number") <= 0)
         return 1;
     ds->checkBrowseMode();
     ds->next();
-    if (intOf(*ds, "material_number") > 0) {
+    if (intField(*ds, "material_number") > 0) {
         ds->last();
-        if (intOf(*ds, "material_number") > 0)
+        if (intField(*ds, "material_number") > 0)
             return variable_action_appendRow(t);
     }
     return 1;
@@ -249,7 +235,7 @@ void TKTOrder::variable_action_copyNew()
     };
     std::vector<Snapshot> snapshots;
     for (tables.first(); !tables.eof(); tables.next()) {
-        const int t = intOf(tables, "table_number"), mode = intOf(tables, "table_save_mode_number");
+        const int t = intField(tables, "table_number"), mode = intField(tables, "table_save_mode_number");
         TClientDataSet *ds = tableAt(t);
         if (!ds || mode < 1 || mode > 3)
             continue;
@@ -288,8 +274,8 @@ void TKTOrder::variable_action_copyNew()
                 if (dataset::TField *f = ds->findField(name))
                     f->setValue(value);
             if (s.mode == 3) {
-                aMax_item_number[size_t(s.table)] = std::max(aMax_item_number[size_t(s.table)], intOf(*ds, "item_number"));
-                aMax_item_index[size_t(s.table)] = std::max(aMax_item_index[size_t(s.table)], intOf(*ds, "item_index"));
+                aMax_item_number[size_t(s.table)] = std::max(aMax_item_number[size_t(s.table)], intField(*ds, "item_number"));
+                aMax_item_index[size_t(s.table)] = std::max(aMax_item_index[size_t(s.table)], intField(*ds, "item_index"));
                 if (dataset::TField *key = ds->findField(sMaster_field))
                     key->setValue(-1);
                 for (const QString &name : backFilled)
@@ -317,36 +303,36 @@ void TKTOrder::variable_action_copyNew()
         makeFormula(formula, false);
 }
 
-QString TKTOrder::textField(const TClientDataSet &ds, const char *field)
-{
-    const dataset::TField *f = ds.active() ? ds.findField(QLatin1String(field)) : nullptr;
-    return f ? f->asString() : QString();
-}
-
 // ------------------------------------------------------------ files
+
+// The acting component's file column of table t and a file chosen to go in
+// it; false when there is no such column or the user cancelled.
+bool TKTOrder::chooseFileForField(int t, dataset::TField *&target, QString &path)
+{
+    TClientDataSet *ds = tableAt(t);
+    target = ds ? ds->findField(textOfComponent("field_name")) : nullptr;
+    if (!target)
+        return false;
+    path = fileDialogs().openFile(this, QStringLiteral("所有文件 (*.*)|*.*"));
+    return !path.isEmpty();
+}
 
 int TKTOrder::variable_action_opendialog(int t)
 {
-    TClientDataSet *ds = tableAt(t);
-    const QString field = textOfComponent("field_name");
-    if (!ds || !ds->findField(field))
+    dataset::TField *target = nullptr;
+    QString path;
+    if (!chooseFileForField(t, target, path))
         return -1;
-    const QString path = fileDialogs().openFile(this, QStringLiteral("所有文件 (*.*)|*.*"));
-    if (path.isEmpty())
-        return -1;
-    ds->edit();
-    ds->fieldByName(field)->setValue(path);
+    target->dataSet()->edit();
+    target->setValue(path);
     return 1;
 }
 
 int TKTOrder::variable_action_load_file_to_field(int t)
 {
-    TClientDataSet *ds = tableAt(t);
-    const QString field = textOfComponent("field_name");
-    if (!ds || !ds->findField(field))
-        return -1;
-    const QString path = fileDialogs().openFile(this, QStringLiteral("所有文件 (*.*)|*.*"));
-    if (path.isEmpty())
+    dataset::TField *target = nullptr;
+    QString path;
+    if (!chooseFileForField(t, target, path))
         return -1;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -354,9 +340,8 @@ int TKTOrder::variable_action_load_file_to_field(int t)
         foundation::ShowMsg(QStringLiteral("未找到文件: ") + path, m_caption);
         return -1;
     }
-    ds->edit();
-    dataset::TField *target = ds->fieldByName(field);
     const QByteArray contents = file.readAll();
+    target->dataSet()->edit();
     // A text column holds the file as text (UTF-8), a binary one as it is.
     if (dataset::isTextType(target->dataType()))
         target->setValue(QString::fromUtf8(contents));
@@ -408,7 +393,7 @@ QString TKTOrder::attachmentServerPath(const QDateTime &serverTime, const TClien
 
 int TKTOrder::uploadAttachment(int t, int procedure)
 {
-    if (roleValue("f_upload_file") <= 0) {
+    if ((shell::MainDataSets ? shell::MainDataSets->roleFlag(QStringLiteral("f_upload_file")) : 0) <= 0) {
         foundation::ShowMsg(QStringLiteral("没有文件上传权限"), m_caption);
         return -1;
     }

@@ -3,6 +3,7 @@
 // Also the modal dialog a window is shown in.
 
 #include "client/document/ktorder.h"
+#include "client/document/fieldvalues.h"
 #include "client/document/documentsaver.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
@@ -20,12 +21,6 @@ namespace kt::document {
 using dataset::TClientDataSet;
 
 namespace {
-
-int intField(const TClientDataSet &ds, const char *name)
-{
-    const dataset::TField *f = ds.findField(QLatin1String(name));
-    return f ? f->asInteger() : 0;
-}
 
 // The frameless dialog a modal window lives in: closing it by Escape or by the
 // window manager goes through the window's own close handling, and the

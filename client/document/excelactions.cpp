@@ -13,21 +13,9 @@ namespace kt::document {
 
 using dataset::TClientDataSet;
 
-namespace {
-
-int roleValue(const char *field)
-{
-    if (!shell::MainDataSets || !shell::MainDataSets->cds_main_role.active() || shell::MainDataSets->cds_main_role.isEmpty())
-        return 0;
-    const dataset::TField *f = shell::MainDataSets->cds_main_role.findField(QLatin1String(field));
-    return f ? f->asInteger() : 0;
-}
-
-} // namespace
-
 bool TKTOrder::mayExport()
 {
-    if (roleValue("f_all_export") > 0)
+    if (shell::MainDataSets && shell::MainDataSets->roleFlag(QStringLiteral("f_all_export")) > 0)
         return true;
     const QString role = shell::MainDataSets ? shell::MainDataSets->cds_main_role.findField(QStringLiteral("role_number"))
                                                    ? shell::MainDataSets->cds_main_role.fieldByName(QStringLiteral("role_number"))->asString()

@@ -395,6 +395,7 @@ private:
     QString listRowInUse(dataset::TClientDataSet &ds);
     int moveRow(int t, int direction);
     QString attachmentServerPath(const QDateTime &serverTime, const dataset::TClientDataSet &row, const QString &file) const;
+    bool chooseFileForField(int t, dataset::TField *&target, QString &path);
     int uploadAttachment(int t, int procedure);
     int downloadAttachment(int t, int mode);
     int stepToDocument(int direction);
@@ -402,7 +403,6 @@ private:
     std::vector<int> exportableComponents() const;
     void relateChild(TKTOrder &child, int component_number, int t, bool report, const QString &listKey);
     void showFloating(TKTOrder &child);
-    static QString textField(const dataset::TClientDataSet &ds, const char *field);
     bool m_dockedRight = false;
     QRect m_undockedGeometry, m_normalGeometry;
     QPoint m_dragOffset;

@@ -3,6 +3,7 @@
 // and the verify lock, the scroll handlers and the change-monitor snapshot.
 
 #include "client/document/ktorder.h"
+#include "client/document/fieldvalues.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
@@ -19,23 +20,6 @@ using dataset::TField;
 using foundation::Session;
 
 namespace {
-
-int intField(const TClientDataSet &ds, const char *name)
-{
-    const dataset::TField *f = ds.findField(QLatin1String(name));
-    return f ? f->asInteger() : 0;
-}
-
-QString textField(const TClientDataSet &ds, const char *name)
-{
-    const dataset::TField *f = ds.findField(QLatin1String(name));
-    return f ? f->asString() : QString();
-}
-
-bool hasField(const TClientDataSet &ds, const char *name)
-{
-    return ds.findField(QLatin1String(name)) != nullptr;
-}
 
 // The highest value of a column over all rows (0 when absent or empty), walked in a clone.
 int highest(TClientDataSet &ds, const char *name)

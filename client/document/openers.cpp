@@ -1,5 +1,6 @@
 #include "client/document/openers.h"
 #include "client/document/ktorder.h"
+#include "client/document/fieldvalues.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
 #include "client/shell/ktdm.h"
@@ -12,12 +13,6 @@ namespace kt::document {
 using dataset::TClientDataSet;
 
 namespace {
-
-int intField(const TClientDataSet &ds, const char *name)
-{
-    const dataset::TField *f = ds.findField(QLatin1String(name));
-    return f ? f->asInteger() : 0;
-}
 
 // The new-document right of the role for a type; a type without rights, or
 // whose rights are not enforced, is not restricted.

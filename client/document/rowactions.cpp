@@ -3,6 +3,7 @@
 // (item_number, item_index, update_index, master_update_index, update_flag).
 
 #include "client/document/ktorder.h"
+#include "client/document/fieldvalues.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
@@ -17,12 +18,6 @@ namespace {
 // Rows parked above this while the rows below make room.
 constexpr int kParked = 1000000000;
 
-bool has(const TClientDataSet &ds, const char *field) { return ds.findField(QLatin1String(field)) != nullptr; }
-int intOf(const TClientDataSet &ds, const char *field)
-{
-    const dataset::TField *f = ds.findField(QLatin1String(field));
-    return f ? f->asInteger() : 0;
-}
 void setIf(TClientDataSet &ds, const QString &field, const QVariant &value)
 {
     if (dataset::TField *f = field.isEmpty() ? nullptr : ds.findField(field))
@@ -38,7 +33,7 @@ void makeRoom(TClientDataSet &ds, int from)
     walk.cloneCursor(ds, true);
     std::vector<std::pair<int, dataset::Bookmark>> rows;
     for (walk.first(); !walk.eof(); walk.next()) {
-        const int index = intOf(walk, "item_index");
+        const int index = intField(walk, "item_index");
         if (index >= from && index < kParked)
             rows.emplace_back(index, walk.bookmark());
     }
@@ -79,7 +74,7 @@ int TKTOrder::tableSaveMode(int t) const
 {
     TClientDataSet tables;
     tables.cloneCursor(const_cast<TClientDataSet &>(cds_table), true);
-    return tables.locate(QStringLiteral("table_number"), t) ? intOf(tables, "table_save_mode_number") : 0;
+    return tables.locate(QStringLiteral("table_number"), t) ? intField(tables, "table_save_mode_number") : 0;
 }
 
 QString TKTOrder::tableName(int t) const
@@ -93,24 +88,24 @@ void TKTOrder::numberNewRow(int t, TClientDataSet &ds)
 {
     auto &maxIndex = aMax_item_index[size_t(t)];
     setIf(ds, "item_index", ++maxIndex);
-    if (has(ds, "update_index")) {
+    if (hasField(ds, "update_index")) {
         const int update = ++aMax_update_index[size_t(t)];
         setIf(ds, "update_index", update);
         setIf(ds, sMaster_field, -update);
-    } else if (has(ds, "master_update_index")) {
-        if (has(ds, "item_number"))
+    } else if (hasField(ds, "master_update_index")) {
+        if (hasField(ds, "item_number"))
             setIf(ds, "item_number", -(++aMax_update_index[size_t(t)]));
         if (TClientDataSet *list = tableAt(iMaster_list_table_number); list && !list->isEmpty()) {
             if (const dataset::TField *key = list->findField(sMaster_field))
                 setIf(ds, sMaster_field, key->value());
-            setIf(ds, "master_update_index", intOf(*list, "update_index"));
+            setIf(ds, "master_update_index", intField(*list, "update_index"));
         }
     } else {
-        if (has(ds, "item_number"))
+        if (hasField(ds, "item_number"))
             setIf(ds, "item_number", ++aMax_item_number[size_t(t)]);
         setIf(ds, sMaster_field, iOrder_number);
     }
-    if (has(ds, "update_flag")) {
+    if (hasField(ds, "update_flag")) {
         setIf(ds, "update_flag", 2);
         setIf(ds, "operator_number", Session.employee_number);
         setIf(ds, "operate_datetime", data::GetTime(0));
@@ -139,7 +134,7 @@ int TKTOrder::variable_action_appendRow(int t)
 int TKTOrder::variable_action_InsertRow(int t)
 {
     TClientDataSet *ds = tableAt(t);
-    if (!ds || !has(*ds, "item_index"))
+    if (!ds || !hasField(*ds, "item_index"))
         return -1;
     if (ds->isEmpty())
         return variable_action_appendRow(t);
@@ -156,7 +151,7 @@ int TKTOrder::variable_action_InsertRow(int t)
             numberNewRow(t, *ds);
             ds->post();
         } else {
-            const int b = intOf(*ds, "item_index");
+            const int b = intField(*ds, "item_index");
             ds->append();
             if (Session.xb_web)
                 setIf(*ds, "enterprise_number", Session.enterprise_number);
@@ -186,7 +181,7 @@ int TKTOrder::variable_action_copyRow(int t)
         GatePause pause(*this);
         ds->checkBrowseMode();
         ds->disableControls();
-        const int k = intOf(*ds, "item_index");
+        const int k = intField(*ds, "item_index");
         TClientDataSet source;
         source.cloneCursor(*ds, true);
         source.gotoBookmark(ds->bookmark());
@@ -208,7 +203,7 @@ int TKTOrder::variable_action_copyRow(int t)
         }
         numberNewRow(t, *ds);
         setIf(*ds, "parent_index", -1);
-        if (!appendRow && has(*ds, "item_index")) {
+        if (!appendRow && hasField(*ds, "item_index")) {
             setIf(*ds, "item_index", k + 1 + kParked);
             ds->post();
             const dataset::Bookmark copy = ds->bookmark();
@@ -312,7 +307,7 @@ int TKTOrder::variable_action_deleteRow(int t)
     {
         GatePause pause(*this);
         ds->checkBrowseMode();
-        if (has(*ds, "update_index")) {
+        if (hasField(*ds, "update_index")) {
             if (const QString inUse = listRowInUse(*ds); !inUse.isEmpty()) {
                 foundation::ShowMsg(inUse, m_caption);
                 return -1;
@@ -320,20 +315,20 @@ int TKTOrder::variable_action_deleteRow(int t)
             ds->edit();
             setIf(*ds, "update_flag", -1);
             ds->post();
-        } else if (has(*ds, "master_update_index")) {
+        } else if (hasField(*ds, "master_update_index")) {
             ds->edit();
             setIf(*ds, "update_flag", -1);
             ds->post();
         } else {
-            const bool numbered = has(*ds, "item_index");
-            const int gone = intOf(*ds, "item_index");
+            const bool numbered = hasField(*ds, "item_index");
+            const int gone = intField(*ds, "item_index");
             ds->deleteRecord();
             if (numbered) {
                 const dataset::Bookmark here = ds->isEmpty() ? dataset::Bookmark() : ds->bookmark();
                 TClientDataSet walk;
                 walk.cloneCursor(*ds, true);
                 for (walk.first(); !walk.eof(); walk.next())
-                    if (const int index = intOf(walk, "item_index"); index > gone) {
+                    if (const int index = intField(walk, "item_index"); index > gone) {
                         walk.edit();
                         walk.fieldByName(QStringLiteral("item_index"))->setValue(index - 1);
                         walk.post();
@@ -351,15 +346,15 @@ int TKTOrder::variable_action_deleteRow(int t)
 int TKTOrder::moveRow(int t, int direction)
 {
     TClientDataSet *ds = tableAt(t);
-    if (!ds || ds->isEmpty() || !has(*ds, "item_index") || !has(*ds, "item_number"))
+    if (!ds || ds->isEmpty() || !hasField(*ds, "item_index") || !hasField(*ds, "item_number"))
         return -1;
     GatePause pause(*this);
     ds->checkBrowseMode();
     const dataset::Bookmark current = ds->bookmark();
-    const int mine = intOf(*ds, "item_index");
+    const int mine = intField(*ds, "item_index");
     if (ds->moveBy(direction) == 0)
         return -1;
-    const int theirs = intOf(*ds, "item_index");
+    const int theirs = intField(*ds, "item_index");
     ds->edit();
     setIf(*ds, "item_index", mine);
     ds->post();

@@ -5,6 +5,7 @@
 // window reports back.
 
 #include "client/document/ktorder.h"
+#include "client/document/fieldvalues.h"
 #include "client/document/openers.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
@@ -16,10 +17,16 @@ using dataset::TClientDataSet;
 
 namespace {
 
-int intOf(const TClientDataSet &ds, const QString &field)
+// Deletes every row of a list whose key column holds a number.
+void deleteRowsWithKey(TClientDataSet &list, const QString &key, int number)
 {
-    const dataset::TField *f = ds.active() && !ds.isEmpty() ? ds.findField(field) : nullptr;
-    return f ? f->asInteger() : 0;
+    TClientDataSet walk;
+    walk.cloneCursor(list, true);
+    for (walk.first(); !walk.eof();)
+        if (intField(walk, key) == number)
+            walk.deleteRecord();
+        else
+            walk.next();
 }
 
 QString masterFieldOf(int type)
@@ -111,8 +118,8 @@ void TKTOrder::variable_action_button_mdi_append()
 {
     const LinkRow row = readLinkRow(*this);
     int type = row.type;
-    if (TClientDataSet *list = tableAt(row.t); list && intOf(*list, QStringLiteral("order_type_number")) > 0)
-        type = intOf(*list, QStringLiteral("order_type_number"));
+    if (TClientDataSet *list = tableAt(row.t); list && intField(*list, QStringLiteral("order_type_number")) > 0)
+        type = intField(*list, QStringLiteral("order_type_number"));
     if (row.t < 1 || type <= 0) {
         foundation::ShowMsg(QStringLiteral("table_number<=0 or link_order_type_number<=0"), m_caption);
         return;
@@ -141,13 +148,13 @@ bool listedDocument(TKTOrder &w, const LinkRow &row, int &type, int &number, con
     }
     if (!list || list->isEmpty())
         return false;
-    type = row.type > 0 ? row.type : intOf(*list, QStringLiteral("order_type_number"));
+    type = row.type > 0 ? row.type : intField(*list, QStringLiteral("order_type_number"));
     if (type <= 0) {
         foundation::ShowMsg(typeMessage, w.windowCaption());
         return false;
     }
     const QString key = row.field.isEmpty() ? masterFieldOf(type) : row.field;
-    number = intOf(*list, key);
+    number = intField(*list, key);
     return number > 0;
 }
 
@@ -302,7 +309,7 @@ void TKTOrder::variable_action_button_delete_dd()
     if (!list || list->isEmpty() || row.type <= 0)
         return;
     const QString key = masterFieldOf(row.type);
-    const int number = intOf(*list, key);
+    const int number = intField(*list, key);
     if (number <= 0)
         return;
     std::unique_ptr<TKTOrder> w(new TKTOrder());
@@ -315,13 +322,7 @@ void TKTOrder::variable_action_button_delete_dd()
     {
         GatePause pause(*this);
         list->disableControls();
-        TClientDataSet walk;
-        walk.cloneCursor(*list, true);
-        for (walk.first(); !walk.eof();)
-            if (intOf(walk, key) == number)
-                walk.deleteRecord();
-            else
-                walk.next();
+        deleteRowsWithKey(*list, key, number);
         list->enableControls();
     }
     frame8_table_AfterScroll(*list);
@@ -469,13 +470,7 @@ void TKTOrder::update_parent_form(bool, int i_component_number, int i_update_typ
                 if (data::GetData(fresh, sql) == 1) {
                     GatePause pause(*this);
                     list->disableControls();
-                    TClientDataSet walk;
-                    walk.cloneCursor(*list, true);
-                    for (walk.first(); !walk.eof();)
-                        if (intOf(walk, s_master_field) == i_order_number)
-                            walk.deleteRecord();
-                        else
-                            walk.next();
+                    deleteRowsWithKey(*list, s_master_field, i_order_number);
                     for (fresh.first(); !fresh.eof(); fresh.next()) {
                         list->append();
                         for (int i = 0; i < fresh.fieldCount(); ++i)
