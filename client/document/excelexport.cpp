@@ -50,6 +50,18 @@ const ExportCandidate *chooseExportCandidate(QWidget *parent, const std::vector<
     return nullptr;
 }
 
+int chooseExportComponent(TKTOrder &window, const std::vector<int> &components)
+{
+    dataset::TClientDataSet rows;
+    rows.cloneCursor(window.cds_component, false);
+    std::vector<ExportCandidate> candidates;
+    for (const int number : components)
+        if (locateComponentRow(rows, number))
+            candidates.push_back({ComponentRow(rows).caption(), number, nullptr});
+    const ExportCandidate *chosen = chooseExportCandidate(&window, candidates);
+    return chosen ? chosen->component_number : 0;
+}
+
 std::optional<ExportFileChoice> chooseExportFile(QWidget *parent, const QString &defaultName)
 {
     QStringList filters;

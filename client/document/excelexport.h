@@ -16,12 +16,13 @@ class QWidget;
 namespace kt::document {
 
 struct TKTCom;
+class TKTOrder;
 
 // A grid or tree list the user can export.
 struct ExportCandidate {
     QString caption_name;
     int component_number = 0;
-    const widgets::BandedView *view = nullptr;
+    const widgets::BandedView *view = nullptr; // what is written; the chooser needs only the caption and number
 };
 
 struct ExportFileChoice {
@@ -43,6 +44,11 @@ std::vector<ExportCandidate> exportCandidatesOf(dataset::TClientDataSet &compone
 // Lets the user pick one of several candidates in TKTOrder_Export; nullptr
 // when cancelled.
 const ExportCandidate *chooseExportCandidate(QWidget *parent, const std::vector<ExportCandidate> &candidates);
+
+// The same for a window's components, by number, with the captions of
+// their component rows: the chosen component number, 0 when cancelled.
+// Fits TKTOrder::exportChooser.
+int chooseExportComponent(TKTOrder &window, const std::vector<int> &components);
 
 // Exports one of the candidates: the only one, named after the window
 // caption with "/" made "_", or the one the user picks, named after its

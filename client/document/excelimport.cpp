@@ -152,6 +152,8 @@ bool importRows(const ExcelImportJob &job, const excel::Sheet &sheet, const Impo
             continue;
         if (!job.appendRow())
             return false;
+        if (job.table->state() == dataset::DataSetState::Browse)
+            job.table->edit(); // the append action posts its new row
         for (const ColumnMapping &m : choice.mappings) {
             const QString text = sheet.cellText(row, m.excel_column);
             if (text.trimmed().isEmpty())

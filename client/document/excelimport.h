@@ -33,8 +33,8 @@ struct ExcelImportJob {
     // The window's table of a lookup table number; nullptr when there is none.
     std::function<dataset::TClientDataSet *(int table_number)> lookupTable;
     // Appends a row to table through the append-row action, so that its
-    // formulas run; the new row must be left current in insert state.
-    // false stops the import (the action was refused).
+    // formulas run; the new row must be left current (in insert state or
+    // posted). false stops the import (the action was refused).
     std::function<bool()> appendRow;
     // Called around the row loop, always in pairs: the window closes its
     // reaction gate and detaches the grid's data source, and undoes both.

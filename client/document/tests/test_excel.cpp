@@ -142,7 +142,7 @@ TEST_F(MessagesTest, ImportDialogClearsMappingsWhenTheSheetChanges)
     });
     dlg.ShowModal();
     EXPECT_TRUE(dlg.bDirty);
-    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("请选择导入列数")}); // confirming a mapping says nothing
 }
 
 TEST_F(MessagesTest, ExportChooserNeedsARowAndTakesADoubleClick)
@@ -228,10 +228,12 @@ protected:
                        {QStringLiteral("日期"), QStringLiteral("due")},
                        {QStringLiteral("备注"), QStringLiteral("note")}};
         job.lookupTable = [this](int table) { return table == 2 ? &units : nullptr; };
-        // Stands in for the window's append-row action: a new row with the next index.
+        // Stands in for the window's append-row action: a new row with the
+        // next index, posted as the action dispatcher does.
         job.appendRow = [this] {
             items.append();
             items.fieldByName(QStringLiteral("item_index"))->setValue(++lastIndex);
+            items.post();
             return true;
         };
         job.beginRows = [this] { loop << QStringLiteral("begin"); };
