@@ -222,11 +222,12 @@ protected:
 
         job.caption = QStringLiteral("采购订单");
         job.table = &items;
-        job.targets = {{QStringLiteral("名称"), QStringLiteral("material_name")},
-                       {QStringLiteral("数量"), QStringLiteral("qty")},
+        const auto plain = [](const char *caption, const char *field) {
+            return ExcelImportTarget{QString::fromUtf8(caption), QString::fromLatin1(field), 0, QString(), 0};
+        };
+        job.targets = {plain("名称", "material_name"), plain("数量", "qty"),
                        {QStringLiteral("单位"), QStringLiteral("unit_number"), 1, QStringLiteral("unit_name"), 2},
-                       {QStringLiteral("日期"), QStringLiteral("due")},
-                       {QStringLiteral("备注"), QStringLiteral("note")}};
+                       plain("日期", "due"), plain("备注", "note")};
         job.lookupTable = [this](int table) { return table == 2 ? &units : nullptr; };
         // Stands in for the window's append-row action: a new row with the
         // next index, posted as the action dispatcher does.
