@@ -8,7 +8,9 @@
 #include "client/document/orderimportdialog.h"
 #include "client/foundation/messages.h"
 #include "platform/excel/tests/libreoffice.h"
+#include "client/document/ktorder.h"
 #include "platform/widgets/grid.h"
+#include "platform/widgets/treelist.h"
 
 #include "database/tests/printqstring.h"
 
@@ -170,6 +172,71 @@ TEST_F(MessagesTest, ExportChooserNeedsARowAndTakesADoubleClick)
     dlg.ShowModal();
     EXPECT_TRUE(dlg.bDirty);
     EXPECT_EQ(dlg.cds_sel.fieldByName(QStringLiteral("component_number"))->asInteger(), 12);
+}
+
+// ---------------------------------------------------------------- the window's components
+
+// Component rows as a document type stores them (only the columns read here).
+void makeComponents(TClientDataSet &rows)
+{
+    rows.fieldDefs() = {{QStringLiteral("component_number"), FieldType::Integer},
+                        {QStringLiteral("component_type_number"), FieldType::Integer},
+                        {QStringLiteral("parent_component_number"), FieldType::Integer},
+                        {QStringLiteral("caption_name"), FieldType::String, 40},
+                        {QStringLiteral("field_name"), FieldType::String, 40},
+                        {QStringLiteral("table_number"), FieldType::Integer},
+                        {QStringLiteral("procedure_number"), FieldType::Integer},
+                        {QStringLiteral("f_invisible"), FieldType::Integer},
+                        {QStringLiteral("value_field_name"), FieldType::String, 40},
+                        {QStringLiteral("lookup_table_number"), FieldType::Integer}};
+    rows.createDataSet();
+    // number, type, parent, caption, field, table, procedure, invisible, value field, lookup table
+    appendRow(rows, {5, 14, 0, QStringLiteral("增行"), QString(), 1, 1, 0, QString(), 0});
+    appendRow(rows, {10, 4, 0, QStringLiteral("订单明细"), QString(), 2, 0, 0, QString(), 0});
+    appendRow(rows, {11, 7, 10, QStringLiteral("基本"), QString(), 2, 0, 0, QString(), 0});
+    appendRow(rows, {12, 43, 10, QStringLiteral("日期"), QStringLiteral("due"), 2, 0, 0, QString(), 0});
+    appendRow(rows, {13, 48, 10, QStringLiteral("物料"), QStringLiteral("material_number"), 2, 0, 0, QString(), 0});
+    appendRow(rows, {14, 49, 10, QStringLiteral("单位"), QStringLiteral("unit_number"), 2, 0, 0, QStringLiteral("unit_name"), 3});
+    appendRow(rows, {15, 47, 10, QStringLiteral("隐藏"), QStringLiteral("hidden"), 2, 0, 1, QString(), 0});
+    appendRow(rows, {16, 61, 10, QStringLiteral("菜单"), QString(), 2, 0, 0, QString(), 0});
+    appendRow(rows, {17, 52, 10, QStringLiteral("备注"), QStringLiteral("note"), 2, 0, 0, QString(), 0});
+    appendRow(rows, {20, 5, 0, QStringLiteral("付款计划"), QString(), 4, 0, 0, QString(), 0});
+    appendRow(rows, {21, 42, 20, QStringLiteral("已付"), QStringLiteral("paid"), 4, 0, 0, QString(), 0});
+    appendRow(rows, {30, 14, 0, QStringLiteral("增行"), QString(), 2, 1, 0, QString(), 0});
+    appendRow(rows, {40, 4, 0, QStringLiteral("未建"), QString(), 5, 0, 0, QString(), 0});
+}
+
+TEST(ExcelComponents, ImportGoesToTheFirstGridsShownColumns)
+{
+    TClientDataSet rows;
+    makeComponents(rows);
+    EXPECT_EQ(firstGridComponent(rows), 10);
+    EXPECT_EQ(appendRowComponent(rows, 2), 30);
+    EXPECT_EQ(appendRowComponent(rows, 4), 0);
+    QStringList targets;
+    for (const ExcelImportTarget &t : importTargetsOfGrid(rows, 10))
+        targets << QStringLiteral("%1 %2 %3 %4 %5").arg(t.column_name, t.field_name).arg(t.f_lookup).arg(t.lookup_field_name).arg(t.lookup_table_number);
+    // No band, search column, hidden column or pop-up menu; lookups carry their list.
+    EXPECT_EQ(targets, (QStringList{QStringLiteral("日期 due 0  0"), QStringLiteral("单位 unit_number 1 unit_name 3"),
+                                    QStringLiteral("备注 note 0  0")}));
+}
+
+TEST(ExcelComponents, ExportOffersTheBuiltGridsAndTreeLists)
+{
+    TClientDataSet rows;
+    makeComponents(rows);
+    widgets::Grid grid;
+    widgets::TreeList tree;
+    QPushButton button;
+    std::vector<TKTCom> coms(3);
+    coms[0].number = 20, coms[0].com = &tree;
+    coms[1].number = 5, coms[1].com = &button;
+    coms[2].number = 10, coms[2].com = &grid;
+    QStringList offered;
+    for (const ExportCandidate &c : exportCandidatesOf(rows, coms))
+        offered << QStringLiteral("%1 %2 %3").arg(c.caption_name).arg(c.component_number).arg(c.view == &grid ? "grid" : c.view == &tree ? "tree" : "?");
+    // In component order; the grid that was never built (40) is not offered.
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("订单明细 10 grid"), QStringLiteral("付款计划 20 tree")}));
 }
 
 // ---------------------------------------------------------------- import
