@@ -636,3 +636,52 @@ TEST_F(Saving, ScriptsReserveNumbersWriteTablesAndDrawCodes)
     EXPECT_EQ(w->makeFormula(QStringLiteral("result := XCheckRepeat('customer_id', 'dd_customer', 'customer_number', '');"), false).toInt(), 0)
         << "outside a list check there is no walk";
 }
+
+// ------------------------------------------------------------ dictionary entries made from lines
+
+TEST_F(Saving, LinesWithoutAMaterialCreateTheirMaterialEntries)
+{
+    // The material cell takes a typed code; a line whose code names no material makes one.
+    ASSERT_TRUE(dm.kt_component.locate(QStringLiteral("order_type_number;component_number"), QVariantList{201, 18}));
+    set(dm.kt_component, {{QStringLiteral("f_search_and_edit"), 1}});
+    dm.kt_table.append();
+    set(dm.kt_table, {{QStringLiteral("order_type_number"), 201}, {QStringLiteral("table_number"), 9},
+                      {QStringLiteral("table_name"), QStringLiteral("dd_material_master")}, {QStringLiteral("table_formula_name"), QStringLiteral("new_material")},
+                      {QStringLiteral("table_save_mode_number"), 7}, {QStringLiteral("save_dd_table_number"), 2},
+                      {QStringLiteral("save_dd_master_field"), QStringLiteral("material_number")}});
+    int mapping = 0;
+    for (const char *column : {"material_id", "material_name", "unit_number"}) {
+        dm.kt_save_dd.append();
+        set(dm.kt_save_dd, {{QStringLiteral("order_type_number"), 201}, {QStringLiteral("table_number"), 9}, {QStringLiteral("item_index"), ++mapping},
+                            {QStringLiteral("save_field_name"), QLatin1String(column)}, {QStringLiteral("field_name"), QLatin1String(column)}});
+    }
+
+    TKTOrder *w = newOrder(1);
+    ASSERT_TRUE(w);
+    TClientDataSet &lines = table(*w, "item");
+    lines.first();
+    set(lines, {{QStringLiteral("material_id"), QStringLiteral("M001")}});
+    addLine(*w, {{QStringLiteral("material_id"), QStringLiteral("M-NEW")}, {QStringLiteral("material_name"), QStringLiteral("新物料")},
+                 {QStringLiteral("unit_number"), 2}, {QStringLiteral("order_unit_number"), 2}, {QStringLiteral("order_quantity"), 4.0},
+                 {QStringLiteral("order_factor1"), 1.0}, {QStringLiteral("order_factor2"), 1.0}});
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select material_number, material_id, material_name, unit_number from dd_material_master where material_number>=5")),
+              QStringList{QStringLiteral("5|M-NEW|新物料|2")});
+    EXPECT_EQ(rows(QStringLiteral("select item_number, material_number from im_order_item where order_number=2 order by item_number")),
+              (QStringList{QStringLiteral("1|1"), QStringLiteral("2|5")}));
+    EXPECT_TRUE(table(*w, "new_material").isEmpty()) << "the entries are made afresh by the next save";
+}
+
+TEST_F(Saving, OpenSearchResultsMustBeChosenFirst)
+{
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w);
+    set(table(*w, "head"), {{QStringLiteral("remark"), QStringLiteral("改")}});
+    auto *results = new QWidget(w);
+    results->setObjectName(QStringLiteral("Grid_Search"));
+    results->show();
+    EXPECT_EQ(w->saveData(), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("请先选择或取消搜索结果"));
+    results->hide();
+    EXPECT_EQ(w->saveData(), 1) << messages().toStdString();
+}
