@@ -2,11 +2,12 @@
 // and import of rows from an Excel workbook into the first grid.
 
 #include "client/document/ktorder.h"
+#include "client/document/excelexport.h"
+#include "client/document/excelimport.h"
 #include "client/document/filedialogs.h"
 #include "client/foundation/messages.h"
 #include "client/shell/maindata.h"
 #include "client/data/dahelpers.h"
-#include "platform/widgets/bandedview.h"
 #include "platform/widgets/exporttable.h"
 
 namespace kt::document {
@@ -31,55 +32,47 @@ bool TKTOrder::mayExport()
                   == QLatin1String("1");
 }
 
-std::vector<int> TKTOrder::exportableComponents() const
-{
-    std::vector<int> found;
-    for (const TKTCom &c : aCom)
-        if ((c.type_number == 4 || c.type_number == 5) && qobject_cast<widgets::BandedView *>(c.com))
-            found.push_back(c.number);
-    return found;
-}
-
 int TKTOrder::variable_action_exportGridTree()
 {
     if (!mayExport()) {
         foundation::ShowMsg(QStringLiteral("没有导出数据权限"), m_caption);
         return -1;
     }
-    const std::vector<int> candidates = exportableComponents();
-    if (candidates.empty())
-        return -1;
-    int chosen = candidates.front();
-    QString defaultName = QString(m_caption).replace(QLatin1Char('/'), QLatin1Char('_'));
-    if (candidates.size() > 1) {
-        if (!exportChooser)
-            return -1;
-        chosen = exportChooser(*this, candidates);
-        if (chosen <= 0)
-            return -1;
-        defaultName = aCom[size_t(chosen)].name;
-        if (locateComponent(chosen))
-            defaultName = textOfComponent("caption_name");
-    }
-    int filterIndex = 1;
-    const QString path = fileDialogs().saveFile(this, defaultName,
-                                                QStringLiteral("Excel (*.Xls)|*.Xls|Text (*.txt)|*.txt|XML (*.xml)|*.xml|HTML (*.html)|*.html"),
-                                                &filterIndex);
+    return exportComponent(this, m_caption, exportCandidatesOf(cds_component, aCom)) > 0 ? 1 : -1;
+}
+
+int TKTOrder::variable_action_ImportExcel()
+{
+    const QString path = fileDialogs().openFile(this, QStringLiteral("Excel (*.xls *.xlsx)|*.xls;*.xlsx"));
     if (path.isEmpty())
         return -1;
-    static const widgets::ExportFormat formats[] = {widgets::ExportFormat::Xlsx, widgets::ExportFormat::Text, widgets::ExportFormat::Xml,
-                                                    widgets::ExportFormat::Html};
-    const widgets::ExportFormat format = formats[std::clamp(filterIndex, 1, 4) - 1];
-    QString error;
-    if (!widgets::exportView(*qobject_cast<widgets::BandedView *>(aCom[size_t(chosen)].com), path, format, &error)) {
-        foundation::ShowMsg(error, m_caption);
+    const int grid = firstGridComponent(cds_component);
+    if (grid <= 0 || !locateComponent(grid))
         return -1;
-    }
-    return 1;
+    const int t = intOfComponent("table_number");
+    const int append = appendRowComponent(cds_component, t);
+    if (append <= 0 || !tableAt(t))
+        return -1;
+    ExcelImportJob job;
+    job.parent = this;
+    job.caption = m_caption;
+    job.table = tableAt(t);
+    job.targets = importTargetsOfGrid(cds_component, grid);
+    job.lookupTable = [this](int table) { return tableAt(table); };
+    job.appendRow = [this, append] { return locateComponent(append) && variable_action(append) > 0; };
+    bool scroll = false, edit = false;
+    job.beginRows = [&] {
+        scroll = bOrderStartScroll;
+        edit = bOrderEditValueChanged;
+        clearGate();
+        aDs_Table[size_t(t)]->setDataSet(nullptr);
+    };
+    job.endRows = [&] {
+        aDs_Table[size_t(t)]->setDataSet(aCds_Table[size_t(t)]);
+        bOrderStartScroll = scroll;
+        bOrderEditValueChanged = edit;
+    };
+    return importExcel(job, path) > 0 ? 1 : -1;
 }
 
 } // namespace kt::document
-
-namespace kt::document {
-int TKTOrder::variable_action_ImportExcel() { return -1; } // WIRE-IMPORT
-}

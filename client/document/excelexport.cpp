@@ -1,12 +1,12 @@
 #include "client/document/excelexport.h"
 
 #include "client/document/componentrow.h"
+#include "client/document/filedialogs.h"
 #include "client/document/ktorder.h"
 #include "client/document/orderexportdialog.h"
 #include "client/foundation/messages.h"
 #include "platform/widgets/bandedview.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace kt::document {
@@ -50,28 +50,16 @@ const ExportCandidate *chooseExportCandidate(QWidget *parent, const std::vector<
     return nullptr;
 }
 
-int chooseExportComponent(TKTOrder &window, const std::vector<int> &components)
-{
-    dataset::TClientDataSet rows;
-    rows.cloneCursor(window.cds_component, false);
-    std::vector<ExportCandidate> candidates;
-    for (const int number : components)
-        if (locateComponentRow(rows, number))
-            candidates.push_back({ComponentRow(rows).caption(), number, nullptr});
-    const ExportCandidate *chosen = chooseExportCandidate(&window, candidates);
-    return chosen ? chosen->component_number : 0;
-}
-
 std::optional<ExportFileChoice> chooseExportFile(QWidget *parent, const QString &defaultName)
 {
     QStringList filters;
     for (const FileFilter &f : kFilters)
-        filters << QString::fromLatin1(f.text);
-    QString selected = filters.first();
-    QString path = QFileDialog::getSaveFileName(parent, QString(), defaultName, filters.join(QStringLiteral(";;")), &selected);
+        filters << QString::fromLatin1(f.text) + u'|' + QStringLiteral("*.") + QString::fromLatin1(f.extension);
+    int chosen = 1;
+    QString path = fileDialogs().saveFile(parent, defaultName, filters.join(u'|'), &chosen);
     if (path.isEmpty())
         return std::nullopt;
-    const FileFilter &filter = kFilters[std::max<qsizetype>(0, filters.indexOf(selected))];
+    const FileFilter &filter = kFilters[std::clamp(chosen, 1, int(std::size(kFilters))) - 1];
     if (QFileInfo(path).suffix().isEmpty())
         path += u'.' + QString::fromLatin1(filter.extension);
     return ExportFileChoice{path, filter.format};

@@ -33,8 +33,8 @@ struct ExportFileChoice {
 // Asks for the file to write, offering defaultName; nothing when cancelled.
 using ExportFileChooser = std::function<std::optional<ExportFileChoice>(QWidget *parent, const QString &defaultName)>;
 
-// The save dialog: Excel, text, XML or HTML by the chosen filter; a name
-// typed without its extension gets the filter's.
+// The save dialog (through fileDialogs()): Excel, text, XML or HTML by the
+// chosen filter; a name typed without its extension gets the filter's.
 std::optional<ExportFileChoice> chooseExportFile(QWidget *parent, const QString &defaultName);
 
 // The grids (type 4) and tree lists (type 5) of a window that were built,
@@ -44,11 +44,6 @@ std::vector<ExportCandidate> exportCandidatesOf(dataset::TClientDataSet &compone
 // Lets the user pick one of several candidates in TKTOrder_Export; nullptr
 // when cancelled.
 const ExportCandidate *chooseExportCandidate(QWidget *parent, const std::vector<ExportCandidate> &candidates);
-
-// The same for a window's components, by number, with the captions of
-// their component rows: the chosen component number, 0 when cancelled.
-// Fits TKTOrder::exportChooser.
-int chooseExportComponent(TKTOrder &window, const std::vector<int> &components);
 
 // Exports one of the candidates: the only one, named after the window
 // caption with "/" made "_", or the one the user picks, named after its

@@ -310,9 +310,6 @@ public:
     // Import and export of grids (excelactions.cpp).
     int variable_action_ImportExcel();
     int variable_action_exportGridTree();
-    // Picks the grid or tree list to export among several (their component
-    // numbers); the component number, or 0 when cancelled.
-    std::function<int(TKTOrder &w, const std::vector<int> &components)> exportChooser;
 
     // ----- window links and navigation (windowlinks.cpp)
     void runWindowLink(int style, int component_number);
@@ -400,7 +397,6 @@ private:
     int downloadAttachment(int t, int mode);
     int stepToDocument(int direction);
     bool mayExport();
-    std::vector<int> exportableComponents() const;
     void relateChild(TKTOrder &child, int component_number, int t, bool report, const QString &listKey);
     void showFloating(TKTOrder &child);
     bool m_dockedRight = false;

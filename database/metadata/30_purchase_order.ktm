@@ -415,6 +415,14 @@ fm_order_com:
   caption_name: 导出
   procedure_number: 6
 fm_order_com:
+  component_number: 38
+  component_name: btn_import
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 23
+  caption_name: 导入
+  procedure_number: 35
+fm_order_com:
   component_number: 36
   component_name: btn_prior
   component_type_number: 23
