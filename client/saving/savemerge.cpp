@@ -129,9 +129,10 @@ bool SaveRun::unchangedSinceLoaded(const SaveTable &t) const
 {
     const TClientDataSet &stored = *t.stored;
     const TClientDataSet &work = *t.work;
-    // A stored row that is gone was deleted by someone else.
+    // A master row that is gone was deleted by someone else; a companion
+    // row may simply not have been written yet.
     if (stored.isEmpty())
-        return false;
+        return t.mode != 1;
     if (hasField(stored, QStringLiteral("f_delete")) && intField(stored, QStringLiteral("f_delete")) != intField(work, QStringLiteral("f_delete")))
         return false;
     for (const QString &column : {QStringLiteral("modify_datetime"), QStringLiteral("verify_datetime")})
@@ -143,6 +144,8 @@ bool SaveRun::unchangedSinceLoaded(const SaveTable &t) const
 int SaveRun::mergeMasterDelete(const SaveTable &t)
 {
     TClientDataSet &stored = *t.stored;
+    if (stored.isEmpty())
+        return t.mode == 1 ? fail(QStringLiteral("本单据刚被修改，请重新打开此单据")) : 1;
     if (!hasField(stored, QStringLiteral("f_delete"))) {
         while (!stored.isEmpty()) {
             stored.first();

@@ -157,7 +157,7 @@ int SaveRun::run()
         if (validateTables() < 0)
             return -1;
         hideProgress();
-        if (w.iDocStat == 1 ? false : !bVerify && !bCancel && !changed)
+        if (w.iDocStat != 1 && !bVerify && !bCancel && !changed)
             return stop(QStringLiteral("未作修改"));
         showProgress();
         const QString beforeSave = orderTypeText("formula_before_save");

@@ -685,3 +685,24 @@ TEST_F(Saving, OpenSearchResultsMustBeChosenFirst)
     results->hide();
     EXPECT_EQ(w->saveData(), 1) << messages().toStdString();
 }
+
+TEST_F(Saving, AnOrderDeletedMeanwhileIsNotWrittenAgain)
+{
+    TKTOrder *deleting = openExisting(201, 1);
+    TKTOrder *editing = openExisting(201, 1);
+    TKTOrder *late = openExisting(201, 1);
+    ASSERT_TRUE(deleting && editing && late);
+    ASSERT_EQ(deleting->saveData(true, false, false), 1) << messages().toStdString();
+
+    set(table(*editing, "head"), {{QStringLiteral("remark"), QStringLiteral("还在改")}});
+    EXPECT_EQ(editing->saveData(), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("本单据刚被修改，请重新打开此单据"));
+    EXPECT_EQ(rows(QStringLiteral("select remark, f_delete from im_order_head where order_number=1")), QStringList{QStringLiteral("首批五金件|1")});
+
+    // Removed for good by someone else: the order is not written back.
+    sql(QStringLiteral("delete from im_order_item where order_number=1;delete from im_order_head where order_number=1"));
+    set(table(*late, "head"), {{QStringLiteral("remark"), QStringLiteral("又来改")}});
+    EXPECT_EQ(late->saveData(), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("本单据刚被修改，请重新打开此单据"));
+    EXPECT_TRUE(rows(QStringLiteral("select order_number from im_order_head where order_number=1")).isEmpty());
+}
