@@ -372,7 +372,7 @@ TEST_F(Actions, ExportNeedsTheRightAndWritesTheGrid)
     EXPECT_TRUE(text.contains(bolt) && text.contains(strap)) << text.toStdString();
 }
 
-TEST_F(Actions, AWorkbookImportsThroughTheAppendActionOfTheFirstGrid)
+TEST_F(Actions, WorkbooksImportThroughTheAppendActionOfTheFirstGrid)
 {
     if (kt::excel::office::libreOfficeProgram().isEmpty())
         GTEST_SKIP() << "libreoffice is not installed";
@@ -382,33 +382,41 @@ TEST_F(Actions, AWorkbookImportsThroughTheAppendActionOfTheFirstGrid)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("名称,数量,单价\n螺丝,10,0.5\n螺母,20,0.25\n");
     }
-    QString error;
-    const QString workbook = kt::excel::office::convertWithLibreOffice(csv, QStringLiteral("xlsx"), dir.path(), &error);
-    ASSERT_FALSE(workbook.isEmpty()) << error.toStdString();
+    for (const char *format : {"xlsx", "xls"}) {
+        SCOPED_TRACE(format);
+        QString error;
+        const QString workbook = kt::excel::office::convertWithLibreOffice(csv, QString::fromLatin1(format), dir.path(), &error);
+        ASSERT_FALSE(workbook.isEmpty()) << error.toStdString();
 
-    TKTOrder *w = openNew(201);
-    ASSERT_TRUE(w);
-    fileDialogs().openFile = [&](QWidget *, const QString &) { return workbook; };
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<TKTOrder_Import *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog) << "the mapping dialog comes up";
-        for (const auto &[column, excel] : {std::pair{"物料名称", 1}, {"数量", 2}, {"单价", 3}}) {
-            ASSERT_TRUE(dialog->cds_import.locate(QStringLiteral("column_name"), QString::fromUtf8(column))) << column;
-            dialog->cds_import.edit();
-            dialog->cds_import.fieldByName(QStringLiteral("excel_column_index"))->setValue(excel);
-            dialog->cds_import.post();
-        }
-        dialog->btn_import->click();
-    });
-    EXPECT_EQ(w->variable_action_ImportExcel(), 1) << presenter.messages.join('\n').toStdString();
-    TClientDataSet walk;
-    walk.cloneCursor(items(*w), true);
-    std::vector<std::tuple<int, int, int, QString, double, double>> rows;
-    for (walk.first(); !walk.eof(); walk.next())
-        rows.emplace_back(walk.fieldByName(QStringLiteral("order_number"))->asInteger(), walk.fieldByName(QStringLiteral("item_number"))->asInteger(),
-                          walk.fieldByName(QStringLiteral("item_index"))->asInteger(), walk.fieldByName(QStringLiteral("material_name"))->asString(),
-                          walk.fieldByName(QStringLiteral("order_quantity"))->asFloat(), walk.fieldByName(QStringLiteral("unit_price"))->asFloat());
-    EXPECT_EQ(rows, (std::vector<std::tuple<int, int, int, QString, double, double>>{{-1, 1, 1, QStringLiteral("螺丝"), 10, 0.5},
-                                                                                      {-1, 2, 2, QStringLiteral("螺母"), 20, 0.25}}))
-        << "each sheet row is a row of the append action, numbered by it";
+        TKTOrder *w = openNew(201);
+        ASSERT_TRUE(w);
+        fileDialogs().openFile = [&](QWidget *, const QString &) { return workbook; };
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TKTOrder_Import *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog) << "the mapping dialog comes up";
+            for (const auto &[column, excel] : {std::pair{"物料名称", 1}, {"数量", 2}, {"单价", 3}}) {
+                ASSERT_TRUE(dialog->cds_import.locate(QStringLiteral("column_name"), QString::fromUtf8(column))) << column;
+                dialog->cds_import.edit();
+                dialog->cds_import.fieldByName(QStringLiteral("excel_column_index"))->setValue(excel);
+                dialog->cds_import.post();
+            }
+            dialog->btn_import->click();
+        });
+        EXPECT_EQ(w->variable_action_ImportExcel(), 1) << presenter.messages.join('\n').toStdString();
+        TClientDataSet walk;
+        walk.cloneCursor(items(*w), true);
+        std::vector<std::tuple<int, int, int, QString, double, double>> rows;
+        for (walk.first(); !walk.eof(); walk.next())
+            rows.emplace_back(walk.fieldByName(QStringLiteral("order_number"))->asInteger(),
+                              walk.fieldByName(QStringLiteral("item_number"))->asInteger(),
+                              walk.fieldByName(QStringLiteral("item_index"))->asInteger(),
+                              walk.fieldByName(QStringLiteral("material_name"))->asString(),
+                              walk.fieldByName(QStringLiteral("order_quantity"))->asFloat(),
+                              walk.fieldByName(QStringLiteral("unit_price"))->asFloat());
+        EXPECT_EQ(rows, (std::vector<std::tuple<int, int, int, QString, double, double>>{{-1, 1, 1, QStringLiteral("螺丝"), 10, 0.5},
+                                                                                          {-1, 2, 2, QStringLiteral("螺母"), 20, 0.25}}))
+            << "each sheet row is a row of the append action, numbered by it";
+        w->bDelete = true;
+        w->close();
+    }
 }
