@@ -34,7 +34,7 @@ QString rowSignature(const TClientDataSet &ds, const QStringList &fields)
 
 } // namespace
 
-int checkRepeat(TClientDataSet *walk, const QString &s_fields, const QString &s_table_name, const QString &s_key_field,
+int Script_CheckRepeat(TClientDataSet *walk, const QString &s_fields, const QString &s_table_name, const QString &s_key_field,
                 const QString &s_filter_sql)
 {
     if (!walk || !walk->active() || walk->isEmpty())

@@ -9,10 +9,10 @@
 
 namespace kt::saving {
 
-// Script_CheckRepeat over the rows of a list walk (update_flag > 0 counts as
+// The duplicate check over the rows of a list walk (update_flag > 0 counts as
 // changed). s_fields is ";"-separated. Returns the update_index of the first
 // repeating row, with the walk positioned on it, or 0.
-int checkRepeat(dataset::TClientDataSet *walk, const QString &s_fields, const QString &s_table_name, const QString &s_key_field,
+int Script_CheckRepeat(dataset::TClientDataSet *walk, const QString &s_fields, const QString &s_table_name, const QString &s_key_field,
                 const QString &s_filter_sql);
 
 // The list walk of the save that is running (nullptr outside a list check).

@@ -193,7 +193,7 @@ int SaveRun::checkListValues(const SaveTable &t, TClientDataSet &walk, const QSt
             }
         }
         if (check.contains(QStringLiteral("不能重复"))
-            && checkRepeat(&walk, field, t.name, key, QString()) > 0) {
+            && Script_CheckRepeat(&walk, field, t.name, key, QString()) > 0) {
             showRow(*t.work, walk);
             return stop(caption + QStringLiteral(" 不能重复"));
         }

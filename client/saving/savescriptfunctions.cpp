@@ -49,7 +49,7 @@ bool answerSaveScriptFunction(TKTOrder &w, const QString &upperName, std::span<c
         return true;
     }
     if (upperName == QLatin1String("XCHECKREPEAT")) {
-        result = checkRepeat(currentListWalk(), arg(0).toString(), arg(1).toString(), arg(2).toString(), arg(3).toString());
+        result = Script_CheckRepeat(currentListWalk(), arg(0).toString(), arg(1).toString(), arg(2).toString(), arg(3).toString());
         return true;
     }
     if (upperName == QLatin1String("XGETMAXNUMBER")) {

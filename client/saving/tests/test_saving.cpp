@@ -706,3 +706,52 @@ TEST_F(Saving, AnOrderDeletedMeanwhileIsNotWrittenAgain)
     EXPECT_EQ(lastMessage(), QStringLiteral("本单据刚被修改，请重新打开此单据"));
     EXPECT_TRUE(rows(QStringLiteral("select order_number from im_order_head where order_number=1")).isEmpty());
 }
+
+TEST_F(Saving, ContactRowsOfTheCustomerListTakeTheirCustomerAndItemNumbers)
+{
+    sql(QStringLiteral("create table dd_customer_contact (customer_number integer, item_number integer, contact_name varchar(50))"));
+    sql(QStringLiteral("insert into ss_number (table_name, field_name, max_number) values ('dd_customer_contact', 'item_number', 100);"
+                       "update ss_number set max_number=500 where table_name='dd_customer'"));
+    dm.kt_table.append();
+    set(dm.kt_table, {{QStringLiteral("order_type_number"), 102}, {QStringLiteral("table_number"), 2},
+                      {QStringLiteral("table_name"), QStringLiteral("dd_customer_contact")}, {QStringLiteral("table_formula_name"), QStringLiteral("contact")},
+                      {QStringLiteral("table_save_mode_number"), 6}});
+    TKTOrder *w = openQuery(102);
+    ASSERT_TRUE(w) << messages().toStdString();
+    TClientDataSet &customers = table(*w, "customer");
+    TClientDataSet &contacts = table(*w, "contact");
+    w->iStart_Update_index = 10;
+    customers.append();
+    set(customers, {{QStringLiteral("update_flag"), 2}, {QStringLiteral("update_index"), 11}, {QStringLiteral("customer_id"), QStringLiteral("C011")},
+                    {QStringLiteral("customer_name"), QStringLiteral("新客户")}});
+    contacts.append();
+    set(contacts, {{QStringLiteral("update_flag"), 2}, {QStringLiteral("customer_number"), 1}, {QStringLiteral("master_update_index"), 1},
+                   {QStringLiteral("contact_name"), QStringLiteral("张")}});
+    contacts.append();
+    set(contacts, {{QStringLiteral("update_flag"), 2}, {QStringLiteral("master_update_index"), 11}, {QStringLiteral("contact_name"), QStringLiteral("李")}});
+    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select customer_number, item_number, contact_name from dd_customer_contact order by item_number")),
+              (QStringList{QStringLiteral("1|101|张"), QStringLiteral("500|102|李")}));
+    EXPECT_EQ(rows(QStringLiteral("select customer_number from dd_customer where customer_id='C011'")), QStringList{QStringLiteral("500")});
+}
+
+TEST_F(Saving, AnEnterprisesFirstCodeCreatesItsCounter)
+{
+    Session().xb_web = true;
+    Session().enterprise_number = 7;
+    saving->clock = QDateTime(QDate(2013, 5, 7), QTime(9, 0));
+    TKTOrder *w = newOrder(0);
+    ASSERT_TRUE(w);
+    for (const char *expected : {"CG201305070001", "CG201305070002"}) {
+        EXPECT_EQ(w->makeFormula(QStringLiteral("XSetValue('head', 'order_id', ''); "
+                                                "result := XFunction('get_order_num', '1', 'CG年年年年月月日日0000', 'order_id', 0, 0);"),
+                                 false)
+                      .toInt(),
+                  1);
+        EXPECT_EQ(table(*w, "head").fieldByName(QStringLiteral("order_id"))->asString(), QLatin1String(expected));
+    }
+    EXPECT_EQ(rows(QStringLiteral("select enterprise_number, num_rule_number, date_str, max_number from ss_num_enterprise")),
+              QStringList{QStringLiteral("7|1|2013-05-07|2")});
+    EXPECT_EQ(rows(QStringLiteral("select max_number from ss_num where num_rule_number=1")), QStringList{QStringLiteral("0")})
+        << "the company's own counter is left alone";
+}
