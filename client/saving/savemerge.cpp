@@ -19,6 +19,14 @@ namespace {
 
 const QString kItem = QStringLiteral("item_number");
 
+void removeAllRows(TClientDataSet &ds)
+{
+    while (!ds.isEmpty()) {
+        ds.first();
+        ds.deleteRecord();
+    }
+}
+
 } // namespace
 
 int SaveRun::readStoredCopies()
@@ -85,10 +93,7 @@ int SaveRun::mergeDetailDelete(const SaveTable &t)
             postRow(stored);
         }
     } else {
-        while (!stored.isEmpty()) {
-            stored.first();
-            stored.deleteRecord();
-        }
+        removeAllRows(stored);
     }
     return 1;
 }
@@ -147,10 +152,7 @@ int SaveRun::mergeMasterDelete(const SaveTable &t)
     if (stored.isEmpty())
         return t.mode == 1 ? fail(QStringLiteral("本单据刚被修改，请重新打开此单据")) : 1;
     if (!hasField(stored, QStringLiteral("f_delete"))) {
-        while (!stored.isEmpty()) {
-            stored.first();
-            stored.deleteRecord();
-        }
+        removeAllRows(stored);
         return 1;
     }
     if (!unchangedSinceLoaded(t))

@@ -181,7 +181,7 @@ int SaveRun::run()
     if (const QString refused = laterStepRefusal(LaterStep::ChangeLog, w); !refused.isEmpty())
         return fail(refused);
     // The stock and FIFO sets would be prepared here; the gate makes sure
-    // that no document type needs them, so the postings of step E are empty.
+    // that no document type needs them, so the merge posts nothing to them.
     for (LaterStep step : {LaterStep::Stock, LaterStep::Fifo})
         if (const QString refused = laterStepRefusal(step, w); !refused.isEmpty())
             return fail(refused);
