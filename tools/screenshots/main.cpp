@@ -1,11 +1,16 @@
 // Takes pictures of the client's screens for the documentation: the sign-in
-// dialog, the main window with its menu page at two screen sizes and the
-// purchase order as a new and as an existing document, on a fresh database
-// of the starter company. Run offscreen:
+// dialog, the main window with its menu page at two screen sizes, the
+// purchase order as a new and as an existing document, a new order saved and
+// verified, and the order list with it beside, on a fresh database of the
+// starter company. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen kt-screenshots OUTPUT_FOLDER
 
+#include "client/data/dahelpers.h"
 #include "client/document/ktorder.h"
+#include "client/document/openers.h"
+#include "client/saving/savepipeline.h"
+#include "client/shell/windowopeners.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 #include "client/shell/appearance.h"
@@ -25,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
 #include <cstdio>
 
@@ -40,50 +46,115 @@ bool save(QWidget *w, const QString &path)
     return ok;
 }
 
-// The main window of a signed-in user at one window size, with the menu page
-// built for that size, as the start-up builds it.
+// The main window of the signed-in user at one size, loaded as the start-up loads it.
+struct SignedInMain {
+    explicit SignedInMain(const QSize &size)
+    {
+        main.resize(size);
+        main.show();
+        shell::KTDM = &dm;
+        main.initMain(dm);
+        main.showNormal();
+        main.resize(size);
+        QApplication::processEvents();
+    }
+    ~SignedInMain() { shell::KTDM = nullptr; }
+
+    document::TKTOrder *current() const
+    {
+        return qobject_cast<document::TKTOrder *>(main.hostedWindow(main.pageTag(main.mainPage()->currentIndex())));
+    }
+
+    shell::TMainFrmOne main;
+    shell::TKTDM dm;
+};
+
+// Runs the action of a component of a window, as a click on it does.
+void click(document::TKTOrder &w, const char *name)
+{
+    const int number = w.findComByName(QLatin1String(name));
+    if (number > 0 && w.locateComponent(number))
+        w.variable_action(number);
+}
+
+void setValues(dataset::TClientDataSet &ds, const QVariantMap &values)
+{
+    if (ds.state() == dataset::DataSetState::Browse)
+        ds.edit();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        ds.fieldByName(it.key())->setValue(it.value());
+    ds.post();
+}
+
+// The menu page built for one window size.
 bool saveMainWindow(const QSize &size, const QString &path)
 {
-    shell::TMainFrmOne main;
-    main.resize(size);
-    main.show();
-    shell::TKTDM dm;
-    shell::KTDM = &dm;
-    main.initMain(dm);
-    main.showNormal();
-    main.resize(size);
-    QApplication::processEvents();
-    auto *menu = new shell::TMain_List(&main);
+    SignedInMain signedIn(size);
+    auto *menu = new shell::TMain_List(&signedIn.main);
     menu->initData();
-    const bool ok = save(&main, path);
-    shell::KTDM = nullptr;
-    return ok;
+    return save(&signedIn.main, path);
 }
 
 // The purchase order in its tab of the main window: a new one when number is
 // 0, else the stored order of that number.
 bool saveOrder(int number, const QString &path)
 {
-    shell::TMainFrmOne main;
-    main.resize(1280, 800);
-    main.show();
-    shell::TKTDM dm;
-    shell::KTDM = &dm;
-    main.initMain(dm);
-    main.showNormal();
-    main.resize(1280, 800);
-    auto *order = new document::TKTOrder(&main);
+    SignedInMain signedIn(QSize(1280, 800));
+    auto *order = new document::TKTOrder(&signedIn.main);
     const int opened = number ? order->initModifyDoc(201, number) : order->initAppendDoc(201);
-    bool ok = opened >= 0;
-    if (ok) {
-        order->initFormShowMdi(true);
-        ok = save(&main, path);
-    } else {
+    if (opened < 0) {
         std::fprintf(stderr, "the purchase order did not open\n");
         delete order;
+        return false;
     }
-    shell::KTDM = nullptr;
-    return ok;
+    order->initFormShowMdi(true);
+    return save(&signedIn.main, path);
+}
+
+// A new order with three lines, saved and verified twice as a user does it
+// with the toolbar; then the order list with that order beside it.
+bool saveOrderWorkflow(const QString &savedPath, const QString &listPath)
+{
+    SignedInMain signedIn(QSize(1280, 800));
+    shell::windowOpeners().openWindow(QStringLiteral("kt_order"), 201, nullptr);
+    document::TKTOrder *order = signedIn.current();
+    if (!order)
+        return false;
+    dataset::TClientDataSet &head = *order->aCds_Table[size_t(order->findTableByName(QStringLiteral("head")))];
+    dataset::TClientDataSet &items = *order->aCds_Table[size_t(order->findTableByName(QStringLiteral("item")))];
+    setValues(head, {{QStringLiteral("vendor_number"), 2}, {QStringLiteral("tax_rate"), 13}});
+    const double prices[] = {0.35, 0.08, 8.75};
+    for (int material = 1; material <= 3; ++material) {
+        click(*order, "btn_append_row");
+        const double quantity = 100.0 * material;
+        setValues(items, {{QStringLiteral("material_number"), material}, {QStringLiteral("order_quantity"), quantity},
+                          {QStringLiteral("order_unit_number"), 1}, {QStringLiteral("unit_number"), 1},
+                          {QStringLiteral("order_factor1"), 1.0}, {QStringLiteral("order_factor2"), 1.0},
+                          {QStringLiteral("unit_price"), prices[material - 1]},
+                          {QStringLiteral("total_value_er"), quantity * prices[material - 1]},
+                          // what choosing the material in its search column fills in
+                          {QStringLiteral("material_id"), data::GetString(QStringLiteral("select material_id from dd_material_master where material_number=%1").arg(material))},
+                          {QStringLiteral("material_name"), data::GetString(QStringLiteral("select material_name from dd_material_master where material_number=%1").arg(material))}});
+    }
+    click(*order, "btn_save");
+    click(*order, "btn_verify");
+    click(*order, "btn_verify");
+    const QString code = head.fieldByName(QStringLiteral("order_id"))->asString();
+    bool ok = save(&signedIn.main, savedPath);
+    order->close();
+
+    shell::windowOpeners().openWindow(QStringLiteral("kt_query"), 301, nullptr);
+    document::TKTOrder *list = signedIn.current();
+    if (!list)
+        return false;
+    dataset::TClientDataSet &rows = *list->aCds_Table[size_t(list->findTableByName(QStringLiteral("list")))];
+    rows.locate(QStringLiteral("order_id"), code);
+    click(*list, "btn_open_side");
+    if (document::TKTOrder *side = list->fScroll_Load_Detail_Form) {
+        side->resize(620, side->height());
+        side->modal_toolbar_rightClick();
+    }
+    return save(&signedIn.main, listPath) && ok;
 }
 
 } // namespace
@@ -134,5 +205,9 @@ int main(int argc, char **argv)
     ok = saveMainWindow(QSize(1920, 1080), out.filePath(QStringLiteral("menu-1920x1080.png"))) && ok;
     ok = saveOrder(0, out.filePath(QStringLiteral("purchase-order-new.png"))) && ok;
     ok = saveOrder(1, out.filePath(QStringLiteral("purchase-order-existing.png"))) && ok;
+    document::installWindowOpeners();
+    saving::installDocumentSaver();
+    ok = saveOrderWorkflow(out.filePath(QStringLiteral("purchase-order-saved.png")), out.filePath(QStringLiteral("purchase-order-list.png")))
+         && ok;
     return ok ? 0 : 1;
 }
