@@ -5,6 +5,7 @@
 //
 //   bench_document [lines] [runs]     default: 200 5
 
+#include "bench/benchsession.h"
 #include "bench/benchtiming.h"
 #include "client/data/dahelpers.h"
 #include "client/document/ktorder.h"
@@ -87,18 +88,7 @@ int main(int argc, char **argv)
     addOrder(params, lines);
     db::ConnectionPool::closeIdle();
 
-    QFile ini(dir.filePath(QStringLiteral("connection.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write(QStringLiteral("[Connection1]\r\nConnectType=3\r\nUserName=SYSDBA\r\nUserPasswd=%1\r\nDBName=%2\r\n")
-                  .arg(cipher::Encrypt(QStringLiteral("masterkey"), cipher::storedPasswordKey()), params.database)
-                  .toUtf8());
-    ini.close();
-    foundation::initSessionDefaults();
-    foundation::Session.work_dir = dir.path();
-    shell::SignInContext context;
-    context.connectionIni = ini.fileName();
-    if (shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context) != 1)
+    if (!bench::signInOnWorkstation(dir.path(), params.database))
         return 1;
     shell::TKTDM dm;
     shell::KTDM = &dm;

@@ -8,6 +8,7 @@
 // records them (and, for the changed order, only records them) hands them to
 // the bare write, so both sides write exactly the same rows.
 
+#include "bench/benchsession.h"
 #include "bench/benchtiming.h"
 #include "client/data/dahelpers.h"
 #include "client/data/tda_firebird.h"
@@ -98,18 +99,7 @@ int main(int argc, char **argv)
     schema::createSystemDatabase(params, QStringLiteral("admin"));
     db::ConnectionPool::closeIdle();
 
-    QFile ini(dir.filePath(QStringLiteral("connection.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write(QStringLiteral("[Connection1]\r\nConnectType=3\r\nUserName=SYSDBA\r\nUserPasswd=%1\r\nDBName=%2\r\n")
-                  .arg(cipher::Encrypt(QStringLiteral("masterkey"), cipher::storedPasswordKey()), params.database)
-                  .toUtf8());
-    ini.close();
-    foundation::initSessionDefaults();
-    foundation::Session.work_dir = dir.path();
-    shell::SignInContext context;
-    context.connectionIni = ini.fileName();
-    if (shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context) != 1)
+    if (!bench::signInOnWorkstation(dir.path(), params.database))
         return 1;
     auto writes = std::make_shared<RecordingWrites>();
     writes->iConnectType = 3;
