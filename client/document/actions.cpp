@@ -10,6 +10,7 @@
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 #include "client/shell/maindata.h"
+#include "client/shell/progresswindow.h"
 #include "platform/dataset/fieldtypes.h"
 
 #include <QDir>
@@ -64,6 +65,12 @@ int TKTOrder::variable_action(int component_number)
             return -1;
         if (const QString formula = textOfComponent("variable_formula"); !formula.trimmed().isEmpty()) {
             iCurrentComponentNumber = component_number;
+            // A long formula shows that the window is busy.
+            std::unique_ptr<shell::TLoadFrmProgress> busy;
+            if (intOfComponent("f_formula_loadfrm") > 0) {
+                busy = std::make_unique<shell::TLoadFrmProgress>(QStringLiteral("正在处理 ..."), this);
+                busy->show();
+            }
             if (makeFormula(formula, true).toDouble() < 0)
                 return -1;
         }
@@ -225,6 +232,8 @@ int TKTOrder::variable_action_new()
 
 void TKTOrder::variable_action_copyNew()
 {
+    shell::TLoadFrmProgress busy(QStringLiteral("正在载入数据 ..."), this);
+    busy.show();
     GatePause pause(*this);
     TClientDataSet tables;
     tables.cloneCursor(cds_table, true);

@@ -242,6 +242,8 @@ void TKTOrder::variable_action_button_modal_modify()
 void TKTOrder::variable_action_button_mdi_query()
 {
     const LinkRow row = readLinkRow(*this);
+    if (row.type <= 0)
+        return;
     std::unique_ptr<TKTOrder> filter;
     if (askQueryFilter(row.type, this, filter) == FilterOutcome::Cancelled)
         return;
@@ -271,6 +273,8 @@ void TKTOrder::variable_action_button_mdi_query()
 void TKTOrder::variable_action_button_modal_query(bool b_modal)
 {
     const LinkRow row = readLinkRow(*this);
+    if (row.type <= 0)
+        return;
     std::unique_ptr<TKTOrder> filter;
     if (askQueryFilter(row.type, this, filter) == FilterOutcome::Cancelled)
         return;

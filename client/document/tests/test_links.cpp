@@ -210,6 +210,12 @@ TEST_F(Links, TheSideWindowFollowsTheListAndDocksToItsRightEdge)
     EXPECT_FALSE(side->dockedRight());
     EXPECT_EQ(side->geometry().width(), 300);
 
+    const QRect normal = side->geometry();
+    side->modal_toolbar_maxClick();
+    EXPECT_EQ(side->geometry(), list->rect()) << "maximised over the list window, not the main window";
+    side->modal_toolbar_maxClick();
+    EXPECT_EQ(side->geometry(), normal);
+
     side->close();
     QApplication::processEvents();
     EXPECT_FALSE(list->fScroll_Load_Detail_Form) << "a closed side window leaves its list";
@@ -248,4 +254,48 @@ TEST_F(Links, AQueryLinkAsksForItsFilterAndACancelOpensNothing)
                                                                     ->fieldByName(QStringLiteral("vendor_name"))
                                                                     ->asString()
                                           + QLatin1Char(']'));
+}
+
+TEST_F(Links, AQueryFromASearchEditorIsAKeySearchThatPassesThePickBack)
+{
+    // A pick button on the order list, as lists used for key searches have.
+    dm.kt_component.append();
+    for (const auto &[field, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"order_type_number", 301}, {"company_number", 1}, {"component_number", 20}, {"component_name", QStringLiteral("btn_pick")},
+             {"component_type_number", 23}, {"parent_component_number", 1}, {"component_index", 9}, {"caption_name", QStringLiteral("选取")},
+             {"procedure_number", 14}})
+        dm.kt_component.fieldByName(QLatin1String(field))->setValue(value);
+    dm.kt_component.post();
+
+    TKTOrder *order = openNew(201);
+    ASSERT_TRUE(order);
+    const int search = order->findComByName(QStringLiteral("col_material_id")); // a search column (type 48)
+    ASSERT_TRUE(order->locateComponent(search));
+    order->cds_clone_component.edit();
+    order->cds_clone_component.fieldByName(QStringLiteral("link_form_style_number"))->setValue(6);
+    order->cds_clone_component.fieldByName(QStringLiteral("link_order_type_number"))->setValue(301);
+    order->cds_clone_component.post();
+    order->variable_action(search);
+
+    QPointer<TKTOrder> pick = order->fChild_form;
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(pick->iOrder_type_number, 301);
+    EXPECT_TRUE(pick->fParent_is_key_search);
+    EXPECT_EQ(pick->parentWidget(), order) << "floating over the window it searches for";
+    auto *button = qobject_cast<QAction *>(pick->aCom[size_t(pick->findComByName(QStringLiteral("btn_pick")))].com);
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isVisible()) << "a key search hides its pass-on buttons";
+
+    std::vector<std::pair<bool, int>> reports;
+    const auto report = pick->OnDocSave;
+    pick->OnDocSave = [&](bool dirty, int com, int type, TKTOrder *fm, const QString &field, int table, int number) {
+        reports.push_back({dirty, com});
+        report(dirty, com, type, fm, field, table, number);
+    };
+    click(*pick, "btn_pick"); // as the list's double click would
+    QApplication::processEvents();
+    EXPECT_EQ(reports, (std::vector<std::pair<bool, int>>{{true, search}})) << "the pick goes back to the searching component";
+    ASSERT_TRUE(pick) << "kept by its owner";
+    EXPECT_FALSE(pick->isVisible()) << "and closed";
+    EXPECT_FALSE(order->fChild_form);
 }
