@@ -39,7 +39,7 @@ bool isUnbound(int type)
     return type == 65 || type == 18;
 }
 
-void wireEditor(BuildContext &ctx, widgets::DBEditor *editor, const ItemSpec &spec)
+void wireEditor(BuildContext &ctx, widgets::DBEditor *editor, const ItemSpec &itemKind)
 {
     TKTOrder &w = ctx.window;
     const int number = ctx.number;
@@ -47,37 +47,37 @@ void wireEditor(BuildContext &ctx, widgets::DBEditor *editor, const ItemSpec &sp
         announceEvent(w, "ComEvents_RowEditValueChanged", number);
         w.ComEvents_RowEditValueChanged(number);
     });
-    if (spec.has(ButtonClick))
+    if (itemKind.has(ButtonClick))
         QObject::connect(editor, &widgets::DBEditor::buttonClicked, editor, [&w, number](int button) {
             announceEvent(w, "ComEvents_EditButtonClick", number);
             w.ComEvents_EditButtonClick(number, button);
         });
-    if (spec.has(KeyPress))
+    if (itemKind.has(KeyPress))
         QObject::connect(editor, &widgets::DBEditor::keyPressed, editor, [&w, number](QKeyEvent *key) {
             announceEvent(w, "ComEvents_KeyPress", number);
             w.ComEvents_KeyPress(number, key);
         });
-    if (searchesOnChange(spec, ctx.row))
+    if (searchesOnChange(itemKind, ctx.row))
         QObject::connect(editor, &widgets::DBEditor::textEdited, editor, [&w, number] {
             announceEvent(w, "searchEditPropertiesChange", number);
             w.searchEditPropertiesChange(number);
         });
 }
 
-widgets::DBEditor *makeEditor(BuildContext &ctx, const ItemSpec &spec, QWidget *parent)
+widgets::DBEditor *makeEditor(BuildContext &ctx, const ItemSpec &itemKind, QWidget *parent)
 {
-    widgets::EditorProperties properties = editorOf(spec, ctx);
-    if (spec.kind == EditorKind::CheckBox)
+    widgets::EditorProperties properties = editorOf(itemKind, ctx);
+    if (itemKind.kind == EditorKind::CheckBox)
         properties.checkCaption = ctx.row.caption();
-    if (spec.type == 9)
+    if (itemKind.type == 9)
         properties.stretchPicture = !ctx.row.style("notstretch");
     auto *editor = new widgets::DBEditor(properties, parent);
-    if (!isUnbound(spec.type)) {
+    if (!isUnbound(itemKind.type)) {
         editor->setDataSource(ctx.source(ctx.row.table()));
-        editor->setDataField(boundFieldOf(spec, ctx.row));
+        editor->setDataField(boundFieldOf(itemKind, ctx.row));
     }
-    markItem(editor, spec, ctx.row);
-    wireEditor(ctx, editor, spec);
+    markItem(editor, itemKind, ctx.row);
+    wireEditor(ctx, editor, itemKind);
     return editor;
 }
 
@@ -102,22 +102,22 @@ void addCaptionBox(BuildContext &ctx, widgets::DBEditor *editor)
 
 void buildEditor(BuildContext &ctx)
 {
-    const ItemSpec &spec = *findSpec(kEditors, ctx.type);
-    widgets::DBEditor *editor = makeEditor(ctx, spec, nullptr);
+    const ItemSpec &itemKind = *findSpec(kEditors, ctx.type);
+    widgets::DBEditor *editor = makeEditor(ctx, itemKind, nullptr);
     ctx.placeOnParent(editor);
     ctx.applyGeometry(editor, TopRule::XpAware);
     ctx.applyAlign(editor);
     if (ctx.row.unable()) {
         editor->setReadOnly(true);
-        if (spec.type == 17)
+        if (itemKind.type == 17)
             editor->setFocusPolicy(Qt::NoFocus);
     }
-    if (spec.kind == EditorKind::CheckBox && ctx.row.style("gridtoolbar"))
+    if (itemKind.kind == EditorKind::CheckBox && ctx.row.style("gridtoolbar"))
         widgets::setBackgroundColor(editor, documentStyles().view.group);
-    if (spec.type == 59 ? ctx.row.integer("f_invisible") > 0 : ctx.row.hidden())
+    if (itemKind.type == 59 ? ctx.row.integer("f_invisible") > 0 : ctx.row.hidden())
         editor->hide();
     addCaptionBox(ctx, editor);
-    if (spec.type == 64) {
+    if (itemKind.type == 64) {
         // A change trigger: never seen or typed into; its formula runs when
         // the rows of its table change (scroll_EditChanged).
         editor->setEnabled(false);
@@ -143,7 +143,7 @@ void buildEditor(BuildContext &ctx)
 // its caption in a box at the panel's left.
 void buildHostedEditor(BuildContext &ctx)
 {
-    const ItemSpec &spec = *findSpec(kHosted, ctx.type);
+    const ItemSpec &itemKind = *findSpec(kHosted, ctx.type);
     auto *host = new widgets::Panel;
     ctx.placeOnParent(host);
     host->setObjectName(ctx.row.name() + QStringLiteral("_panel"));
@@ -159,8 +159,8 @@ void buildHostedEditor(BuildContext &ctx)
         label->resize(captionWidth + 3, label->height());
         host->addControl(label, widgets::Align::Left);
     }
-    widgets::DBEditor *editor = makeEditor(ctx, spec, host);
-    if (spec.type == 18)
+    widgets::DBEditor *editor = makeEditor(ctx, itemKind, host);
+    if (itemKind.type == 18)
         editor->setText(QString());
     host->addControl(editor, widgets::Align::Client);
     if (ctx.row.integer("f_unable") >= 1) {

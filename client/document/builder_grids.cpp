@@ -156,12 +156,12 @@ SummaryKind footerKind(const ComponentRow &row)
 
 void buildGridColumn(BuildContext &ctx)
 {
-    const ItemSpec &spec = *findSpec(kGridColumns, ctx.type);
+    const ItemSpec &itemKind = *findSpec(kGridColumns, ctx.type);
     TKTCom &container = containerOf(ctx, "grid");
     auto *grid = qobject_cast<widgets::Grid *>(container.com);
     if (!grid)
         throw std::runtime_error("a grid column needs a grid as parent");
-    widgets::ViewColumn *column = addViewColumn(ctx, *grid, spec, container);
+    widgets::ViewColumn *column = addViewColumn(ctx, *grid, itemKind, container);
     const ComponentRow &row = ctx.row;
     if (row.style("非空"))
         column->setRequired(true);
@@ -173,7 +173,7 @@ void buildGridColumn(BuildContext &ctx)
     if (Session.font_size == 11 || Session.font_size == 12)
         column->setWidth((column->width() * 13 + 9) / 10); // × 1.3, rounded up
     if (const SummaryKind kind = footerKind(row); kind != SummaryKind::None) {
-        const QString format = spec.kind == EditorKind::Currency ? row.text("Edit_Format").trimmed() : QString();
+        const QString format = itemKind.kind == EditorKind::Currency ? row.text("Edit_Format").trimmed() : QString();
         column->setSummary(kind, kind, format.isEmpty() ? QString() : row.text("Edit_Format"));
     }
     if (row.style("cellmerging"))

@@ -85,15 +85,15 @@ void buildCategory(BuildContext &ctx)
 
 void buildEditorRow(BuildContext &ctx)
 {
-    const ItemSpec &spec = *findSpec(kRows, ctx.type);
+    const ItemSpec &itemKind = *findSpec(kRows, ctx.type);
     TKTCom &container = containerOf(ctx, "vertical grid");
     auto [grid, category] = placeOfRow(container);
-    widgets::EditorProperties editor = editorOf(spec, ctx);
+    widgets::EditorProperties editor = editorOf(itemKind, ctx);
     // In a one-record grid the buttons of an editable row are always there.
     if (!ctx.row.unable() && componentTypeOf(grid) == 6)
         editor.buttonsAlwaysShown = true;
-    widgets::VerticalGridRow *row = grid->addRow(boundFieldOf(spec, ctx.row), ctx.row.caption(), editor, category);
-    settleItem(ctx, row, spec, container);
+    widgets::VerticalGridRow *row = grid->addRow(boundFieldOf(itemKind, ctx.row), ctx.row.caption(), editor, category);
+    settleItem(ctx, row, itemKind, container);
     if (ctx.row.style("非空"))
         row->setRequired(true);
 }

@@ -71,9 +71,9 @@ void buildTreeBand(BuildContext &ctx)
 
 void buildTreeColumn(BuildContext &ctx)
 {
-    const ItemSpec &spec = *findSpec(kTreeColumns, ctx.type);
+    const ItemSpec &itemKind = *findSpec(kTreeColumns, ctx.type);
     TKTCom &container = containerOf(ctx, "tree list");
-    widgets::ViewColumn *column = addViewColumn(ctx, *treeOf(container), spec, container);
+    widgets::ViewColumn *column = addViewColumn(ctx, *treeOf(container), itemKind, container);
     const ComponentRow &row = ctx.row;
     if (row.integer("band_index") > 0)
         column->setBandIndex(row.integer("band_index"));

@@ -62,45 +62,45 @@ const ItemSpec *findSpec(std::span<const ItemSpec> specs, int type)
     return nullptr;
 }
 
-EditorProperties editorOf(const ItemSpec &spec, const BuildContext &ctx)
+EditorProperties editorOf(const ItemSpec &itemKind, const BuildContext &ctx)
 {
     const ComponentRow &row = ctx.row;
-    EditorProperties p = EditorProperties::of(spec.kind);
-    applyKindSettings(p, ctx, spec.has(EditList));
-    if (spec.has(RightWhenNumber) && row.integer("data_type_number") == 4)
+    EditorProperties p = EditorProperties::of(itemKind.kind);
+    applyKindSettings(p, ctx, itemKind.has(EditList));
+    if (itemKind.has(RightWhenNumber) && row.integer("data_type_number") == 4)
         p.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    if (spec.has(PasswordStyle) && row.style("password"))
+    if (itemKind.has(PasswordStyle) && row.style("password"))
         p.password = true;
-    if (spec.has(CanNotEditStyle) && row.style("CanNotEdit"))
+    if (itemKind.has(CanNotEditStyle) && row.style("CanNotEdit"))
         p.hiddenCursor = true;
-    if (spec.has(ImmediatePost))
+    if (itemKind.has(ImmediatePost))
         p.immediatePost = true;
-    if (spec.has(ButtonsAlwaysShown))
+    if (itemKind.has(ButtonsAlwaysShown))
         p.buttonsAlwaysShown = true;
-    if (spec.has(HideButtonStyle) && row.style("hidebutton"))
+    if (itemKind.has(HideButtonStyle) && row.style("hidebutton"))
         p.buttonsWhenActiveOnly = true;
     // Handlers find the component behind an editor by this caption.
     p.setIdentity(QString::number(ctx.number));
-    if (spec.has(NewModifyButtons))
+    if (itemKind.has(NewModifyButtons))
         addNewAndModifyButtons(p, row);
     return p;
 }
 
-QString boundFieldOf(const ItemSpec &spec, const ComponentRow &row)
+QString boundFieldOf(const ItemSpec &itemKind, const ComponentRow &row)
 {
-    return spec.has(BindEditButtonField) ? row.text("editbutton_field_name") : row.field();
+    return itemKind.has(BindEditButtonField) ? row.text("editbutton_field_name") : row.field();
 }
 
-bool searchesOnChange(const ItemSpec &spec, const ComponentRow &row)
+bool searchesOnChange(const ItemSpec &itemKind, const ComponentRow &row)
 {
-    return spec.has(SearchChange) || (spec.has(SearchChangeIfSearching) && row.searches());
+    return itemKind.has(SearchChange) || (itemKind.has(SearchChangeIfSearching) && row.searches());
 }
 
-void markItem(QObject *item, const ItemSpec &spec, const ComponentRow &row)
+void markItem(QObject *item, const ItemSpec &itemKind, const ComponentRow &row)
 {
-    item->setProperty(kButtonClickProperty, spec.has(ButtonClick));
-    item->setProperty(kTypingProperty, searchesOnChange(spec, row));
-    if (spec.has(TagNumber) || (spec.has(SearchChangeIfSearching) && row.searches()))
+    item->setProperty(kButtonClickProperty, itemKind.has(ButtonClick));
+    item->setProperty(kTypingProperty, searchesOnChange(itemKind, row));
+    if (itemKind.has(TagNumber) || (itemKind.has(SearchChangeIfSearching) && row.searches()))
         item->setProperty("tag", row.number());
 }
 

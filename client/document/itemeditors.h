@@ -51,15 +51,15 @@ const ItemSpec *findSpec(std::span<const ItemSpec> specs, int type);
 // The editor of an item of this row: the kind's settings, the row's formats,
 // lookup list and style keywords, and the identity button carrying the
 // component number.
-widgets::EditorProperties editorOf(const ItemSpec &spec, const BuildContext &ctx);
+widgets::EditorProperties editorOf(const ItemSpec &itemKind, const BuildContext &ctx);
 // The column the item shows.
-QString boundFieldOf(const ItemSpec &spec, const ComponentRow &row);
+QString boundFieldOf(const ItemSpec &itemKind, const ComponentRow &row);
 // Whether typing into the item runs the search trigger.
-bool searchesOnChange(const ItemSpec &spec, const ComponentRow &row);
+bool searchesOnChange(const ItemSpec &itemKind, const ComponentRow &row);
 
 // Marks a built item with what its container passes on to the window
 // (button clicks, typing), read back by the container's event wiring.
-void markItem(QObject *item, const ItemSpec &spec, const ComponentRow &row);
+void markItem(QObject *item, const ItemSpec &itemKind, const ComponentRow &row);
 bool passesButtonClicks(const QObject *item);
 bool passesTyping(const QObject *item);
 

@@ -31,11 +31,6 @@ int flagOf(std::span<const QVariant> args, size_t at)
     return at < args.size() ? args[at].toInt() : 0;
 }
 
-QString lower(const QVariant &v)
-{
-    return v.toString().toLower();
-}
-
 // Firebird cannot carry some Chinese column captions; they are stored as FF + index.
 QString storedFieldName(const QString &field)
 {

@@ -42,16 +42,16 @@ TKTCom &containerOf(BuildContext &ctx, const char *kind)
     return *p;
 }
 
-void settleItem(BuildContext &ctx, widgets::BoundItem *item, const ItemSpec &spec, const TKTCom &container)
+void settleItem(BuildContext &ctx, widgets::BoundItem *item, const ItemSpec &itemKind, const TKTCom &container)
 {
     ctx.record(item, nullptr);
     ctx.inheritTable(container, true);
-    markItem(item, spec, ctx.row);
-    if (spec.has(NeverEditable))
+    markItem(item, itemKind, ctx.row);
+    if (itemKind.has(NeverEditable))
         item->setEditing(false);
     else if (ctx.row.unable()) {
         // Search items keep their buttons working: only typing stops.
-        if (spec.has(UnableHidesCursor))
+        if (itemKind.has(UnableHidesCursor))
             item->setHiddenCursor(true);
         else
             item->setEditing(false);
@@ -60,11 +60,11 @@ void settleItem(BuildContext &ctx, widgets::BoundItem *item, const ItemSpec &spe
         item->setVisible(false);
 }
 
-widgets::ViewColumn *addViewColumn(BuildContext &ctx, widgets::BandedView &view, const ItemSpec &spec,
+widgets::ViewColumn *addViewColumn(BuildContext &ctx, widgets::BandedView &view, const ItemSpec &itemKind,
                                    const TKTCom &container)
 {
-    widgets::ViewColumn *column = view.addColumn(boundFieldOf(spec, ctx.row), ctx.row.caption(), editorOf(spec, ctx));
-    settleItem(ctx, column, spec, container);
+    widgets::ViewColumn *column = view.addColumn(boundFieldOf(itemKind, ctx.row), ctx.row.caption(), editorOf(itemKind, ctx));
+    settleItem(ctx, column, itemKind, container);
     return column;
 }
 

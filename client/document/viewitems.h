@@ -31,10 +31,10 @@ TKTCom &containerOf(BuildContext &ctx, const char *kind);
 // Settings every item takes from its row once it exists: the record in
 // aCom, the table of its container, the marks for the event wiring,
 // editing (f_unable) and visibility (f_invisible = 1).
-void settleItem(BuildContext &ctx, widgets::BoundItem *item, const ItemSpec &spec, const TKTCom &container);
+void settleItem(BuildContext &ctx, widgets::BoundItem *item, const ItemSpec &itemKind, const TKTCom &container);
 
 // A column of a grid or tree list made from the row.
-widgets::ViewColumn *addViewColumn(BuildContext &ctx, widgets::BandedView &view, const ItemSpec &spec,
+widgets::ViewColumn *addViewColumn(BuildContext &ctx, widgets::BandedView &view, const ItemSpec &itemKind,
                                    const TKTCom &container);
 
 // A band of a grid or tree list made from the row: fixed at the left (3) or

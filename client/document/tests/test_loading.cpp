@@ -28,9 +28,11 @@ protected:
 
     static void expectUnchanged(TKTOrder &w)
     {
-        for (int t = 1; t < w.iTable_count; ++t)
-            if (TClientDataSet *ds = w.aCds_Table[size_t(t)]; ds && ds->active())
+        for (int t = 1; t < w.iTable_count; ++t) {
+            if (TClientDataSet *ds = w.aCds_Table[size_t(t)]; ds && ds->active()) {
                 EXPECT_EQ(ds->changeCount(), 0) << "table " << t << " counts as changed after loading";
+            }
+        }
         EXPECT_FALSE(w.bDirty);
     }
 

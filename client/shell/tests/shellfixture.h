@@ -105,8 +105,9 @@ protected:
     // client's own connections once they are built).
     void sql(const QString &statements)
     {
-        if (!Session().da[0])
+        if (!Session().da[0]) {
             ASSERT_TRUE(data::BuildConnections(dir.filePath(QStringLiteral("connection.ini"))));
+        }
         ASSERT_EQ(data::RunSql(statements), 1) << statements.toStdString();
     }
 

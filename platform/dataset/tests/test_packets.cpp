@@ -153,9 +153,11 @@ TEST(Packets, DeltaPacketsRoundTrip)
         EXPECT_EQ(after.rows[r].kind, before.rows[r].kind);
         EXPECT_EQ(after.rows[r].changed, before.rows[r].changed);
         EXPECT_EQ(after.rows[r].newValues.size(), before.rows[r].newValues.size());
-        for (size_t i = 0; i < before.rows[r].oldValues.size(); ++i)
-            if (before.rows[r].oldValues[i].typeId() != QMetaType::Double)
+        for (size_t i = 0; i < before.rows[r].oldValues.size(); ++i) {
+            if (before.rows[r].oldValues[i].typeId() != QMetaType::Double) {
                 EXPECT_EQ(after.rows[r].oldValues[i], before.rows[r].oldValues[i]) << r << " " << i;
+            }
+        }
     }
     const DeltaRow &modify = after.rows[0];
     EXPECT_TRUE(modify.changed[0]);
