@@ -58,7 +58,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     db::ConnectionParams params;
     params.database = dir.filePath(QStringLiteral("erp.fdb"));
-    schema::createSystemDatabase(params, QStringLiteral("admin"));
+    // The bench brings its own document types: the company alone, without the shipped ones.
+    schema::createSystemDatabase(params, QStringLiteral("admin"), {}, schema::StarterContent::CompanyOnly);
     {
         auto c = db::Connection::open(params);
         auto t = c->begin();
