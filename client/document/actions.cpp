@@ -184,12 +184,12 @@ int TKTOrder::saveAndStartNew()
 
 int TKTOrder::passToParent(int component_number)
 {
-    const TKTCom &com = aCom[size_t(std::clamp(component_number, 0, int(aCom.size()) - 1))];
+    QObject *item = component_number > 0 && component_number < int(aCom.size()) ? aCom[size_t(component_number)].com : nullptr;
     bool visible = false;
-    if (auto *w = qobject_cast<QWidget *>(com.com))
+    if (auto *w = qobject_cast<QWidget *>(item))
         visible = w->isVisible();
-    else if (com.com)
-        visible = com.com->property("visible").toBool();
+    else if (item)
+        visible = item->property("visible").toBool();
     if (visible)
         bNext = true;
     bDirty = true;
