@@ -117,26 +117,25 @@ int TKTOrder::frame_closeCheckModify()
         }
 
         // Edits still open count too.
-        const bool edit = bOrderEditValueChanged, scroll = bOrderStartScroll;
-        clearGate();
         bool changed = false;
         std::vector<int> lists;
-        TClientDataSet tables;
-        tables.cloneCursor(cds_table, true);
-        for (tables.first(); !tables.eof(); tables.next()) {
-            const int mode = intField(tables, "table_save_mode_number");
-            const int t = intField(tables, "table_number");
-            if (mode < 1 || mode > 6 || t <= 0 || t >= iTable_count || !aCds_Table[size_t(t)] || !aCds_Table[size_t(t)]->active())
-                continue;
-            TClientDataSet &ds = *aCds_Table[size_t(t)];
-            if (ds.state() != dataset::DataSetState::Browse)
-                ds.post();
-            changed = changed || ds.changeCount() > 0;
-            if (mode == 5 || mode == 6)
-                lists.push_back(t);
+        {
+            GatePause pause(*this); // posting open edits must not set off reactions
+            TClientDataSet tables;
+            tables.cloneCursor(cds_table, true);
+            for (tables.first(); !tables.eof(); tables.next()) {
+                const int mode = intField(tables, "table_save_mode_number");
+                const int t = intField(tables, "table_number");
+                if (mode < 1 || mode > 6 || t <= 0 || t >= iTable_count || !aCds_Table[size_t(t)] || !aCds_Table[size_t(t)]->active())
+                    continue;
+                TClientDataSet &ds = *aCds_Table[size_t(t)];
+                if (ds.state() != dataset::DataSetState::Browse)
+                    ds.post();
+                changed = changed || ds.changeCount() > 0;
+                if (mode == 5 || mode == 6)
+                    lists.push_back(t);
+            }
         }
-        bOrderEditValueChanged = edit;
-        bOrderStartScroll = scroll;
         if (!changed)
             return 1;
 

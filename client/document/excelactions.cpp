@@ -10,6 +10,8 @@
 #include "client/data/dahelpers.h"
 #include "platform/widgets/exporttable.h"
 
+#include <optional>
+
 namespace kt::document {
 
 using dataset::TClientDataSet;
@@ -60,17 +62,14 @@ int TKTOrder::variable_action_ImportExcel()
     job.targets = importTargetsOfGrid(cds_component, grid);
     job.lookupTable = [this](int table) { return tableAt(table); };
     job.appendRow = [this, append] { return locateComponent(append) && variable_action(append) > 0; };
-    bool scroll = false, edit = false;
+    std::optional<GatePause> pause;
     job.beginRows = [&] {
-        scroll = bOrderStartScroll;
-        edit = bOrderEditValueChanged;
-        clearGate();
+        pause.emplace(*this);
         aDs_Table[size_t(t)]->setDataSet(nullptr);
     };
     job.endRows = [&] {
         aDs_Table[size_t(t)]->setDataSet(aCds_Table[size_t(t)]);
-        bOrderStartScroll = scroll;
-        bOrderEditValueChanged = edit;
+        pause.reset();
     };
     return importExcel(job, path) > 0 ? 1 : -1;
 }

@@ -459,8 +459,7 @@ bool TKTOrder::locateComponent(int component_number)
 QVariant TKTOrder::makeFormula(const QString &s_formula, bool b_variable_compile)
 {
     // Value changes made by the formula itself must not trigger the window's reactions.
-    const bool edit = bOrderEditValueChanged, scroll = bOrderStartScroll;
-    clearGate();
+    GatePause pause(*this);
     QVariant result;
     int slot = -1;
     if (b_variable_compile && iCurrentComponentNumber > 0 && locateComponent(iCurrentComponentNumber)
@@ -478,8 +477,6 @@ QVariant TKTOrder::makeFormula(const QString &s_formula, bool b_variable_compile
     } else {
         result = m_formulas->evaluateShared(s_formula);
     }
-    bOrderEditValueChanged = edit;
-    bOrderStartScroll = scroll;
     return result;
 }
 

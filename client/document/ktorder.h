@@ -399,6 +399,7 @@ private:
     bool mayExport();
     void relateChild(TKTOrder &child, int component_number, int t, bool report, const QString &listKey);
     void showFloating(TKTOrder &child);
+    void settleQueryChild(TKTOrder &w, int component_number, bool report);
     bool m_dockedRight = false;
     QRect m_undockedGeometry, m_normalGeometry;
     QPoint m_dragOffset;

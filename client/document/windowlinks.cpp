@@ -35,6 +35,16 @@ QString masterFieldOf(int type)
         .trimmed();
 }
 
+// The handler a child window reports to: the parent's updateList while the parent lives.
+TKTEventHandle reportTo(TKTOrder *parent)
+{
+    QPointer<TKTOrder> p(parent);
+    return [p](bool dirty, int com, int type, TKTOrder *fm, const QString &field, int table, int number) {
+        if (p)
+            p->updateList(dirty, com, type, fm, field, table, number);
+    };
+}
+
 // The acting component's row, read once: the child windows a link opens run
 // formulas of their own meanwhile.
 struct LinkRow {
@@ -67,15 +77,26 @@ void TKTOrder::relateChild(TKTOrder &child, int component_number, int t, bool re
     child.fParent_form = this;
     if (!report)
         return;
-    QPointer<TKTOrder> self(this);
-    child.OnDocSave = [self](bool dirty, int com, int type, TKTOrder *fm, const QString &field, int table, int number) {
-        if (self)
-            self->updateList(dirty, com, type, fm, field, table, number);
-    };
+    child.OnDocSave = reportTo(this);
     child.iUpdate_List_table_number = t;
     child.sUpdate_list_field_name = listKey;
     child.bUpdate_parent_when_save = true;
     child.iUpdate_type = 3;
+}
+
+// A loaded query window opened by a link: reactions on, nothing pending, and
+// when it reports, it tells this window when it closes (not after saves).
+void TKTOrder::settleQueryChild(TKTOrder &w, int component_number, bool report)
+{
+    w.iParent_order_type_number = iOrder_type_number;
+    w.openGate();
+    w.bDirty = w.bNext = false;
+    if (!report)
+        return;
+    relateChild(w, component_number, 0, true, {});
+    w.bUpdate_parent = true;
+    w.iUpdate_type = 0;
+    w.bUpdate_parent_when_save = false;
 }
 
 // A child window over this one, placed inside the window at the root of the
@@ -176,9 +197,7 @@ void TKTOrder::variable_action_button_mdi_modify()
         w->closeFailed();
         return;
     }
-    w->iParent_order_type_number = iOrder_type_number;
-    w->bList_UpDown = true;
-    w->setButtonsByState();
+    w->iParent_order_type_number = iOrder_type_number; // the initialisation cleared it
     showTabCaption(*w, true);
 }
 
@@ -227,9 +246,7 @@ void TKTOrder::variable_action_button_modal_modify()
         delete w;
         return;
     }
-    w->iParent_order_type_number = iOrder_type_number;
-    w->bList_UpDown = true;
-    w->setButtonsByState();
+    w->iParent_order_type_number = iOrder_type_number; // the initialisation cleared it
     w->initFormShowModal();
     if (row.scrollDetail > 0) {
         fScroll_Load_Detail_Form = w;
@@ -257,15 +274,7 @@ void TKTOrder::variable_action_button_mdi_query()
         w->closeFailed();
         return;
     }
-    w->iParent_order_type_number = iOrder_type_number;
-    w->openGate();
-    w->bDirty = w->bNext = false;
-    if (row.updateList > 0) {
-        relateChild(*w, row.component, 0, true, {});
-        w->bUpdate_parent = true;
-        w->iUpdate_type = 0;
-        w->bUpdate_parent_when_save = false;
-    }
+    settleQueryChild(*w, row.component, row.updateList > 0);
     w->frame11_component_old_editbutton();
     showTabCaption(*w, true);
 }
@@ -291,13 +300,7 @@ void TKTOrder::variable_action_button_modal_query(bool b_modal)
         delete w;
         return;
     }
-    w->iParent_order_type_number = iOrder_type_number;
-    w->openGate();
-    w->bDirty = w->bNext = false;
-    relateChild(*w, row.component, 0, true, {});
-    w->bUpdate_parent = true;
-    w->iUpdate_type = 0;
-    w->bUpdate_parent_when_save = false;
+    settleQueryChild(*w, row.component, true);
     w->frame10_init_doc_stat();
     w->initFormShowModal();
     if (b_modal)
@@ -380,14 +383,8 @@ int TKTOrder::stepToDocument(int direction)
             w->closeFailed();
         } else {
             w->iParent_order_type_number = iParent_order_type_number;
-            w->bList_UpDown = true;
-            w->setButtonsByState();
             if (actingUpdateList > 0) {
-                QPointer<TKTOrder> p(parent);
-                w->OnDocSave = [p](bool dirty, int com, int kind, TKTOrder *fm, const QString &field, int table, int number) {
-                    if (p)
-                        p->updateList(dirty, com, kind, fm, field, table, number);
-                };
+                w->OnDocSave = reportTo(parent);
                 w->iUpdate_List_table_number = iUpdate_List_table_number;
                 w->sUpdate_list_field_name = sUpdate_list_field_name;
                 w->bUpdate_parent_when_save = bUpdate_parent_when_save;
