@@ -9,7 +9,7 @@
 #include "bench/benchtiming.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasource.h"
-#include "platform/dataset/values.h"
+#include "platform/dataset/valuecodec.h"
 #include "platform/widgets/grid.h"
 
 #include <QApplication>
@@ -157,8 +157,8 @@ int main(int argc, char **argv)
         for (walker.first(); !walker.eof(); walker.next())
             total += f->asFloat();
     });
-    if (footer != values::formatFloat(total))
-        std::fprintf(stderr, "footer %s differs from the walk's %s\n", qPrintable(footer), qPrintable(values::formatFloat(total)));
+    if (footer != codec::floatToText(total))
+        std::fprintf(stderr, "footer %s differs from the walk's %s\n", qPrintable(footer), qPrintable(codec::floatToText(total)));
     results.push_back({"footer sum after an edit", sum, sumAlone, "sum in a walk"});
 
     // Sorting in the grid against an index on the dataset.

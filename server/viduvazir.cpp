@@ -1,5 +1,6 @@
 #include "server/viduvazir.h"
 #include "platform/dataset/dataseterror.h"
+#include "platform/dataset/valuecodec.h"
 #include "platform/dataset/values.h"
 #include "platform/db/connectionpool.h"
 #include "platform/db/operations.h"
@@ -312,7 +313,7 @@ qint32 TVIDuvazir::SetCompanyAddress4(const QString &, const QString &, const QS
                                       QDateTime &web_update_datetime)
 {
     f_update_cm = 0;
-    web_update_datetime = dataset::values::fromDayCount(0);
+    web_update_datetime = dataset::codec::fromDayCount(0);
     WriteServerLog(QStringLiteral("ktserver SetCompanyAddress3 :") + kDirectoryMissing);
     return -1;
 }

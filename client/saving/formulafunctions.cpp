@@ -1,6 +1,6 @@
 #include "client/saving/formulafunctions.h"
 
-#include "platform/script/formatting.h"
+#include "platform/dataset/valuecodec.h"
 
 #include <cmath>
 
@@ -35,7 +35,7 @@ int IsNumeric(const QVariant &value)
     if (value.isNull() || !value.isValid())
         return -1;
     double parsed;
-    return kt::script::parseFloat(value.toString(), parsed) ? 1 : -1;
+    return kt::dataset::codec::parseFloat(value.toString(), parsed) ? 1 : -1;
 }
 
 } // namespace kt::formula

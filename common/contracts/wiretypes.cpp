@@ -1,16 +1,16 @@
 #include "common/contracts/wiretypes.h"
-#include "platform/dataset/values.h"
+#include "platform/dataset/valuecodec.h"
 
 namespace kt::contracts {
 
 rpc::Value DateTime::toWire(const QDateTime &value)
 {
-    return dataset::values::toDayCount(value);
+    return dataset::codec::toDayCount(value);
 }
 
 QDateTime DateTime::fromWire(const rpc::Value &value)
 {
-    return dataset::values::fromDayCount(rpc::valueOf<double>(value, kName));
+    return dataset::codec::fromDayCount(rpc::valueOf<double>(value, kName));
 }
 
 rpc::Value Variant::toWire(const QVariant &value)

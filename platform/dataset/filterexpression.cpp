@@ -1,6 +1,7 @@
 #include "platform/dataset/filterexpression.h"
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/values.h"
+#include "platform/dataset/valuecodec.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -70,9 +71,10 @@ std::optional<double> numeric(const Value &v)
         if (isNumericType(*v.fieldType) || *v.fieldType == FieldType::Boolean)
             return values::toDouble(*v.fieldType, v.v);
     }
-    bool ok = false;
-    const double d = v.v.typeId() == QMetaType::QString ? v.v.toString().trimmed().toDouble(&ok) : (ok = true, v.v.toDouble());
-    if (!ok)
+    if (v.v.typeId() != QMetaType::QString)
+        return v.v.toDouble();
+    double d = 0;
+    if (!codec::parseFloat(v.v.toString(), d))
         return std::nullopt;
     return d;
 }
@@ -82,7 +84,7 @@ QString textOf(const Value &v)
     if (v.fieldType)
         return values::toText(*v.fieldType, v.v);
     if (v.v.typeId() == QMetaType::Double)
-        return values::formatFloat(v.v.toDouble());
+        return codec::floatToText(v.v.toDouble());
     return v.v.toString();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/dataset/values.h"
+#include "platform/dataset/valuecodec.h"
 #include "platform/dataset/dataseterror.h"
 
 #include <QRegularExpression>
@@ -10,7 +11,6 @@ namespace kt::dataset::values {
 
 namespace {
 
-const qint64 kDelphiEpochJulian = QDate(1899, 12, 30).toJulianDay();
 constexpr qint64 kMsPerDay = 86400000;
 
 // Stored values always hold exactly the type their field stores (see
@@ -52,14 +52,9 @@ struct WallClock {
 
 WallClock fromDays(double days)
 {
-    const double whole = std::floor(days);
-    qint64 ms = qint64(std::llround((days - whole) * double(kMsPerDay)));
-    qint64 day = qint64(whole);
-    if (ms >= kMsPerDay) {
-        ms -= kMsPerDay;
-        ++day;
-    }
-    return {QDate::fromJulianDay(day + kDelphiEpochJulian), QTime::fromMSecsSinceStartOfDay(int(ms))};
+    WallClock w;
+    codec::splitDayCount(days, w.date, w.time);
+    return w;
 }
 
 std::optional<WallClock> parseWallClock(const QString &input)
@@ -134,16 +129,15 @@ std::optional<double> numberOf(const QVariant &v)
     if (t == QMetaType::Bool)
         return v.toBool() ? 1.0 : 0.0;
     if (t == QMetaType::QString) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok)
+        double d = 0;
+        if (codec::parseFloat(v.toString(), d))
             return d;
         return std::nullopt;
     }
     if (t == QMetaType::QDateTime || t == QMetaType::QDate) {
         const auto w = wallClockOf(v);
         if (w)
-            return toDayCount(QDateTime(w->date, w->time, Qt::UTC));
+            return codec::toDayCount(w->date, w->time);
     }
     return std::nullopt;
 }
@@ -185,7 +179,7 @@ QString textOf(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::QString: return v.toString();
-    case QMetaType::Double: case QMetaType::Float: return formatFloat(v.toDouble());
+    case QMetaType::Double: case QMetaType::Float: return codec::floatToText(v.toDouble());
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
@@ -232,25 +226,6 @@ QTime wallTime(qint64 ms)
 QDateTime wallDateTime(qint64 ms)
 {
     return QDateTime(wallDate(ms), wallTime(ms));
-}
-
-QString formatFloat(double d)
-{
-    if (d == 0)
-        return QStringLiteral("0");
-    return QString::number(d, 'g', 15);
-}
-
-double toDayCount(const QDateTime &dt)
-{
-    const qint64 days = dt.date().toJulianDay() - kDelphiEpochJulian;
-    return double(days) + double(dt.time().msecsSinceStartOfDay()) / double(kMsPerDay);
-}
-
-QDateTime fromDayCount(double days)
-{
-    const WallClock w = fromDays(days);
-    return QDateTime(w.date, w.time);
 }
 
 QDateTime parseDateTimeText(const QString &text, bool *ok)
@@ -398,7 +373,7 @@ QString toText(FieldType type, const QVariant &stored)
     if (!stored.isValid())
         return {};
     switch (type) {
-    case FieldType::Currency: return formatFloat(double(as<qlonglong>(stored)) / double(kCurrencyScale));
+    case FieldType::Currency: return codec::floatToText(double(as<qlonglong>(stored)) / double(kCurrencyScale));
     case FieldType::DateTime: {
         const qint64 ms = as<qlonglong>(stored);
         const QTime t = wallTime(ms);
@@ -419,9 +394,12 @@ double toDouble(FieldType type, const QVariant &stored)
     case FieldType::LargeInt: return double(as<qlonglong>(stored));
     case FieldType::Float: return as<double>(stored);
     case FieldType::Currency: return double(as<qlonglong>(stored)) / double(kCurrencyScale);
-    case FieldType::Date: return double(as<QDate>(stored).toJulianDay() - kDelphiEpochJulian);
+    case FieldType::Date: return codec::toDayCount(as<QDate>(stored), QTime(0, 0));
     case FieldType::Time: return double(as<QTime>(stored).msecsSinceStartOfDay()) / double(kMsPerDay);
-    case FieldType::DateTime: return double(as<qlonglong>(stored) - kDelphiEpochJulian * kMsPerDay) / double(kMsPerDay);
+    case FieldType::DateTime: {
+        const qint64 ms = as<qlonglong>(stored);
+        return codec::toDayCount(wallDate(ms), wallTime(ms));
+    }
     default: return numberOf(stored).value_or(0);
     }
 }
@@ -472,7 +450,7 @@ QDateTime toDateTime(FieldType type, const QVariant &stored)
         const auto w = parseWallClock(as<QString>(stored));
         return w ? QDateTime(w->date, w->time) : QDateTime();
     }
-    default: return fromDayCount(toDouble(type, stored));
+    default: return codec::fromDayCount(toDouble(type, stored));
     }
 }
 

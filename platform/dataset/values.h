@@ -59,14 +59,9 @@ struct WallClockValue {
     qint64 ms = 0;
 };
 
-// Delphi day-count date-times: whole days since 1899-12-30, fraction = time of day.
-double toDayCount(const QDateTime &dt);
-QDateTime fromDayCount(double days);
-
 // Parses a date, time or date-time written as yyyy-mm-dd[ hh:mm[:ss[.zzz]]] or hh:mm[:ss[.zzz]].
 QDateTime parseDateTimeText(const QString &text, bool *ok);
 
-QString formatFloat(double d);
 
 } // namespace kt::dataset::values
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dataset/valuecodec.h"
 #include "platform/script/formatting.h"
 #include "platform/script/nodes.h"
 
@@ -202,7 +203,7 @@ struct WriteNode final : Expr {
                 Variant args[] = {Variant(d)};
                 return formatText(QStringLiteral("%.*f").replace(QLatin1String("*"), QString::number(qMax<qint64>(0, item.decimals->evalInt(ctx)))), args);
             }
-            return floatToStr(d);
+            return dataset::codec::floatToText(d);
         }
         default: return v->evalVar(ctx).toDisplayString();
         }

@@ -1,6 +1,7 @@
 #include "platform/script/callnodes.h"
 #include "platform/script/opnodes.h"
 
+#include "platform/dataset/valuecodec.h"
 #include "platform/script/formatting.h"
 
 #include <QDateTime>
@@ -171,7 +172,7 @@ QVariant toHostValue(Context &ctx, Expr *e, const Type &t)
         return QVariant(int(e->evalInt(ctx)));
     case Kind::Float:
         if (t.sub == Sub::DateTime)
-            return QVariant(fromDelphiDate(e->evalFloat(ctx)));
+            return QVariant(dataset::codec::fromDayCount(e->evalFloat(ctx)));
         return QVariant(e->evalFloat(ctx));
     case Kind::Boolean: return QVariant(e->evalBool(ctx));
     case Kind::Char: return QVariant(QString(QChar(char16_t(e->evalInt(ctx)))));

@@ -1,5 +1,6 @@
 #include "platform/script/stdroutines.h"
 
+#include "platform/dataset/valuecodec.h"
 #include "platform/script/formatting.h"
 
 #include <cmath>
@@ -9,15 +10,15 @@ namespace kt::script::stdroutines {
 namespace {
 
 double days(const Variant &v) { return v.toFloat(); }
-QDate dateOf(const Variant &v) { return fromDelphiDate(v.toFloat()).date(); }
-QTime timeOf(const Variant &v) { return fromDelphiDate(v.toFloat()).time(); }
+QDate dateOf(const Variant &v) { return dataset::codec::fromDayCount(v.toFloat()).date(); }
+QTime timeOf(const Variant &v) { return dataset::codec::fromDayCount(v.toFloat()).time(); }
 
 Variant moveDate(const Variant &when, QDate (*step)(const QDate &, qint64), qint64 count)
 {
     const double d = days(when);
     const double timePart = d - std::trunc(d);
     const QDate moved = step(dateOf(when), count);
-    return Variant::date(toDelphiDate(moved.startOfDay()) + timePart);
+    return Variant::date(dataset::codec::toDayCount(moved.startOfDay()) + timePart);
 }
 
 qint64 checkedInteger(double v, const char *what)
@@ -66,7 +67,7 @@ Variant intToStr(Context &, std::span<const Variant> a) { return Variant(QString
 Variant strToInt(Context &, std::span<const Variant> a)
 {
     qint64 v;
-    if (!parseInteger(a[0].toStr(), v))
+    if (!dataset::codec::parseInteger(a[0].toStr(), v))
         throw RuntimeError(QStringLiteral("'%1' is not a valid integer value").arg(a[0].toStr()));
     return Variant(v);
 }
@@ -74,15 +75,15 @@ Variant strToInt(Context &, std::span<const Variant> a)
 Variant strToIntDef(Context &, std::span<const Variant> a)
 {
     qint64 v;
-    return parseInteger(a[0].toStr(), v) ? Variant(v) : a[1];
+    return dataset::codec::parseInteger(a[0].toStr(), v) ? Variant(v) : a[1];
 }
 
-Variant floatToStr(Context &, std::span<const Variant> a) { return Variant(kt::script::floatToStr(a[0].toFloat())); }
+Variant floatToStr(Context &, std::span<const Variant> a) { return Variant(dataset::codec::floatToText(a[0].toFloat())); }
 
 Variant strToFloat(Context &, std::span<const Variant> a)
 {
     double v;
-    if (!parseFloat(a[0].toStr(), v))
+    if (!dataset::codec::parseFloat(a[0].toStr(), v))
         throw RuntimeError(QStringLiteral("'%1' is not a valid floating point value").arg(a[0].toStr()));
     return Variant(v);
 }
@@ -90,12 +91,12 @@ Variant strToFloat(Context &, std::span<const Variant> a)
 Variant strToFloatDef(Context &, std::span<const Variant> a)
 {
     double v;
-    return parseFloat(a[0].toStr(), v) ? Variant(v) : a[1];
+    return dataset::codec::parseFloat(a[0].toStr(), v) ? Variant(v) : a[1];
 }
 
 Variant formatFloat(Context &, std::span<const Variant> a)
 {
-    return Variant(kt::script::formatFloat(a[0].toStr(), a[1].toFloat()));
+    return Variant(dataset::codec::formatFloat(a[0].toStr(), a[1].toFloat()));
 }
 
 Variant intToHex(Context &, std::span<const Variant> a)
@@ -189,28 +190,28 @@ Variant abs(Context &, std::span<const Variant> a)
 
 // ---- dates --------------------------------------------------------------------------
 
-Variant now(Context &ctx, std::span<const Variant>) { return Variant::date(toDelphiDate(ctx.now())); }
-Variant date(Context &ctx, std::span<const Variant>) { return Variant::date(std::trunc(toDelphiDate(ctx.now()))); }
+Variant now(Context &ctx, std::span<const Variant>) { return Variant::date(dataset::codec::toDayCount(ctx.now())); }
+Variant date(Context &ctx, std::span<const Variant>) { return Variant::date(std::trunc(dataset::codec::toDayCount(ctx.now()))); }
 Variant time(Context &ctx, std::span<const Variant>)
 {
-    const double d = toDelphiDate(ctx.now());
+    const double d = dataset::codec::toDayCount(ctx.now());
     return Variant::date(d - std::trunc(d));
 }
-Variant dateToStr(Context &, std::span<const Variant> a) { return Variant(kt::script::dateToStr(days(a[0]))); }
-Variant timeToStr(Context &, std::span<const Variant> a) { return Variant(kt::script::timeToStr(days(a[0]))); }
-Variant dateTimeToStr(Context &, std::span<const Variant> a) { return Variant(kt::script::dateTimeToStr(days(a[0]))); }
+Variant dateToStr(Context &, std::span<const Variant> a) { return Variant(dataset::codec::dateToText(days(a[0]))); }
+Variant timeToStr(Context &, std::span<const Variant> a) { return Variant(dataset::codec::timeToText(days(a[0]))); }
+Variant dateTimeToStr(Context &, std::span<const Variant> a) { return Variant(dataset::codec::dateTimeToText(days(a[0]))); }
 
 Variant strToDate(Context &, std::span<const Variant> a)
 {
     double d;
-    if (!parseDateTime(a[0].toStr(), d))
+    if (!dataset::codec::parseDateTime(a[0].toStr(), d))
         throw RuntimeError(QStringLiteral("'%1' is not a valid date").arg(a[0].toStr()));
     return Variant::date(d);
 }
 
 Variant formatDateTime(Context &, std::span<const Variant> a)
 {
-    return Variant(kt::script::formatDateTime(a[0].toStr(), days(a[1])));
+    return Variant(dataset::codec::formatDateTime(a[0].toStr(), days(a[1])));
 }
 
 Variant incDay(Context &, std::span<const Variant> a)
@@ -240,7 +241,7 @@ Variant encodeDate(Context &, std::span<const Variant> a)
     const QDate d(int(a[0].toInt()), int(a[1].toInt()), int(a[2].toInt()));
     if (!d.isValid())
         throw RuntimeError(QStringLiteral("Invalid argument to date encode"));
-    return Variant::date(toDelphiDate(d.startOfDay()));
+    return Variant::date(dataset::codec::toDayCount(d.startOfDay()));
 }
 
 // 1 = Sunday … 7 = Saturday

@@ -1,5 +1,6 @@
 #include "platform/script/variant.h"
 
+#include "platform/dataset/valuecodec.h"
 #include "platform/script/formatting.h"
 #include "platform/script/scripterror.h"
 
@@ -21,7 +22,7 @@ bool isNumberLike(Variant::Type t)
 Variant numberFromText(const Variant &v)
 {
     qint64 i;
-    if (parseInteger(v.strRef(), i))
+    if (dataset::codec::parseInteger(v.strRef(), i))
         return Variant(i);
     return Variant(v.toFloat());
 }
@@ -121,10 +122,10 @@ qint64 Variant::convertToInt() const
         return qint64(std::nearbyint(m_float));
     case Type::Str: {
         qint64 i;
-        if (parseInteger(m_str, i))
+        if (dataset::codec::parseInteger(m_str, i))
             return i;
         double d;
-        if (parseFloat(m_str, d) && std::fabs(d) < 9.2e18)
+        if (dataset::codec::parseFloat(m_str, d) && std::fabs(d) < 9.2e18)
             return qint64(std::nearbyint(d));
         cannotConvert("Int64");
     }
@@ -141,7 +142,7 @@ double Variant::convertToFloat() const
     case Type::Date: return m_float;
     case Type::Str: {
         double d;
-        if (parseFloat(m_str, d))
+        if (dataset::codec::parseFloat(m_str, d))
             return d;
         cannotConvert("Double");
     }
@@ -163,7 +164,7 @@ bool Variant::convertToBool() const
         if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             return false;
         double d;
-        if (parseFloat(t, d))
+        if (dataset::codec::parseFloat(t, d))
             return d != 0;
         cannotConvert("Boolean");
     }
@@ -176,9 +177,9 @@ QString Variant::convertToStr() const
     switch (m_type) {
     case Type::Empty: return QString();
     case Type::Int: return QString::number(m_int);
-    case Type::Float: return floatToStr(m_float);
+    case Type::Float: return dataset::codec::floatToText(m_float);
     case Type::Bool: return m_int ? QStringLiteral("True") : QStringLiteral("False");
-    case Type::Date: return dateTimeToStr(m_float);
+    case Type::Date: return dataset::codec::dateTimeToText(m_float);
     default: cannotConvert("String");
     }
 }
@@ -297,8 +298,8 @@ Variant Variant::fromQVariant(const QVariant &v)
     case QMetaType::SChar: return Variant(v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float: return Variant(v.toDouble());
-    case QMetaType::QDateTime: return date(toDelphiDate(v.toDateTime()));
-    case QMetaType::QDate: return date(toDelphiDate(v.toDate().startOfDay()));
+    case QMetaType::QDateTime: return date(dataset::codec::toDayCount(v.toDateTime()));
+    case QMetaType::QDate: return date(dataset::codec::toDayCount(v.toDate().startOfDay()));
     case QMetaType::QVariantList: {
         List items;
         for (const QVariant &item : v.toList())
@@ -324,7 +325,7 @@ QVariant Variant::toQVariant() const
     case Type::Float: return QVariant(m_float);
     case Type::Bool: return QVariant(m_int != 0);
     case Type::Str: return QVariant(m_str);
-    case Type::Date: return QVariant(fromDelphiDate(m_float));
+    case Type::Date: return QVariant(dataset::codec::fromDayCount(m_float));
     case Type::Array: {
         QVariantList list;
         for (const Variant &item : items())

@@ -2,7 +2,7 @@
 #include "platform/widgets/lookuplist.h"
 
 #include "platform/dataset/values.h"
-#include "platform/script/formatting.h"
+#include "platform/dataset/valuecodec.h"
 
 #include <QRegularExpression>
 
@@ -146,7 +146,7 @@ bool EditorProperties::isChecked(FieldType type, const QVariant &stored) const
 QString EditorProperties::formatNumber(double value) const
 {
     if (!displayFormat.trimmed().isEmpty())
-        return script::formatFloat(displayFormat, value);
+        return dataset::codec::formatFloat(displayFormat, value);
     return QString::number(value, 'f', qMax(0, decimals));
 }
 

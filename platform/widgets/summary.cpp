@@ -1,7 +1,7 @@
 #include "platform/widgets/summary.h"
 
 #include "platform/dataset/values.h"
-#include "platform/script/formatting.h"
+#include "platform/dataset/valuecodec.h"
 
 namespace kt::widgets {
 
@@ -55,10 +55,10 @@ QString summaryText(const ViewColumn &column, SummaryKind kind, dataset::FieldTy
     const double d = (kind == SummaryKind::Sum || kind == SummaryKind::Average) ? value.toDouble()
                                                                                  : values::toDouble(type, value);
     if (!column.summaryFormat().trimmed().isEmpty())
-        return script::formatFloat(column.summaryFormat(), d);
+        return dataset::codec::formatFloat(column.summaryFormat(), d);
     if (column.editor().kind == EditorKind::Currency)
         return column.editor().formatNumber(d);
-    return values::formatFloat(d);
+    return dataset::codec::floatToText(d);
 }
 
 } // namespace kt::widgets

@@ -8,7 +8,7 @@
 
 #include "client/saving/formulalibrary.h"
 #include "platform/script/engine.h"
-#include "platform/script/formatting.h"
+#include "platform/dataset/valuecodec.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,10 +38,10 @@ public:
 QVariant argumentValue(const QString &text)
 {
     qint64 i;
-    if (kt::script::parseInteger(text, i))
+    if (kt::dataset::codec::parseInteger(text, i))
         return QVariant(qlonglong(i));
     double d;
-    if (kt::script::parseFloat(text, d))
+    if (kt::dataset::codec::parseFloat(text, d))
         return QVariant(d);
     return QVariant(text);
 }
