@@ -11,7 +11,7 @@
 #include "client/document/ktorder.h"
 #include "client/document/openers.h"
 #include "client/foundation/session.h"
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/signin.h"
 #include "common/cipher/passwordcipher.h"
@@ -90,8 +90,8 @@ int main(int argc, char **argv)
 
     if (!bench::signInOnWorkstation(dir.path(), params.database))
         return 1;
-    shell::TKTDM dm;
-    shell::KTDM = &dm;
+    sessiondata::TKTDM dm;
+    sessiondata::KTDM = &dm;
     auto main = std::make_unique<shell::TMainFrmOne>();
     main->initMain(dm);
 
@@ -126,6 +126,6 @@ int main(int argc, char **argv)
     std::printf("| open in a new window (build + load) | %.1f | %.2f |\n", cold * 1000, cold / queries);
     std::printf("| open in a cached window | %.1f | %.2f |\n", warm * 1000, warm / queries);
     main.reset();
-    shell::KTDM = nullptr;
+    sessiondata::KTDM = nullptr;
     return 0;
 }

@@ -8,9 +8,9 @@
 #include "client/data/dahelpers.h"
 #include "client/data/tda_firebird.h"
 #include "client/foundation/session.h"
-#include "client/shell/ktdm.h"
-#include "client/shell/maindata.h"
-#include "client/shell/startupload.h"
+#include "client/sessiondata/ktdm.h"
+#include "client/sessiondata/maindata.h"
+#include "client/sessiondata/startupload.h"
 #include "database/systemdatabase.h"
 #include "platform/db/connection.h"
 #include "platform/db/connectionpool.h"
@@ -38,10 +38,10 @@ public:
 
 double load(bool expectCache, int expectedComponents)
 {
-    shell::MainData main;
-    shell::TKTDM dm;
+    sessiondata::MainData main;
+    sessiondata::TKTDM dm;
     const auto start = Clock::now();
-    shell::loadStartupData(main, dm, [](int) {});
+    sessiondata::loadStartupData(main, dm, [](int) {});
     const double seconds = secondsSince(start);
     if (dm.kt_component.recordCount() != expectedComponents)
         std::fprintf(stderr, "%s load gave %d components\n", expectCache ? "cache" : "database", dm.kt_component.recordCount());

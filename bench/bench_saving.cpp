@@ -15,7 +15,7 @@
 #include "client/document/ktorder.h"
 #include "client/foundation/session.h"
 #include "client/saving/savepipeline.h"
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/signin.h"
 #include "common/cipher/passwordcipher.h"
@@ -106,8 +106,8 @@ int main(int argc, char **argv)
     writes->sDBName = params.database;
     writes->sSaPasswd = QStringLiteral("masterkey");
     foundation::Session.da[0] = writes;
-    shell::TKTDM dm;
-    shell::KTDM = &dm;
+    sessiondata::TKTDM dm;
+    sessiondata::KTDM = &dm;
     auto main = std::make_unique<shell::TMainFrmOne>();
     main->initMain(dm);
     saving::installDocumentSaver();
@@ -162,6 +162,6 @@ int main(int argc, char **argv)
     std::printf("| new order | %.1f | %.1f | %.2f |\n", pipelineNew * 1000, bareNew * 1000, pipelineNew / bareNew);
     std::printf("| %d lines changed | %.1f | %.1f | %.2f |\n", changed, pipelineChange * 1000, bareChange * 1000, pipelineChange / bareChange);
     main.reset();
-    shell::KTDM = nullptr;
+    sessiondata::KTDM = nullptr;
     return 0;
 }

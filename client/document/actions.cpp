@@ -9,7 +9,7 @@
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
-#include "client/shell/maindata.h"
+#include "client/sessiondata/maindata.h"
 #include "client/shell/progresswindow.h"
 #include "platform/dataset/fieldtypes.h"
 
@@ -402,7 +402,7 @@ QString TKTOrder::attachmentServerPath(const QDateTime &serverTime, const TClien
 
 int TKTOrder::uploadAttachment(int t, int procedure)
 {
-    if ((shell::MainDataSets ? shell::MainDataSets->roleFlag(QStringLiteral("f_upload_file")) : 0) <= 0) {
+    if ((sessiondata::MainDataSets ? sessiondata::MainDataSets->roleFlag(QStringLiteral("f_upload_file")) : 0) <= 0) {
         foundation::ShowMsg(QStringLiteral("没有文件上传权限"), m_caption);
         return -1;
     }

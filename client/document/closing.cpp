@@ -7,7 +7,7 @@
 #include "client/document/documentsaver.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/mainwindow.h"
 
 #include <QApplication>
@@ -198,10 +198,10 @@ void TKTOrder::closeEvent(QCloseEvent *event)
         step = QStringLiteral("5");
         if (bScroll_Detail && fParent_form && fParent_form->fScroll_Load_Detail_Form == this)
             fParent_form->fScroll_Load_Detail_Form = nullptr;
-        if (intField(cds_order_type, "f_frm_cache") > 0 && shell::KTDM) {
+        if (intField(cds_order_type, "f_frm_cache") > 0 && sessiondata::KTDM) {
             hide();
             bFrmCache = true;
-            shell::KTDM->CacheFrm(this, iOrder_type_number);
+            sessiondata::KTDM->CacheFrm(this, iOrder_type_number);
         } else if (!bDont_free_tables) {
             deleteLater();
         }
@@ -218,8 +218,8 @@ void TKTOrder::closeFailed()
         shell::MainFrmOne->RemovePage(tag);
     }
     hide();
-    if (shell::KTDM)
-        shell::KTDM->forgetCachedFrm(this);
+    if (sessiondata::KTDM)
+        sessiondata::KTDM->forgetCachedFrm(this);
     deleteLater();
 }
 

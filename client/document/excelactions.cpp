@@ -6,7 +6,7 @@
 #include "client/document/excelimport.h"
 #include "client/document/filedialogs.h"
 #include "client/foundation/messages.h"
-#include "client/shell/maindata.h"
+#include "client/sessiondata/maindata.h"
 #include "client/data/dahelpers.h"
 #include "platform/widgets/exporttable.h"
 
@@ -18,10 +18,10 @@ using dataset::TClientDataSet;
 
 bool TKTOrder::mayExport()
 {
-    if (shell::MainDataSets && shell::MainDataSets->roleFlag(QStringLiteral("f_all_export")) > 0)
+    if (sessiondata::MainDataSets && sessiondata::MainDataSets->roleFlag(QStringLiteral("f_all_export")) > 0)
         return true;
-    const QString role = shell::MainDataSets ? shell::MainDataSets->cds_main_role.findField(QStringLiteral("role_number"))
-                                                   ? shell::MainDataSets->cds_main_role.fieldByName(QStringLiteral("role_number"))->asString()
+    const QString role = sessiondata::MainDataSets ? sessiondata::MainDataSets->cds_main_role.findField(QStringLiteral("role_number"))
+                                                   ? sessiondata::MainDataSets->cds_main_role.fieldByName(QStringLiteral("role_number"))->asString()
                                                    : QString()
                                              : QString();
     bool numeric = false;

@@ -5,8 +5,8 @@
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 #include "client/shell/appearance.h"
-#include "client/shell/ktdm.h"
-#include "client/shell/maindata.h"
+#include "client/sessiondata/ktdm.h"
+#include "client/sessiondata/maindata.h"
 #include "client/shell/mainwindow.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/toolbars.h"
@@ -97,8 +97,8 @@ TKTOrder::TKTOrder(QWidget *parent)
 
 TKTOrder::~TKTOrder()
 {
-    if (shell::KTDM)
-        shell::KTDM->forgetCachedFrm(this);
+    if (sessiondata::KTDM)
+        sessiondata::KTDM->forgetCachedFrm(this);
     // Controls bound to the tables go before the tables.
     delete main_panel;
     main_panel = nullptr;
@@ -231,10 +231,10 @@ int TKTOrder::frame1_initData()
     int step = 1;
     try {
         const QString byType = QStringLiteral("order_type_number=") + QString::number(iOrder_type_number);
-        if (shell::MainDataSets) {
-            shell::MainDataSets->ReloadPV();
-            copyRows(shell::MainDataSets->cds_main_pv, cds_order_pv, byType);
-            copyRows(shell::MainDataSets->cds_main_verify, cds_verify, byType);
+        if (sessiondata::MainDataSets) {
+            sessiondata::MainDataSets->ReloadPV();
+            copyRows(sessiondata::MainDataSets->cds_main_pv, cds_order_pv, byType);
+            copyRows(sessiondata::MainDataSets->cds_main_verify, cds_verify, byType);
         }
         step = 2;
         if (bFrmCache) {
@@ -246,9 +246,9 @@ int TKTOrder::frame1_initData()
             }
         } else {
             step = 3;
-            if (!shell::KTDM)
+            if (!sessiondata::KTDM)
                 throw std::runtime_error("the metadata set is not loaded");
-            shell::TKTDM &dm = *shell::KTDM;
+            sessiondata::TKTDM &dm = *sessiondata::KTDM;
             copyRows(dm.kt_order_type, cds_order_type, byType);
             copyRows(dm.kt_table, cds_table, byType);
             copyRows(dm.kt_component, cds_component, byType);
@@ -440,9 +440,9 @@ QVariant TKTOrder::findVarValueByName(const QString &name) const
 
 bool TKTOrder::findBackFill(const QString &table_field) const
 {
-    if (!shell::KTDM)
+    if (!sessiondata::KTDM)
         return false;
-    for (const QString &f : shell::KTDM->aBackFillField)
+    for (const QString &f : sessiondata::KTDM->aBackFillField)
         if (f.compare(table_field, Qt::CaseInsensitive) == 0)
             return true;
     return false;

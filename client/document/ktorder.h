@@ -8,8 +8,8 @@
 // (frame6) and settles (frame9–frame12). The fields keep the names the rest
 // of the system and the metadata formulas know them by.
 
-#include "client/saving/formulaevaluator.h"
-#include "client/saving/formulahost.h"
+#include "client/formula/formulaevaluator.h"
+#include "client/formula/formulahost.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasource.h"
 

@@ -8,7 +8,7 @@
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 #include "client/foundation/textutils.h"
-#include "client/shell/maindata.h"
+#include "client/sessiondata/maindata.h"
 #include "client/shell/mainwindow.h"
 
 #include <QSet>
@@ -242,9 +242,9 @@ int TKTOrder::frame6_loadData(int i_doc_type)
             if (i_doc_type == 2 && intField(cds_order_pv, "f_view_self") > 0 && iMaster_table > 0 && aCds_Table[size_t(iMaster_table)]) {
                 const int op = intField(*aCds_Table[size_t(iMaster_table)], "operator_number");
                 bool shared = op == Session.employee_number;
-                if (!shared && shell::MainDataSets) {
+                if (!shared && sessiondata::MainDataSets) {
                     TClientDataSet share;
-                    share.cloneCursor(shell::MainDataSets->cds_main_share, true);
+                    share.cloneCursor(sessiondata::MainDataSets->cds_main_share, true);
                     for (share.first(); !share.eof() && !shared; share.next())
                         shared = intField(share, "share_employee_number") == op && intField(share, "f_share_view_list") > 0;
                 }

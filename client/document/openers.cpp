@@ -3,8 +3,8 @@
 #include "client/document/fieldvalues.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
-#include "client/shell/ktdm.h"
-#include "client/shell/maindata.h"
+#include "client/sessiondata/ktdm.h"
+#include "client/sessiondata/maindata.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/windowopeners.h"
 
@@ -18,10 +18,10 @@ namespace {
 // whose rights are not enforced, is not restricted.
 bool mayCreate(int type)
 {
-    if (!shell::MainDataSets || !shell::MainDataSets->cds_main_pv.active())
+    if (!sessiondata::MainDataSets || !sessiondata::MainDataSets->cds_main_pv.active())
         return true;
     TClientDataSet pv;
-    pv.cloneCursor(shell::MainDataSets->cds_main_pv, true);
+    pv.cloneCursor(sessiondata::MainDataSets->cds_main_pv, true);
     if (!pv.locate(QStringLiteral("order_type_number"), type))
         return true;
     return intField(pv, "f_purview") <= 0 || intField(pv, "f_new") > 0;
@@ -68,8 +68,8 @@ void placeInside(TKTOrder &w, QWidget *owner, QPoint at)
 
 TKTOrder *LoadOrCreateFrm(int i_order_type)
 {
-    if (shell::KTDM) {
-        if (auto *cached = static_cast<TKTOrder *>(shell::KTDM->takeCachedFrm(i_order_type))) {
+    if (sessiondata::KTDM) {
+        if (auto *cached = qobject_cast<TKTOrder *>(sessiondata::KTDM->takeCachedFrm(i_order_type))) {
             cached->resetForReuse();
             return cached;
         }
@@ -198,8 +198,8 @@ void OpenModalAppendWindow(int type)
         if (w->frame5_beforeLoadData() >= 0) {
             do {
                 // A window that closed into the form cache is still in use here.
-                if (shell::KTDM)
-                    shell::KTDM->forgetCachedFrm(w);
+                if (sessiondata::KTDM)
+                    sessiondata::KTDM->forgetCachedFrm(w);
                 w->clearGate();
                 if (w->frame6_loadData(w->iDocStat) < 0)
                     break;
@@ -208,11 +208,11 @@ void OpenModalAppendWindow(int type)
             } while (w->bDirty && w->bNext);
         }
     }
-    if (w->bFrmCache && shell::KTDM) {
+    if (w->bFrmCache && sessiondata::KTDM) {
         w->hide();
         w->bDont_free_tables = false;
-        shell::KTDM->forgetCachedFrm(w);
-        shell::KTDM->CacheFrm(w, type);
+        sessiondata::KTDM->forgetCachedFrm(w);
+        sessiondata::KTDM->CacheFrm(w, type);
     } else {
         delete w;
     }

@@ -9,7 +9,7 @@
 #include "client/data/preparesql.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
-#include "client/shell/maindata.h"
+#include "client/sessiondata/maindata.h"
 #include "client/shell/mainwindow.h"
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/values.h"
@@ -83,9 +83,9 @@ QVariant TKTOrder::Script_FieldAsVar(const QString &table, const QString &field,
     } else if (table == QLatin1String("form")) {
         value = formValue(field);
     } else if (table == QLatin1String("mainsetup") || table == QLatin1String("mainrole")) {
-        TClientDataSet *ds = !shell::MainDataSets ? nullptr
-                             : table == QLatin1String("mainsetup") ? &shell::MainDataSets->cds_main_setup
-                                                                   : &shell::MainDataSets->cds_main_role;
+        TClientDataSet *ds = !sessiondata::MainDataSets ? nullptr
+                             : table == QLatin1String("mainsetup") ? &sessiondata::MainDataSets->cds_main_setup
+                                                                   : &sessiondata::MainDataSets->cds_main_role;
         TField *f = ds && ds->active() ? ds->findField(field) : nullptr;
         value = f ? f->value() : QVariant();
     } else if (table.compare(QLatin1String("list_delta_update"), Qt::CaseInsensitive) == 0) {

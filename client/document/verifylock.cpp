@@ -11,7 +11,7 @@
 
 #include "client/document/componentrow.h"
 #include "client/document/ktorder.h"
-#include "client/shell/maindata.h"
+#include "client/sessiondata/maindata.h"
 #include "platform/widgets/bandedview.h"
 #include "platform/widgets/dbeditor.h"
 #include "platform/widgets/verticalgrid.h"
@@ -105,7 +105,7 @@ void TKTOrder::setButtonsByState()
 {
     const bool keySearchChild = fParent_form && iParent_Component_number > 0 && fParent_is_key_search;
     const bool mayVerify = cds_order_pv.active() && !cds_order_pv.isEmpty() && ComponentRow(cds_order_pv).integer("f_verify") > 0;
-    const bool mayDesignPrint = shell::MainDataSets && shell::MainDataSets->roleFlag(QStringLiteral("f_all_print_design")) >= 1;
+    const bool mayDesignPrint = sessiondata::MainDataSets && sessiondata::MainDataSets->roleFlag(QStringLiteral("f_all_print_design")) >= 1;
     dataset::TClientDataSet rows;
     rows.cloneCursor(cds_component, true);
     const ComponentRow row(rows);

@@ -9,7 +9,7 @@
 #include "client/document/openers.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 
 namespace kt::document {
 

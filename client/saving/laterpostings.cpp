@@ -3,7 +3,7 @@
 #include "client/data/dahelpers.h"
 #include "client/document/ktorder.h"
 #include "client/saving/savefields.h"
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 
 namespace kt::saving {
 
@@ -31,7 +31,7 @@ QString refusal(const QString &what)
 
 QString laterStepRefusal(LaterStep step, const document::TKTOrder &window)
 {
-    const shell::TKTDM *dm = shell::KTDM;
+    const sessiondata::TKTDM *dm = sessiondata::KTDM;
     switch (step) {
     case LaterStep::Stock:
         return dm && anyPositive(dm->kt_order_type, "f_stock") ? refusal(QStringLiteral("库存记账")) : QString();

@@ -4,7 +4,7 @@
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
-#include "client/saving/formulafunctions.h"
+#include "client/formula/formulafunctions.h"
 #include "client/saving/savefields.h"
 #include "client/saving/saverun.h"
 

@@ -4,7 +4,7 @@
 #include "client/foundation/session.h"
 #include "client/saving/savefields.h"
 #include "client/saving/saverun.h"
-#include "client/shell/maindata.h"
+#include "client/sessiondata/maindata.h"
 
 #include <QWidget>
 
@@ -38,10 +38,10 @@ void SaveRun::findMaster()
 
 bool SaveRun::sharedBy(int operatorNumber, const char *flag) const
 {
-    if (!shell::MainDataSets || !shell::MainDataSets->cds_main_share.active())
+    if (!sessiondata::MainDataSets || !sessiondata::MainDataSets->cds_main_share.active())
         return false;
     TClientDataSet share;
-    share.cloneCursor(shell::MainDataSets->cds_main_share, true);
+    share.cloneCursor(sessiondata::MainDataSets->cds_main_share, true);
     for (share.first(); !share.eof(); share.next())
         if (intField(share, QStringLiteral("share_employee_number")) == operatorNumber && intField(share, QLatin1String(flag)) > 0)
             return true;
@@ -57,10 +57,10 @@ bool SaveRun::ruleAllows(int self, int selfDept, int all, int operatorNumber) co
             return true;
         const QString dept = data::GetString(QStringLiteral("select dept_number from dd_employee where employee_number=")
                                              + QString::number(operatorNumber)).trimmed();
-        if (dept.isEmpty() || !shell::MainDataSets || !shell::MainDataSets->cds_main_dept.active())
+        if (dept.isEmpty() || !sessiondata::MainDataSets || !sessiondata::MainDataSets->cds_main_dept.active())
             return false;
         TClientDataSet depts;
-        depts.cloneCursor(shell::MainDataSets->cds_main_dept, true);
+        depts.cloneCursor(sessiondata::MainDataSets->cds_main_dept, true);
         return depts.locate(QStringLiteral("dept_number"), dept.toInt());
     }
     return all > 0;

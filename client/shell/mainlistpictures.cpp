@@ -4,7 +4,7 @@
 
 #include "client/data/dahelpers.h"
 #include "client/foundation/session.h"
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/mainlist.h"
 
 namespace kt::shell {
@@ -32,7 +32,7 @@ QVariant columnValue(const dataset::TClientDataSet &ds, const char *column)
 void TMain_List::loadPictures()
 {
     std::vector<PictureColumn> columns;
-    dataset::TClientDataSet *images = KTDM && KTDM->kt_main_image.active() ? &KTDM->kt_main_image : nullptr;
+    dataset::TClientDataSet *images = sessiondata::KTDM && sessiondata::KTDM->kt_main_image.active() ? &sessiondata::KTDM->kt_main_image : nullptr;
 
     // Every entry: its picture set at the four sizes.
     if (cds_main.active()) {
@@ -80,7 +80,7 @@ void TMain_List::loadPictures()
 // extensions include the file's, else the one registered for ".*", else none.
 QString TMain_List::filePictureField(const QString &prefix, const QString &fileExt) const
 {
-    const dataset::TClientDataSet *images = KTDM && KTDM->kt_main_image.active() ? &KTDM->kt_main_image : nullptr;
+    const dataset::TClientDataSet *images = sessiondata::KTDM && sessiondata::KTDM->kt_main_image.active() ? &sessiondata::KTDM->kt_main_image : nullptr;
     if (!images)
         return {};
     auto &walk = const_cast<dataset::TClientDataSet &>(*images);

@@ -4,7 +4,7 @@
 #include "client/shell/appearance.h"
 #include "client/shell/mainlist.h"
 #include "client/shell/progresswindow.h"
-#include "client/shell/startupload.h"
+#include "client/sessiondata/startupload.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,7 +47,7 @@ TMainFrmOne::TMainFrmOne(QWidget *parent)
     : QMainWindow(parent)
 {
     MainFrmOne = this;
-    MainDataSets = &data;
+    sessiondata::MainDataSets = &data;
     setWindowTitle(QStringLiteral("系统控制台"));
     applyAppearance(this);
     QPalette pal = palette();
@@ -79,11 +79,11 @@ TMainFrmOne::~TMainFrmOne()
 {
     if (MainFrmOne == this)
         MainFrmOne = nullptr;
-    if (MainDataSets == &data)
-        MainDataSets = nullptr;
+    if (sessiondata::MainDataSets == &data)
+        sessiondata::MainDataSets = nullptr;
 }
 
-void TMainFrmOne::initMain(TKTDM &dm)
+void TMainFrmOne::initMain(sessiondata::TKTDM &dm)
 {
     showMaximized();
     setWindowTitle(Session.app_title);
@@ -91,7 +91,7 @@ void TMainFrmOne::initMain(TKTDM &dm)
     progress.show();
     progress.setPosition(0);
     bStartScroll = false;
-    loadStartupData(data, dm, [&](int position) { progress.setPosition(position); });
+    sessiondata::loadStartupData(data, dm, [&](int position) { progress.setPosition(position); });
     progress.setPosition(60);
     bStartScroll = true;
     // The message server is reached only in remote mode; its endpoint comes with the messaging part.

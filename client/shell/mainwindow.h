@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/shell/ktdm.h"
-#include "client/shell/maindata.h"
+#include "client/sessiondata/ktdm.h"
+#include "client/sessiondata/maindata.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,14 +24,14 @@ public:
     explicit TMainFrmOne(QWidget *parent = nullptr);
     ~TMainFrmOne() override;
 
-    MainData data;
+    sessiondata::MainData data;
     bool bStartScroll = false;
     bool bMessageConnected = false;
     QPointer<TMain_List> fm_main_list;
 
     // Loads company, permissions and metadata into the data module; throws
-    // StartupError ("无法读取环境变量") on failure.
-    void initMain(TKTDM &dm);
+    // sessiondata::StartupError ("无法读取环境变量") on failure.
+    void initMain(sessiondata::TKTDM &dm);
     void loadPV() { data.loadPV(); }
     void ReloadPV() { data.ReloadPV(); }
     void changeMessageStatus(const QString &caption = {});

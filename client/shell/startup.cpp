@@ -3,12 +3,12 @@
 #include "client/foundation/session.h"
 #include "client/shell/appearance.h"
 #include "client/shell/clientpaths.h"
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/loginform.h"
 #include "client/shell/mainlist.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/qtmessages.h"
-#include "client/shell/startuperror.h"
+#include "client/sessiondata/startuperror.h"
 #include "platform/ini/inifile.h"
 
 #include <QApplication>
@@ -85,20 +85,20 @@ int runClient(int argc, char **argv)
     TMainFrmOne main;
     main.show();
     main.repaint();
-    TKTDM dm;
-    KTDM = &dm;
+    sessiondata::TKTDM dm;
+    sessiondata::KTDM = &dm;
     try {
         main.initMain(dm);
-    } catch (const StartupError &) {
-        foundation::ShowMsg(StartupError::text(), Session.app_title, foundation::MB_ICONERROR);
-        KTDM = nullptr;
+    } catch (const sessiondata::StartupError &) {
+        foundation::ShowMsg(sessiondata::StartupError::text(), Session.app_title, foundation::MB_ICONERROR);
+        sessiondata::KTDM = nullptr;
         return 1;
     }
     main.repaint();
     auto *menu = new TMain_List(&main);
     menu->initData();
     const int status = QApplication::exec();
-    KTDM = nullptr;
+    sessiondata::KTDM = nullptr;
     return status;
 }
 

@@ -6,7 +6,7 @@
 // the error (line:column: message near 'token') goes to stderr and the
 // status is 1 (2 for a wrong command line or an unreadable file).
 
-#include "client/saving/formulalibrary.h"
+#include "client/formula/formulalibrary.h"
 #include "platform/script/engine.h"
 #include "platform/dataset/valuecodec.h"
 

@@ -15,7 +15,7 @@
 #include "client/foundation/session.h"
 #include "client/shell/appearance.h"
 #include "client/shell/clientpaths.h"
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/loginform.h"
 #include "client/shell/mainlist.h"
 #include "client/shell/mainwindow.h"
@@ -52,13 +52,13 @@ struct SignedInMain {
     {
         main.resize(size);
         main.show();
-        shell::KTDM = &dm;
+        sessiondata::KTDM = &dm;
         main.initMain(dm);
         main.showNormal();
         main.resize(size);
         QApplication::processEvents();
     }
-    ~SignedInMain() { shell::KTDM = nullptr; }
+    ~SignedInMain() { sessiondata::KTDM = nullptr; }
 
     document::TKTOrder *current() const
     {
@@ -66,7 +66,7 @@ struct SignedInMain {
     }
 
     shell::TMainFrmOne main;
-    shell::TKTDM dm;
+    sessiondata::TKTDM dm;
 };
 
 // Runs the action of a component of a window, as a click on it does.

@@ -9,7 +9,7 @@
 #include "client/data/tda_firebird.h"
 #include "database/tests/printqstring.h"
 #include "client/document/ktorder.h"
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/signin.h"
 
@@ -53,7 +53,7 @@ protected:
         backend->sDBName = database.database;
         backend->sSaPasswd = database.password;
         Session().da[0] = backend;
-        shell::KTDM = &dm;
+        sessiondata::KTDM = &dm;
         main = std::make_unique<shell::TMainFrmOne>();
         main->initMain(dm);
         backend->queries.clear();
@@ -62,7 +62,7 @@ protected:
     void TearDown() override
     {
         main.reset();
-        shell::KTDM = nullptr;
+        sessiondata::KTDM = nullptr;
         ClientFixture::TearDown();
     }
 
@@ -127,7 +127,7 @@ protected:
     int stamps = 0;
 
     std::shared_ptr<RecordingBackend> backend;
-    shell::TKTDM dm;
+    sessiondata::TKTDM dm;
     std::unique_ptr<shell::TMainFrmOne> main;
     QList<QPointer<TKTOrder>> windows;
 };

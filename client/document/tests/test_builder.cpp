@@ -1,6 +1,6 @@
 #include "componentfixture.h"
 
-#include "client/shell/maindata.h"
+#include "client/sessiondata/maindata.h"
 #include "platform/widgets/captionbox.h"
 #include "platform/widgets/dbeditor.h"
 #include "platform/widgets/grid.h"
@@ -797,13 +797,13 @@ TEST_F(BuilderTest, VerifyLockPerFamilyWithAndWithoutExemption)
 
 TEST_F(BuilderTest, ToolbarButtonsByTheDocumentsStateAndTheRights)
 {
-    kt::shell::MainData main;
+    kt::sessiondata::MainData main;
     main.cds_main_role.fieldDefs() = {{s("f_all_print_design"), FieldType::Integer}};
     main.cds_main_role.createDataSet();
     main.cds_main_role.append();
     main.cds_main_role.fieldByName(s("f_all_print_design"))->setValue(0);
     main.cds_main_role.post();
-    kt::shell::MainDataSets = &main;
+    kt::sessiondata::MainDataSets = &main;
 
     component(1, 15, 0, {});
     const int procedures[] = {24, 25, 20, 21, 10, 14, 16, 3};
@@ -837,7 +837,7 @@ TEST_F(BuilderTest, ToolbarButtonsByTheDocumentsStateAndTheRights)
     window->cds_order_pv.post();
     window->setButtonsByState();
     EXPECT_EQ(shown(), s("110000010")) << "a key-search child hides 10 and 14; no verify right hides 20 and 21";
-    kt::shell::MainDataSets = nullptr;
+    kt::sessiondata::MainDataSets = nullptr;
 }
 
 } // namespace

@@ -218,7 +218,7 @@ TEST_F(Openers, AModalEntryRepeatsWhileTheUserAsksForTheNext)
     EXPECT_EQ(dm.aFrmCacheType[0], 201);
     EXPECT_EQ(dm.aFrmCacheType[1], 0) << "the window is cached once";
     ASSERT_TRUE(dm.aFrmCache[0]);
-    EXPECT_FALSE(dm.aFrmCache[0]->isVisible());
+    EXPECT_FALSE(qobject_cast<QWidget *>(dm.aFrmCache[0])->isVisible());
 }
 
 TEST_F(Openers, MessageAndFloatingWindows)

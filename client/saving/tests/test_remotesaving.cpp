@@ -6,7 +6,7 @@
 #include "client/document/documentsaver.h"
 #include "client/document/ktorder.h"
 #include "client/saving/savepipeline.h"
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/signin.h"
 #include "database/tests/printqstring.h"
@@ -22,7 +22,7 @@ protected:
     void TearDown() override
     {
         main.reset();
-        kt::shell::KTDM = nullptr;
+        kt::sessiondata::KTDM = nullptr;
         kt::document::documentSaver() = {};
         ClientFixture::TearDown();
     }
@@ -43,7 +43,7 @@ protected:
                             : ds.field(0)->asString() + QLatin1Char('|') + ds.field(1)->asString() + QLatin1Char('|') + ds.field(2)->asString();
     }
 
-    kt::shell::TKTDM dm;
+    kt::sessiondata::TKTDM dm;
     std::unique_ptr<kt::shell::TMainFrmOne> main;
 };
 
@@ -58,7 +58,7 @@ TEST_F(RemoteSaving, TheSecondOfTwoClientsOnOneDocumentIsRefused)
     kt::shell::SignInContext context;
     context.connectionIni = dir.filePath(QStringLiteral("connection.ini"));
     ASSERT_EQ(kt::shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context), 1) << presenter.messages.join('\n').toStdString();
-    kt::shell::KTDM = &dm;
+    kt::sessiondata::KTDM = &dm;
     main = std::make_unique<kt::shell::TMainFrmOne>();
     main->initMain(dm);
     kt::saving::installDocumentSaver();

@@ -502,8 +502,8 @@ TEST_F(Saving, RightsDecideWhoMaySaveAndDelete)
         {"delete a verified order", QStringLiteral("f_delete=1"), 1, 1, true, {}, false, QStringLiteral("已经审核，不能删除")},
     };
     sql(QStringLiteral("insert into dd_employee (employee_number, employee_name, dept_number, role_number) values (2, '乙', 7, 1)"));
-    TClientDataSet &share = kt::shell::MainDataSets->cds_main_share;
-    TClientDataSet &depts = kt::shell::MainDataSets->cds_main_dept;
+    TClientDataSet &share = kt::sessiondata::MainDataSets->cds_main_share;
+    TClientDataSet &depts = kt::sessiondata::MainDataSets->cds_main_dept;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         changeRights(QStringLiteral("update pv_order_type set f_modify=1, f_modify_self=0, f_modify_self_dept=0, f_delete=1, f_delete_self=0, "
@@ -548,7 +548,7 @@ TEST_F(Saving, ASaveThatWouldNeedALaterStepIsRefusedWithTheReason)
 {
     struct Case {
         const char *name;
-        std::function<void(kt::shell::TKTDM &)> configure;
+        std::function<void(kt::sessiondata::TKTDM &)> configure;
         QString reason;
     };
     auto setColumn = [](TClientDataSet &rows, const QString &key, const QVariant &at, const char *column) {
@@ -558,12 +558,12 @@ TEST_F(Saving, ASaveThatWouldNeedALaterStepIsRefusedWithTheReason)
         rows.post();
     };
     const Case cases[] = {
-        {"stock", [&](kt::shell::TKTDM &m) { setColumn(m.kt_order_type, QStringLiteral("order_type_number"), 101, "f_stock"); }, QStringLiteral("库存记账")},
-        {"fifo", [&](kt::shell::TKTDM &m) { setColumn(m.kt_order_type, QStringLiteral("order_type_number"), 101, "f_fifo"); }, QStringLiteral("先进先出核算")},
-        {"change log", [&](kt::shell::TKTDM &m) {
+        {"stock", [&](kt::sessiondata::TKTDM &m) { setColumn(m.kt_order_type, QStringLiteral("order_type_number"), 101, "f_stock"); }, QStringLiteral("库存记账")},
+        {"fifo", [&](kt::sessiondata::TKTDM &m) { setColumn(m.kt_order_type, QStringLiteral("order_type_number"), 101, "f_fifo"); }, QStringLiteral("先进先出核算")},
+        {"change log", [&](kt::sessiondata::TKTDM &m) {
              setColumn(m.kt_component, QStringLiteral("order_type_number;component_number"), QVariantList{101, 1}, "f_monitor_modify");
          }, QStringLiteral("修改记录")},
-        {"back-fill", [&](kt::shell::TKTDM &m) {
+        {"back-fill", [&](kt::sessiondata::TKTDM &m) {
              m.kt_backfill.append();
              m.kt_backfill.fieldByName(QStringLiteral("order_type_number"))->setValue(301);
              m.kt_backfill.fieldByName(QStringLiteral("backfill_table_name"))->setValue(QStringLiteral("im_order_item"));

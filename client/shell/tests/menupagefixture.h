@@ -5,7 +5,7 @@
 
 #include "shellfixture.h"
 
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/mainlist.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/menuwidgets.h"
@@ -40,7 +40,7 @@ protected:
         SignInContext context;
         context.connectionIni = dir.filePath(QStringLiteral("connection.ini"));
         ASSERT_EQ(signIn(QStringLiteral("admin"), QStringLiteral("admin"), context), 1) << presenter.messages.join('\n').toStdString();
-        KTDM = &dm;
+        sessiondata::KTDM = &dm;
         WindowOpeners &openers = windowOpeners();
         openers.openWindow = [this](const QString &kind, int type, QWidget *) { opened.push_back({kind, type, 0}); };
         openers.openMessageWindow = [this](int type, int employee, bool) { opened.push_back({QStringLiteral("message"), type, employee}); };
@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         main.reset();
-        KTDM = nullptr;
+        sessiondata::KTDM = nullptr;
         windowOpeners() = WindowOpeners{};
         ClientFixture::TearDown();
     }
@@ -104,7 +104,7 @@ protected:
         return values;
     }
 
-    TKTDM dm;
+    sessiondata::TKTDM dm;
     std::unique_ptr<TMainFrmOne> main;
     TMain_List *page = nullptr;
     std::vector<OpenedWindow> opened;

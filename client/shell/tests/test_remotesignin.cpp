@@ -3,11 +3,11 @@
 
 #include "shellfixture.h"
 
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/loginform.h"
-#include "client/shell/maindata.h"
-#include "client/shell/metadatacache.h"
-#include "client/shell/startupload.h"
+#include "client/sessiondata/maindata.h"
+#include "client/sessiondata/metadatacache.h"
+#include "client/sessiondata/startupload.h"
 #include "server/tests/ktserverprocess.h"
 
 #include <QComboBox>
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace kt;
 using namespace kt::shell;
 using namespace kt::shell::testing;
 
@@ -44,11 +45,11 @@ TEST_F(ClientFixture, SignInThroughTheApplicationServer)
     EXPECT_EQ(Session().role_number, QStringLiteral("1"));
 
     // Behind the server the metadata cache is in use, unlike with the local file.
-    MainData main;
-    TKTDM dm;
-    loadStartupData(main, dm, [](int) {});
+    sessiondata::MainData main;
+    sessiondata::TKTDM dm;
+    sessiondata::loadStartupData(main, dm, [](int) {});
     EXPECT_EQ(Session().company_name, QStringLiteral("青禾示范公司"));
-    for (const QString &name : MetadataCache::fileNames())
+    for (const QString &name : sessiondata::MetadataCache::fileNames())
         EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("tmp/fm"))).exists(name)) << name.toStdString();
     EXPECT_EQ(server.terminate(), 0);
 }

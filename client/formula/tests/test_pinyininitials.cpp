@@ -1,5 +1,5 @@
-#include "client/saving/gb2312table.h"
-#include "client/saving/pinyininitials.h"
+#include "client/formula/gb2312table.h"
+#include "client/formula/pinyininitials.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

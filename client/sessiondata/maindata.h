@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace kt::shell {
+namespace kt::sessiondata {
 
 // The main window's datasets that every document window consults: company,
 // settings, the role's rights and the permission tables, with the loading of
@@ -29,4 +29,4 @@ extern MainData *MainDataSets;
 // Reads a query with the data-access helpers; a failure ends start-up.
 void readOrFail(dataset::TClientDataSet &ds, const QString &sql);
 
-} // namespace kt::shell
+} // namespace kt::sessiondata

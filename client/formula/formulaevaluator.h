@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/saving/formulalibrary.h"
+#include "client/formula/formulalibrary.h"
 
 #include <map>
 #include <memory>

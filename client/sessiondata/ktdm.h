@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <array>
 
-class QWidget;
+class QObject;
 
-namespace kt::shell {
+namespace kt::sessiondata {
 
 // The document data module: the complete document-type metadata of the
 // company, loaded once at start-up and read by every document window,
@@ -27,24 +27,25 @@ public:
     // backfill_table_name + "_" + backfill_field_name of every back-fill definition.
     QStringList aBackFillField;
 
-    // ----- the form cache: slots 0..k-1 hold hidden windows, oldest first; type 0 marks a free slot
+    // ----- the form cache: slots 0..k-1 hold hidden windows, oldest first; type 0 marks a free slot.
+    // The windows are held as objects: this module knows nothing of widgets.
     static constexpr int kCacheSlots = 10;
-    std::array<QWidget *, kCacheSlots> aFrmCache{};
+    std::array<QObject *, kCacheSlots> aFrmCache{};
     std::array<int, kCacheSlots> aFrmCacheType{};
 
     // Keeps a closing window for reuse; with every slot taken the oldest is released.
-    void CacheFrm(QWidget *fm, int i_order_type);
+    void CacheFrm(QObject *fm, int i_order_type);
     // Takes the oldest cached window of a type out of the cache (nullptr when there is none).
-    QWidget *takeCachedFrm(int i_order_type);
+    QObject *takeCachedFrm(int i_order_type);
     // Forgets a window that is being destroyed elsewhere.
-    void forgetCachedFrm(QWidget *fm);
+    void forgetCachedFrm(QObject *fm);
     void freeFilterForm() {}
 
 private:
-    QWidget *takeSlot(size_t i);
+    QObject *takeSlot(size_t i);
 };
 
 // The one data module of the process (set by the start-up sequence).
 extern TKTDM *KTDM;
 
-} // namespace kt::shell
+} // namespace kt::sessiondata

@@ -1,4 +1,4 @@
-#include "client/saving/formulafunctions.h"
+#include "client/formula/formulafunctions.h"
 
 #include "platform/dataset/valuecodec.h"
 

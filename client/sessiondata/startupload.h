@@ -1,11 +1,11 @@
 #pragma once
 
-#include "client/shell/ktdm.h"
-#include "client/shell/maindata.h"
+#include "client/sessiondata/ktdm.h"
+#include "client/sessiondata/maindata.h"
 
 #include <functional>
 
-namespace kt::shell {
+namespace kt::sessiondata {
 
 // What the main window loads once after sign-in: the current company, the
 // permissions and the complete document-type metadata (from the local cache
@@ -16,4 +16,4 @@ void loadStartupData(MainData &main, TKTDM &dm, const std::function<void(int)> &
 // " (a.company_number is null or a.company_number<=1  or a.company_number=N…)"
 QString companyCondition(int companyNumber, const QString &companyNumbers);
 
-} // namespace kt::shell
+} // namespace kt::sessiondata

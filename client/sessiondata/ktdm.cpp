@@ -1,8 +1,8 @@
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 
-#include <QWidget>
+#include <QObject>
 
-namespace kt::shell {
+namespace kt::sessiondata {
 
 TKTDM *KTDM = nullptr;
 
@@ -12,11 +12,11 @@ TKTDM::~TKTDM()
     const auto windows = aFrmCache;
     aFrmCache.fill(nullptr);
     aFrmCacheType.fill(0);
-    for (QWidget *w : windows)
+    for (QObject *w : windows)
         delete w;
 }
 
-void TKTDM::CacheFrm(QWidget *fm, int i_order_type)
+void TKTDM::CacheFrm(QObject *fm, int i_order_type)
 {
     if (!fm || i_order_type <= 0)
         return;
@@ -33,9 +33,9 @@ void TKTDM::CacheFrm(QWidget *fm, int i_order_type)
     aFrmCacheType[size_t(kCacheSlots - 1)] = i_order_type;
 }
 
-QWidget *TKTDM::takeSlot(size_t i)
+QObject *TKTDM::takeSlot(size_t i)
 {
-    QWidget *taken = aFrmCache[i];
+    QObject *taken = aFrmCache[i];
     for (size_t j = i + 1; j < size_t(kCacheSlots); ++j) {
         aFrmCache[j - 1] = aFrmCache[j];
         aFrmCacheType[j - 1] = aFrmCacheType[j];
@@ -45,7 +45,7 @@ QWidget *TKTDM::takeSlot(size_t i)
     return taken;
 }
 
-QWidget *TKTDM::takeCachedFrm(int i_order_type)
+QObject *TKTDM::takeCachedFrm(int i_order_type)
 {
     for (size_t i = 0; i < size_t(kCacheSlots) && i_order_type != 0; ++i)
         if (aFrmCacheType[i] == i_order_type)
@@ -53,7 +53,7 @@ QWidget *TKTDM::takeCachedFrm(int i_order_type)
     return nullptr;
 }
 
-void TKTDM::forgetCachedFrm(QWidget *fm)
+void TKTDM::forgetCachedFrm(QObject *fm)
 {
     for (size_t i = 0; i < size_t(kCacheSlots) && fm; ++i)
         if (aFrmCache[i] == fm) {
@@ -62,4 +62,4 @@ void TKTDM::forgetCachedFrm(QWidget *fm)
         }
 }
 
-} // namespace kt::shell
+} // namespace kt::sessiondata

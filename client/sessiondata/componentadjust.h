@@ -4,7 +4,7 @@
 
 // Company- and role-specific adjustments of the loaded components (the rows
 // of the component query, before they become the metadata).
-namespace kt::shell::adjust {
+namespace kt::sessiondata::adjust {
 
 // Overrides stored for related companies (fm_order_com_company rows).
 void applyCompanyOverrides(dataset::TClientDataSet &components, dataset::TClientDataSet &companyOverrides);
@@ -21,4 +21,4 @@ struct HideFlags {
 // Hides partner codes and names, and prices, as the role says.
 void applyRoleHiding(dataset::TClientDataSet &components, const HideFlags &flags);
 
-} // namespace kt::shell::adjust
+} // namespace kt::sessiondata::adjust

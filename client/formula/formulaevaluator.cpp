@@ -1,4 +1,4 @@
-#include "client/saving/formulaevaluator.h"
+#include "client/formula/formulaevaluator.h"
 
 #include "platform/script/engine.h"
 

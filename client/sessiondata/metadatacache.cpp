@@ -1,12 +1,12 @@
-#include "client/shell/metadatacache.h"
-#include "client/shell/maindata.h"
-#include "client/shell/startuperror.h"
+#include "client/sessiondata/metadatacache.h"
+#include "client/sessiondata/maindata.h"
+#include "client/sessiondata/startuperror.h"
 #include "platform/dataset/dataseterror.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace kt::shell {
+namespace kt::sessiondata {
 
 namespace {
 
@@ -120,4 +120,4 @@ void MetadataCache::write(const TKTDM &dm, const CacheStamp &stamp) const
     }
 }
 
-} // namespace kt::shell
+} // namespace kt::sessiondata

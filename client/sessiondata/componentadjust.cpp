@@ -1,8 +1,8 @@
-#include "client/shell/componentadjust.h"
+#include "client/sessiondata/componentadjust.h"
 
 #include <QStringList>
 
-namespace kt::shell::adjust {
+namespace kt::sessiondata::adjust {
 
 namespace {
 
@@ -128,4 +128,4 @@ void applyRoleHiding(TClientDataSet &components, const HideFlags &flags)
     });
 }
 
-} // namespace kt::shell::adjust
+} // namespace kt::sessiondata::adjust

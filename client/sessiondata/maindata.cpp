@@ -1,11 +1,11 @@
-#include "client/shell/maindata.h"
+#include "client/sessiondata/maindata.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/session.h"
-#include "client/shell/startuperror.h"
+#include "client/sessiondata/startuperror.h"
 
 #include <QSet>
 
-namespace kt::shell {
+namespace kt::sessiondata {
 
 using foundation::Session;
 
@@ -173,4 +173,4 @@ void MainData::ReloadPV()
     }
 }
 
-} // namespace kt::shell
+} // namespace kt::sessiondata

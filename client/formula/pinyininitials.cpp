@@ -1,6 +1,6 @@
-#include "client/saving/pinyininitials.h"
+#include "client/formula/pinyininitials.h"
 
-#include "client/saving/gb2312table.h"
+#include "client/formula/gb2312table.h"
 
 #include <QHash>
 

@@ -1,17 +1,17 @@
-#include "shellfixture.h"
+#include "client/shell/tests/shellfixture.h"
 
 #include "client/data/tda_firebird.h"
-#include "client/shell/ktdm.h"
-#include "client/shell/maindata.h"
-#include "client/shell/metadatacache.h"
-#include "client/shell/startuperror.h"
-#include "client/shell/startupload.h"
+#include "client/sessiondata/ktdm.h"
+#include "client/sessiondata/maindata.h"
+#include "client/sessiondata/metadatacache.h"
+#include "client/sessiondata/startuperror.h"
+#include "client/sessiondata/startupload.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
-using namespace kt::shell;
+using namespace kt::sessiondata;
 using namespace kt::shell::testing;
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <stdexcept>
 
-namespace kt::shell {
+namespace kt::sessiondata {
 
 // A failure while the main window loads the company, the permissions or the
 // metadata; start-up ends with its message ("无法读取环境变量").
@@ -13,4 +13,4 @@ public:
     static QString text() { return QStringLiteral("无法读取环境变量"); }
 };
 
-} // namespace kt::shell
+} // namespace kt::sessiondata

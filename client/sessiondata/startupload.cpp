@@ -1,11 +1,11 @@
-#include "client/shell/startupload.h"
+#include "client/sessiondata/startupload.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/session.h"
-#include "client/shell/componentadjust.h"
-#include "client/shell/metadatacache.h"
-#include "client/shell/startuperror.h"
+#include "client/sessiondata/componentadjust.h"
+#include "client/sessiondata/metadatacache.h"
+#include "client/sessiondata/startuperror.h"
 
-namespace kt::shell {
+namespace kt::sessiondata {
 
 using foundation::Session;
 
@@ -166,4 +166,4 @@ void loadStartupData(MainData &main, TKTDM &dm, const std::function<void(int)> &
     }
 }
 
-} // namespace kt::shell
+} // namespace kt::sessiondata

@@ -1,8 +1,8 @@
-#include "client/saving/formulalibrary.h"
+#include "client/formula/formulalibrary.h"
 
 #include "client/foundation/textutils.h"
-#include "client/saving/formulafunctions.h"
-#include "client/saving/pinyininitials.h"
+#include "client/formula/formulafunctions.h"
+#include "client/formula/pinyininitials.h"
 #include "common/cipher/passwordcipher.h"
 #include "platform/script/engine.h"
 

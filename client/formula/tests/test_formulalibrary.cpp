@@ -1,7 +1,7 @@
 #include "fakeformulahost.h"
 
-#include "client/saving/formulaevaluator.h"
-#include "client/saving/formulafunctions.h"
+#include "client/formula/formulaevaluator.h"
+#include "client/formula/formulafunctions.h"
 #include "common/cipher/passwordcipher.h"
 #include "platform/script/engine.h"
 

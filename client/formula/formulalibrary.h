@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/saving/formulahost.h"
+#include "client/formula/formulahost.h"
 
 #include <QStringList>
 

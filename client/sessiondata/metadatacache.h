@@ -1,10 +1,10 @@
 #pragma once
 
-#include "client/shell/ktdm.h"
+#include "client/sessiondata/ktdm.h"
 
 #include <QDateTime>
 
-namespace kt::shell {
+namespace kt::sessiondata {
 
 // The present situation the metadata cache must match to be used.
 struct CacheStamp {
@@ -38,4 +38,4 @@ private:
     QString m_folder;
 };
 
-} // namespace kt::shell
+} // namespace kt::sessiondata
