@@ -52,7 +52,7 @@ void addOrder(const db::ConnectionParams &params, int lines)
 void runLoadQueries(document::TKTOrder &w)
 {
     dataset::TClientDataSet tables;
-    tables.cloneCursor(w.cds_table, true);
+    tables.cloneCursor(w.model().cds_table, true);
     for (tables.first(); !tables.eof(); tables.next()) {
         QString sql = tables.fieldByName(QStringLiteral("old_select_sql"))->asString();
         const int mode = tables.fieldByName(QStringLiteral("table_save_mode_number"))->asInteger();
@@ -100,8 +100,8 @@ int main(int argc, char **argv)
             if (w.initModifyDoc(201, kOrder) < 0)
                 std::fprintf(stderr, "the order did not open\n");
         });
-        if (w.aCds_Table[2]->recordCount() != lines)
-            std::fprintf(stderr, "loaded %d lines instead of %d\n", w.aCds_Table[2]->recordCount(), lines);
+        if (w.model().aCds_Table[2]->recordCount() != lines)
+            std::fprintf(stderr, "loaded %d lines instead of %d\n", w.model().aCds_Table[2]->recordCount(), lines);
         return s;
     };
 
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     document::TKTOrder *warmWindow = document::LoadOrCreateFrm(201);
     open(*warmWindow);
     const double warm = best(runs, [&] {
-        warmWindow->bFrmCache = true;
+        warmWindow->model().bFrmCache = true;
         dm.CacheFrm(warmWindow, 201);
         warmWindow = document::LoadOrCreateFrm(201);
         return open(*warmWindow);

@@ -12,11 +12,12 @@
 #include "bench/benchtiming.h"
 #include "client/data/dahelpers.h"
 #include "client/data/tda_firebird.h"
-#include "client/document/ktorder.h"
+#include "client/model/documentmodel.h"
 #include "client/foundation/session.h"
 #include "client/saving/savepipeline.h"
 #include "client/sessiondata/ktdm.h"
-#include "client/shell/mainwindow.h"
+#include "client/sessiondata/maindata.h"
+#include "client/sessiondata/startupload.h"
 #include "client/shell/signin.h"
 #include "common/cipher/passwordcipher.h"
 #include "database/systemdatabase.h"
@@ -45,12 +46,12 @@ public:
     }
 };
 
-dataset::TClientDataSet &items(document::TKTOrder &w)
+dataset::TClientDataSet &items(model::DocumentModel &w)
 {
     return *w.aCds_Table[size_t(w.findTableByName(QStringLiteral("item")))];
 }
 
-void addLines(document::TKTOrder &w, int lines)
+void addLines(model::DocumentModel &w, int lines)
 {
     const int t = w.findTableByName(QStringLiteral("item"));
     dataset::TClientDataSet &ds = items(w);
@@ -71,7 +72,7 @@ void addLines(document::TKTOrder &w, int lines)
 }
 
 // Changes the quantity of every n-th line so that `changed` lines differ.
-void changeLines(document::TKTOrder &w, int changed, int round)
+void changeLines(model::DocumentModel &w, int changed, int round)
 {
     dataset::TClientDataSet &ds = items(w);
     const int step = std::max(1, ds.recordCount() / std::max(1, changed));
@@ -108,21 +109,22 @@ int main(int argc, char **argv)
     foundation::Session.da[0] = writes;
     sessiondata::TKTDM dm;
     sessiondata::KTDM = &dm;
-    auto main = std::make_unique<shell::TMainFrmOne>();
-    main->initMain(dm);
-    saving::installDocumentSaver();
+    sessiondata::MainData mainData;
+    sessiondata::MainDataSets = &mainData;
+    sessiondata::loadStartupData(mainData, dm, [](int) {});
     saving::retryPause() = [](int) {};
 
     double pipelineNew = 1e9, bareNew = 1e9, pipelineChange = 1e9, bareChange = 1e9;
     for (int run = 0; run < runs; ++run) {
         // A new order: the pipeline writes it, then the bare write repeats its sets.
         {
-            document::TKTOrder w;
-            if (w.initAppendDoc(201) < 0)
+            model::DocumentModel w;
+            saving::attachSaveSide(w);
+            if (w.openNew(201) < 0)
                 return 1;
             addLines(w, lines);
             pipelineNew = std::min(pipelineNew, seconds([&] {
-                                       if (w.saveData() != 1)
+                                       if (saving::saveData(w) != 1)
                                            std::fprintf(stderr, "saving the new order failed\n");
                                    }));
             const data::DeltaBatch sets = writes->last;
@@ -135,15 +137,16 @@ int main(int argc, char **argv)
         // recorded without writing and written bare, then the pipeline writes
         // the next round of changes itself.
         {
-            document::TKTOrder w;
-            if (w.initAppendDoc(201) < 0)
+            model::DocumentModel w;
+            saving::attachSaveSide(w);
+            if (w.openNew(201) < 0)
                 return 1;
             addLines(w, lines);
-            if (w.saveData() != 1)
+            if (saving::saveData(w) != 1)
                 return 1;
             changeLines(w, changed, 1);
             writes->dryRun = true;
-            w.saveData();
+            saving::saveData(w);
             writes->dryRun = false;
             const data::DeltaBatch sets = writes->last;
             bareChange = std::min(bareChange, seconds([&] {
@@ -152,7 +155,7 @@ int main(int argc, char **argv)
                                   }));
             changeLines(w, changed, 2);
             pipelineChange = std::min(pipelineChange, seconds([&] {
-                                          if (w.saveData() != 1)
+                                          if (saving::saveData(w) != 1)
                                               std::fprintf(stderr, "saving the changed order failed\n");
                                       }));
         }
@@ -161,7 +164,7 @@ int main(int argc, char **argv)
     std::printf("| purchase order, %d lines | saveData (ms) | bare SaveDelta12 of the same sets (ms) | ratio |\n|---|---:|---:|---:|\n", lines);
     std::printf("| new order | %.1f | %.1f | %.2f |\n", pipelineNew * 1000, bareNew * 1000, pipelineNew / bareNew);
     std::printf("| %d lines changed | %.1f | %.1f | %.2f |\n", changed, pipelineChange * 1000, bareChange * 1000, pipelineChange / bareChange);
-    main.reset();
+    sessiondata::MainDataSets = nullptr;
     sessiondata::KTDM = nullptr;
     return 0;
 }

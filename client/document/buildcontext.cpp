@@ -18,11 +18,11 @@ const char *const kTypeProperty = "component_type_number";
 widgets::Align alignOfType(int align_type_number)
 {
     switch (align_type_number) {
-    case 1: return widgets::Align::Top;
-    case 2: return widgets::Align::Bottom;
-    case 3: return widgets::Align::Left;
-    case 4: return widgets::Align::Right;
-    case 5: return widgets::Align::Client;
+    case AlignType::Top: return widgets::Align::Top;
+    case AlignType::Bottom: return widgets::Align::Bottom;
+    case AlignType::Left: return widgets::Align::Left;
+    case AlignType::Right: return widgets::Align::Right;
+    case AlignType::Client: return widgets::Align::Client;
     default: return widgets::Align::None;
     }
 }
@@ -114,9 +114,9 @@ void BuildContext::applyHidden(QWidget *control) const
 
 dataset::TDataSource *BuildContext::source(int table) const
 {
-    if (table < 0 || table >= int(window.aDs_Table.size()))
+    if (table < 0 || table >= int(window.model().aDs_Table.size()))
         return nullptr;
-    return window.aDs_Table[size_t(table)].get();
+    return window.model().aDs_Table[size_t(table)].get();
 }
 
 void BuildContext::takeOwnTable() const
@@ -140,7 +140,7 @@ void BuildContext::inheritTable(const TKTCom &container, bool intoRow) const
 QIcon BuildContext::icon() const
 {
     const int icon_number = row.integer("icon_number");
-    dataset::TClientDataSet &icons = window.cds_icon;
+    dataset::TClientDataSet &icons = window.model().cds_icon;
     if (icon_number <= 0 || !icons.active() || !icons.locate(QStringLiteral("icon_number"), icon_number))
         return {};
     const dataset::TField *png = icons.findField(QStringLiteral("icon_image_png"));

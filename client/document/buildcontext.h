@@ -4,7 +4,7 @@
 // component row being built, its TKTCom entry and its parent, and the few
 // rules every family shares (placement, geometry, tables, icons, events).
 
-#include "client/document/componentrow.h"
+#include "client/model/componentrow.h"
 #include "client/document/ktorder.h"
 
 #include <QIcon>

@@ -66,7 +66,7 @@ void buildToolBar(BuildContext &ctx)
 void buildBarButton(BuildContext &ctx)
 {
     widgets::ToolBar *bar = toolBarOf(ctx);
-    QAction *button = bar->addButton(ctx.row.caption(), ctx.icon(), ctx.row.integer("align_type_number") == 4,
+    QAction *button = bar->addButton(ctx.row.caption(), ctx.icon(), ctx.row.integer("align_type_number") == AlignType::Right,
                                      ctx.row.style("BeginGroup"));
     // A button given an icon shows caption and glyph, even when the picture is missing.
     if (ctx.row.integer("icon_number") > 0)
@@ -84,9 +84,9 @@ void buildBarEdit(BuildContext &ctx)
 {
     widgets::ToolBar *bar = toolBarOf(ctx);
     const int align = ctx.row.integer("align_type_number");
-    const auto placement = align == 1 || align == 5 ? widgets::ToolBar::EditPlacement::Stretch
-                           : align == 4            ? widgets::ToolBar::EditPlacement::Right
-                                                   : widgets::ToolBar::EditPlacement::Left;
+    const auto placement = align == AlignType::Top || align == AlignType::Client ? widgets::ToolBar::EditPlacement::Stretch
+                           : align == AlignType::Right                            ? widgets::ToolBar::EditPlacement::Right
+                                                                                  : widgets::ToolBar::EditPlacement::Left;
     const int width = ctx.row.integer("component_width");
     QLineEdit *box = bar->addEditBox(placement, width > 0 ? width : 120);
     if (ctx.row.unable())
@@ -100,7 +100,7 @@ void buildPopupMenu(BuildContext &ctx)
 {
     const TKTCom *p = ctx.parent();
     auto *target = p ? qobject_cast<QWidget *>(p->com) : nullptr;
-    const bool attached = target && (p->type_number == 4 || p->type_number == 5);
+    const bool attached = target && (p->type_number == ComponentType::Grid || p->type_number == ComponentType::TreeList);
     QWidget *owner = attached ? target : static_cast<QWidget *>(ctx.window.main_panel);
     auto *menu = new widgets::PopupMenu(owner);
     if (attached)

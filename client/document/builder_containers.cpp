@@ -90,12 +90,12 @@ void buildTabSheet(BuildContext &ctx)
     ctx.record(sheet, sheet);
 }
 
-// Buttons of align_type_number 3 on a panel line up from its left edge in
+// Left-aligned buttons on a panel line up from its left edge in
 // row order, 2 pixels apart; the panel's tag holds where the next one goes.
 void lineUpOnPanel(BuildContext &ctx, QPushButton *button)
 {
     const TKTCom *p = ctx.parent();
-    if (ctx.row.integer("align_type_number") != 3 || ctx.row.hidden() || !p || p->type_number != 1 || !p->ctrl)
+    if (ctx.row.integer("align_type_number") != AlignType::Left || ctx.row.hidden() || !p || p->type_number != ComponentType::Panel || !p->ctrl)
         return;
     const int left = p->ctrl->property("tag").toInt();
     button->move(left, button->y());

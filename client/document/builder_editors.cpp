@@ -17,26 +17,26 @@ using widgets::EditorKind;
 namespace {
 
 const ItemSpec kEditors[] = {
-    {17, EditorKind::Text, KeyPress},
-    {64, EditorKind::Text, KeyPress},
-    {55, EditorKind::CheckBox, 0},
-    {65, EditorKind::CheckBox, 0},
-    {56, EditorKind::Date, KeyPress},
-    {57, EditorKind::DateTime, KeyPress},
-    {59, EditorKind::Lookup, KeyPress | HideButtonStyle},
-    {60, EditorKind::ButtonEdit, ButtonClick | KeyPress | HideButtonStyle},
-    {72, EditorKind::ButtonEdit, BindEditButtonField | ButtonClick | SearchChange | TagNumber | HideButtonStyle},
+    {ComponentType::TextEdit, EditorKind::Text, KeyPress},
+    {ComponentType::ChangeTriggerEdit, EditorKind::Text, KeyPress},
+    {ComponentType::CheckBox, EditorKind::CheckBox, 0},
+    {ComponentType::UnboundCheckBox, EditorKind::CheckBox, 0},
+    {ComponentType::DateEdit, EditorKind::Date, KeyPress},
+    {ComponentType::DateTimeEdit, EditorKind::DateTime, KeyPress},
+    {ComponentType::LookupCombo, EditorKind::Lookup, KeyPress | HideButtonStyle},
+    {ComponentType::ButtonEdit, EditorKind::ButtonEdit, ButtonClick | KeyPress | HideButtonStyle},
+    {ComponentType::SearchButtonEdit, EditorKind::ButtonEdit, BindEditButtonField | ButtonClick | SearchChange | TagNumber | HideButtonStyle},
 };
 
 const ItemSpec kHosted[] = {
-    {8, EditorKind::Memo, 0},
-    {9, EditorKind::Picture, 0},
-    {18, EditorKind::Memo, 0},
+    {ComponentType::Memo, EditorKind::Memo, 0},
+    {ComponentType::Picture, EditorKind::Picture, 0},
+    {ComponentType::UnboundMemo, EditorKind::Memo, 0},
 };
 
 bool isUnbound(int type)
 {
-    return type == 65 || type == 18;
+    return type == ComponentType::UnboundCheckBox || type == ComponentType::UnboundMemo;
 }
 
 void wireEditor(BuildContext &ctx, widgets::DBEditor *editor, const ItemSpec &itemKind)
@@ -69,7 +69,7 @@ widgets::DBEditor *makeEditor(BuildContext &ctx, const ItemSpec &itemKind, QWidg
     widgets::EditorProperties properties = editorOf(itemKind, ctx);
     if (itemKind.kind == EditorKind::CheckBox)
         properties.checkCaption = ctx.row.caption();
-    if (itemKind.type == 9)
+    if (itemKind.type == ComponentType::Picture)
         properties.stretchPicture = !ctx.row.style("notstretch");
     auto *editor = new widgets::DBEditor(properties, parent);
     if (!isUnbound(itemKind.type)) {
@@ -109,22 +109,22 @@ void buildEditor(BuildContext &ctx)
     ctx.applyAlign(editor);
     if (ctx.row.unable()) {
         editor->setReadOnly(true);
-        if (itemKind.type == 17)
+        if (itemKind.type == ComponentType::TextEdit)
             editor->setFocusPolicy(Qt::NoFocus);
     }
     if (itemKind.kind == EditorKind::CheckBox && ctx.row.style("gridtoolbar"))
         widgets::setBackgroundColor(editor, documentStyles().view.group);
-    if (itemKind.type == 59 ? ctx.row.integer("f_invisible") > 0 : ctx.row.hidden())
+    if (itemKind.type == ComponentType::LookupCombo ? ctx.row.integer("f_invisible") > 0 : ctx.row.hidden())
         editor->hide();
     addCaptionBox(ctx, editor);
-    if (itemKind.type == 64) {
+    if (itemKind.type == ComponentType::ChangeTriggerEdit) {
         // A change trigger: never seen or typed into; its formula runs when
         // the rows of its table change (scroll_EditChanged).
         editor->setEnabled(false);
         editor->resize(editor->width(), 1);
         editor->setFocusPolicy(Qt::NoFocus);
         editor->hide();
-        dataset::TClientDataSet &triggers = ctx.window.cds_edit_scroll;
+        dataset::TClientDataSet &triggers = ctx.window.model().cds_edit_scroll;
         if (!triggers.active()) {
             triggers.fieldDefs() = {{QStringLiteral("table_number"), dataset::FieldType::Integer},
                                     {QStringLiteral("component_number"), dataset::FieldType::Integer}};
@@ -160,7 +160,7 @@ void buildHostedEditor(BuildContext &ctx)
         host->addControl(label, widgets::Align::Left);
     }
     widgets::DBEditor *editor = makeEditor(ctx, itemKind, host);
-    if (itemKind.type == 18)
+    if (itemKind.type == ComponentType::UnboundMemo)
         editor->setText(QString());
     host->addControl(editor, widgets::Align::Client);
     if (ctx.row.integer("f_unable") >= 1) {

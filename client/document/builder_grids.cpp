@@ -16,28 +16,28 @@ using widgets::SummaryKind;
 namespace {
 
 const ItemSpec kGridColumns[] = {
-    {42, EditorKind::CheckBox, 0},
-    {43, EditorKind::Date, 0},
-    {44, EditorKind::DateTime, 0},
-    {45, EditorKind::Currency, 0},
-    {46, EditorKind::Picture, 0},
-    {47, EditorKind::Text, NeverEditable},
-    {48, EditorKind::ButtonEdit, BindEditButtonField | ButtonClick | SearchChange | TagNumber | ButtonsAlwaysShown | UnableHidesCursor},
-    {49, EditorKind::Lookup, 0},
-    {50, EditorKind::ButtonEdit, ButtonClick | CanNotEditStyle | ButtonsAlwaysShown | SearchChangeIfSearching},
-    {51, EditorKind::Lookup, EditList},
-    {52, EditorKind::Text, ImmediatePost | RightWhenNumber | PasswordStyle},
-    {71, EditorKind::ProgressBar, 0},
+    {ComponentType::GridCheckBoxColumn, EditorKind::CheckBox, 0},
+    {ComponentType::GridDateColumn, EditorKind::Date, 0},
+    {ComponentType::GridDateTimeColumn, EditorKind::DateTime, 0},
+    {ComponentType::GridCurrencyColumn, EditorKind::Currency, 0},
+    {ComponentType::GridPictureColumn, EditorKind::Picture, 0},
+    {ComponentType::GridColumn, EditorKind::Text, NeverEditable},
+    {ComponentType::GridSearchColumn, EditorKind::ButtonEdit, BindEditButtonField | ButtonClick | SearchChange | TagNumber | ButtonsAlwaysShown | UnableHidesCursor},
+    {ComponentType::GridLookupColumn, EditorKind::Lookup, 0},
+    {ComponentType::GridButtonColumn, EditorKind::ButtonEdit, ButtonClick | CanNotEditStyle | ButtonsAlwaysShown | SearchChangeIfSearching},
+    {ComponentType::GridEditListLookupColumn, EditorKind::Lookup, EditList},
+    {ComponentType::GridTextColumn, EditorKind::Text, ImmediatePost | RightWhenNumber | PasswordStyle},
+    {ComponentType::GridProgressColumn, EditorKind::ProgressBar, 0},
 };
 
 // Whether any band row names this grid as its parent.
 bool hasBandRows(TKTOrder &w, int grid_number)
 {
     dataset::TClientDataSet rows;
-    rows.cloneCursor(w.cds_component, true);
+    rows.cloneCursor(w.model().cds_component, true);
     const ComponentRow row(rows);
     for (rows.first(); !rows.eof(); rows.next())
-        if (row.type() == 7 && row.parent() == grid_number)
+        if (row.type() == ComponentType::GridBand && row.parent() == grid_number)
             return true;
     return false;
 }

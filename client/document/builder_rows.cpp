@@ -16,16 +16,16 @@ using widgets::EditorKind;
 namespace {
 
 const ItemSpec kRows[] = {
-    {25, EditorKind::CheckBox, 0},
-    {26, EditorKind::Date, 0},
-    {27, EditorKind::DateTime, 0},
-    {28, EditorKind::Currency, 0},
-    {53, EditorKind::Text, PasswordStyle},
-    {29, EditorKind::Text, 0},
-    {30, EditorKind::ButtonEdit, BindEditButtonField | ButtonClick | SearchChange | TagNumber | NewModifyButtons | UnableHidesCursor},
-    {31, EditorKind::ButtonEdit, ButtonClick | CanNotEditStyle | SearchChangeIfSearching},
-    {32, EditorKind::Lookup, 0},
-    {33, EditorKind::Lookup, EditList},
+    {ComponentType::CheckBoxRow, EditorKind::CheckBox, 0},
+    {ComponentType::DateRow, EditorKind::Date, 0},
+    {ComponentType::DateTimeRow, EditorKind::DateTime, 0},
+    {ComponentType::CurrencyRow, EditorKind::Currency, 0},
+    {ComponentType::TextRow, EditorKind::Text, PasswordStyle},
+    {ComponentType::PlainRow, EditorKind::Text, 0},
+    {ComponentType::SearchRow, EditorKind::ButtonEdit, BindEditButtonField | ButtonClick | SearchChange | TagNumber | NewModifyButtons | UnableHidesCursor},
+    {ComponentType::ButtonRow, EditorKind::ButtonEdit, ButtonClick | CanNotEditStyle | SearchChangeIfSearching},
+    {ComponentType::LookupRow, EditorKind::Lookup, 0},
+    {ComponentType::EditListLookupRow, EditorKind::Lookup, EditList},
 };
 
 widgets::ViewStyles verticalGridStyles(const ComponentRow &row)
@@ -52,7 +52,7 @@ void buildVerticalGrid(BuildContext &ctx)
         grid->setEditing(false);
     if (const int width = ctx.row.integer("caption_width"); width > 0)
         grid->setRowHeaderWidth(width);
-    if (ctx.type == 21)
+    if (ctx.type == ComponentType::MultiRecordVerticalGrid)
         grid->setMultiRecord(true);
     else
         grid->setScrollBars(2); // vertical only
@@ -90,7 +90,7 @@ void buildEditorRow(BuildContext &ctx)
     auto [grid, category] = placeOfRow(container);
     widgets::EditorProperties editor = editorOf(itemKind, ctx);
     // In a one-record grid the buttons of an editable row are always there.
-    if (!ctx.row.unable() && componentTypeOf(grid) == 6)
+    if (!ctx.row.unable() && componentTypeOf(grid) == ComponentType::VerticalGrid)
         editor.buttonsAlwaysShown = true;
     widgets::VerticalGridRow *row = grid->addRow(boundFieldOf(itemKind, ctx.row), ctx.row.caption(), editor, category);
     settleItem(ctx, row, itemKind, container);

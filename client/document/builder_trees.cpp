@@ -14,16 +14,16 @@ using widgets::SummaryKind;
 namespace {
 
 const ItemSpec kTreeColumns[] = {
-    {34, EditorKind::CheckBox, 0},
-    {35, EditorKind::Date, 0},
-    {36, EditorKind::DateTime, 0},
-    {37, EditorKind::Currency, 0},
-    {54, EditorKind::Text, RightWhenNumber},
-    {38, EditorKind::Text, 0},
-    {39, EditorKind::ButtonEdit, BindEditButtonField | ButtonClick | SearchChange},
-    {40, EditorKind::Lookup, 0},
-    {41, EditorKind::ButtonEdit, ButtonClick | CanNotEditStyle},
-    {63, EditorKind::Picture, 0},
+    {ComponentType::TreeCheckBoxColumn, EditorKind::CheckBox, 0},
+    {ComponentType::TreeDateColumn, EditorKind::Date, 0},
+    {ComponentType::TreeDateTimeColumn, EditorKind::DateTime, 0},
+    {ComponentType::TreeCurrencyColumn, EditorKind::Currency, 0},
+    {ComponentType::TreeTextColumn, EditorKind::Text, RightWhenNumber},
+    {ComponentType::TreeColumn, EditorKind::Text, 0},
+    {ComponentType::TreeSearchColumn, EditorKind::ButtonEdit, BindEditButtonField | ButtonClick | SearchChange},
+    {ComponentType::TreeLookupColumn, EditorKind::Lookup, 0},
+    {ComponentType::TreeButtonColumn, EditorKind::ButtonEdit, ButtonClick | CanNotEditStyle},
+    {ComponentType::TreePictureColumn, EditorKind::Picture, 0},
 };
 
 widgets::TreeList *treeOf(const TKTCom &container)

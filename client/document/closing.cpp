@@ -3,8 +3,7 @@
 // Also the modal dialog a window is shown in.
 
 #include "client/document/ktorder.h"
-#include "client/document/fieldvalues.h"
-#include "client/document/documentsaver.h"
+#include "client/saving/savepipeline.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 #include "client/sessiondata/ktdm.h"
@@ -87,32 +86,44 @@ void TKTOrder::showModal()
     }
 }
 
-int TKTOrder::saveData(bool b_delete, bool b_verify, bool b_verify_cancel)
+int TKTOrder::saveData(model::SaveRequest request)
 {
-    if (const DocumentSaver &saver = documentSaver(); saver.save)
-        return saver.save(*this, b_delete, b_verify, b_verify_cancel);
-    // No save side installed: nothing is written and the window stays open
-    // with its changes.
-    foundation::ShowMsg(QStringLiteral("此版本尚不能保存单据，修改仍保留在窗口中。"), m_caption);
-    return -1;
+    return saving::saveData(m_model, request);
+}
+
+void TKTOrder::reportSaved()
+{
+    if (!bUpdate_parent_when_save)
+        return;
+    if (!fParent_form) {
+        bUpdate_parent_when_save = false;
+        return;
+    }
+    if (!OnDocSave)
+        return;
+    const DocumentModel &d = m_model;
+    const int key = d.masterTable() ? intField(*d.masterTable(), d.sMaster_field) : 0;
+    OnDocSave(true, d.iParent_Component_number, iUpdate_type, this, sUpdate_list_field_name, iUpdate_List_table_number, key);
 }
 
 int TKTOrder::frame_closeCheckModify()
 {
     try {
-        if (intField(cds_order_type, "f_close_check_mod") <= 0 || bDelete)
+        DocumentModel &d = m_model;
+        if (d.orderTypeInt("f_close_check_mod") <= 0 || d.bDelete)
             return 1;
-        if (!cds_order_pv.isEmpty() && intField(cds_order_pv, "f_purview") > 0) {
-            TClientDataSet *master = iMaster_table > 0 && iMaster_table < iTable_count ? aCds_Table[size_t(iMaster_table)] : nullptr;
-            if (!master || !master->active() || master->isEmpty())
+        // A document the role may not save is not asked about.
+        if (d.rightsEnforced()) {
+            TClientDataSet *master = d.masterTable();
+            if (!master || master->isEmpty())
                 return 1;
             if (intField(*master, "f_verify") > 0)
                 return 1;
-            if (iDocStat == 1 && intField(cds_order_pv, "f_new") < 1)
+            if (d.iDocStat == DocKind::New && d.right("f_new") < 1)
                 return 1;
-            if (iDocStat == 2 && intField(cds_order_pv, "f_modify") < 1)
+            if (d.iDocStat == DocKind::Existing && d.right("f_modify") < 1)
                 return 1;
-            if (intField(cds_order_pv, "f_modify_self") > 0 && intField(*master, "operator_number") != foundation::Session.employee_number)
+            if (d.right("f_modify_self") > 0 && intField(*master, "operator_number") != foundation::Session.employee_number)
                 return 1;
         }
 
@@ -120,37 +131,38 @@ int TKTOrder::frame_closeCheckModify()
         bool changed = false;
         std::vector<int> lists;
         {
-            GatePause pause(*this); // posting open edits must not set off reactions
+            DocumentModel::GatePause pause(m_model); // posting open edits must not set off reactions
             TClientDataSet tables;
-            tables.cloneCursor(cds_table, true);
+            tables.cloneCursor(m_model.cds_table, true);
             for (tables.first(); !tables.eof(); tables.next()) {
                 const int mode = intField(tables, "table_save_mode_number");
                 const int t = intField(tables, "table_number");
-                if (mode < 1 || mode > 6 || t <= 0 || t >= iTable_count || !aCds_Table[size_t(t)] || !aCds_Table[size_t(t)]->active())
+                TClientDataSet *table = d.tableAt(t);
+                if (mode < SaveMode::Master || mode > SaveMode::ListDetail || !table)
                     continue;
-                TClientDataSet &ds = *aCds_Table[size_t(t)];
+                TClientDataSet &ds = *table;
                 if (ds.state() != dataset::DataSetState::Browse)
                     ds.post();
                 changed = changed || ds.changeCount() > 0;
-                if (mode == 5 || mode == 6)
+                if (SaveMode::isListTable(mode))
                     lists.push_back(t);
             }
         }
         if (!changed)
             return 1;
 
-        const int answer = foundation::ShowMsg(QStringLiteral("已作修改，是否要保存？"), m_caption, foundation::MB_YESNOCANCEL);
+        const int answer = foundation::ShowMsg(QStringLiteral("已作修改，是否要保存？"), windowCaption(), foundation::MB_YESNOCANCEL);
         if (answer == foundation::IDCANCEL)
             return -1;
         if (answer == foundation::IDYES)
             return saveData() > 0 ? 1 : -1;
         for (int t : lists) {
-            aDs_Table[size_t(t)]->setDataSet(nullptr);
-            aCds_Table[size_t(t)]->cancelUpdates();
+            d.aDs_Table[size_t(t)]->setDataSet(nullptr);
+            d.aCds_Table[size_t(t)]->cancelUpdates();
         }
         return 1;
     } catch (const std::exception &e) {
-        logError(QStringLiteral("frame_closeCheckModify   ") + QString::fromUtf8(e.what()));
+        m_model.logError(QStringLiteral("frame_closeCheckModify   ") + QString::fromUtf8(e.what()));
         return 1;
     }
 }
@@ -179,15 +191,11 @@ void TKTOrder::closeEvent(QCloseEvent *event)
         step = QStringLiteral("4");
         if (bUpdate_parent) {
             if (OnDocSave) {
-                int key = 0;
-                if (iMaster_table > 0 && iMaster_table < iTable_count && aCds_Table[size_t(iMaster_table)]
-                    && aCds_Table[size_t(iMaster_table)]->active())
-                    if (const dataset::TField *f = aCds_Table[size_t(iMaster_table)]->findField(sMaster_field))
-                        key = f->asInteger();
-                OnDocSave(bDirty, iParent_Component_number, iUpdate_type, this, sUpdate_list_field_name, iUpdate_List_table_number, key);
+                const int key = m_model.masterTable() ? intField(*m_model.masterTable(), m_model.sMaster_field) : 0;
+                OnDocSave(m_model.bDirty, m_model.iParent_Component_number, iUpdate_type, this, sUpdate_list_field_name, iUpdate_List_table_number, key);
             }
-            if (bDirty && bNext) {
-                bDirty = bNext = false;
+            if (m_model.bDirty && m_model.bNext) {
+                m_model.bDirty = m_model.bNext = false;
                 return;
             }
             if (!bDont_free_tables)
@@ -198,15 +206,15 @@ void TKTOrder::closeEvent(QCloseEvent *event)
         step = QStringLiteral("5");
         if (bScroll_Detail && fParent_form && fParent_form->fScroll_Load_Detail_Form == this)
             fParent_form->fScroll_Load_Detail_Form = nullptr;
-        if (intField(cds_order_type, "f_frm_cache") > 0 && sessiondata::KTDM) {
+        if (m_model.orderTypeInt("f_frm_cache") > 0 && sessiondata::KTDM) {
             hide();
-            bFrmCache = true;
-            sessiondata::KTDM->CacheFrm(this, iOrder_type_number);
+            m_model.bFrmCache = true;
+            sessiondata::KTDM->CacheFrm(this, m_model.iOrder_type_number);
         } else if (!bDont_free_tables) {
             deleteLater();
         }
     } catch (const std::exception &e) {
-        logError(QStringLiteral("FormClose-") + step + QStringLiteral("   ") + QString::fromUtf8(e.what()));
+        m_model.logError(QStringLiteral("FormClose-") + step + QStringLiteral("   ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -230,21 +238,21 @@ void TKTOrder::resetForReuse()
         fChild_form = nullptr;
     }
     fParent_form = nullptr;
-    iParent_Component_number = 0;
+    m_model.iParent_Component_number = 0;
     fParent_is_key_search = false;
-    iSave_DD_New_Count = 0;
-    aSave_DD_New.clear();
-    iThis_time_operator_item_number = 0;
+    m_model.iSave_DD_New_Count = 0;
+    m_model.aSave_DD_New.clear();
+    m_model.iThis_time_operator_item_number = 0;
     bList_UpDown = false;
-    iParent_order_type_number = 0;
-    iLink_parent_table_number = 0;
+    m_model.iParent_order_type_number = 0;
+    m_model.iLink_parent_table_number = 0;
     bUpdate_parent = bUpdate_parent_when_save = false;
     bShow_Modal = false;
-    iMessage_Talking_Employee_Number = 0;
+    m_model.iMessage_Talking_Employee_Number = 0;
     show_modal_main_form = nullptr;
     bActive_Page = false;
     bScroll_Detail = false;
-    sFirstFocusComName.clear();
+    m_model.sFirstFocusComName.clear();
     modal_tool_bar->hide();
 }
 

@@ -8,7 +8,7 @@ namespace kt::document {
 
 void TKTOrder::ComEvents_ButtonClick(int component_number)
 {
-    if (locateComponent(component_number))
+    if (m_model.locateComponent(component_number))
         variable_action(component_number);
 }
 
@@ -19,10 +19,10 @@ void TKTOrder::searchEditPropertiesChange(int) {}
 void TKTOrder::ComEvents_PageControl1PageChanging(int, int, bool *) {}
 void TKTOrder::ComEvents_GridCellDblClick(int component_number)
 {
-    if (!locateComponent(component_number))
+    if (!m_model.locateComponent(component_number))
         return;
-    const int target = intOfComponent("dblclick_component_number");
-    if (target > 0 && locateComponent(target))
+    const int target = m_model.intOfComponent("dblclick_component_number");
+    if (target > 0 && m_model.locateComponent(target))
         variable_action(target);
 }
 

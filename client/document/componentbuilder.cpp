@@ -27,8 +27,8 @@ namespace {
 
 void sizeMargins(TKTOrder &w)
 {
-    const ComponentRow type(w.cds_order_type);
-    const bool known = w.cds_order_type.active() && !w.cds_order_type.isEmpty();
+    const ComponentRow type(w.model().cds_order_type);
+    const bool known = w.model().cds_order_type.active() && !w.model().cds_order_type.isEmpty();
     const auto extent = [&](const char *column) { return known ? std::max(0, type.integer(column)) : 0; };
     w.Bevel_top->setFixedHeight(extent("top_height"));
     w.Bevel_bottom->setFixedHeight(extent("bottom_height"));
@@ -39,7 +39,7 @@ void sizeMargins(TKTOrder &w)
 void sizeComponentTable(TKTOrder &w)
 {
     int highest = 0;
-    dataset::TClientDataSet &rows = w.cds_component;
+    dataset::TClientDataSet &rows = w.model().cds_component;
     const ComponentRow row(rows);
     for (rows.first(); !rows.eof(); rows.next())
         highest = std::max(highest, row.number());
@@ -85,7 +85,7 @@ std::vector<int> buildOrder(dataset::TClientDataSet &rows)
 
 void buildRow(TKTOrder &w)
 {
-    BuildContext ctx(w, w.cds_component);
+    BuildContext ctx(w, w.model().cds_component);
     if (ctx.number < 1)
         return; // component numbers index aCom: a row without one cannot be built
     TKTCom &c = ctx.com();
@@ -96,7 +96,7 @@ void buildRow(TKTOrder &w)
     c.bandindex = 0;
     c.b_enabled_when_verified = ctx.row.integer("f_enabled_when_verified") > 0;
     if (ctx.row.style("FirstFocus"))
-        w.sFirstFocusComName = ctx.row.name();
+        w.model().sFirstFocusComName = ctx.row.name();
     if (builder::Factory factory = builder::factoryFor(ctx.type))
         factory(ctx);
 }
@@ -110,7 +110,7 @@ int ComponentBuilder::build()
     try {
         sizeMargins(w);
         sizeComponentTable(w);
-        dataset::TClientDataSet &rows = w.cds_component;
+        dataset::TClientDataSet &rows = w.model().cds_component;
         for (const int number : buildOrder(rows)) {
             current = number;
             if (locateComponentRow(rows, number))
@@ -125,7 +125,7 @@ int ComponentBuilder::build()
         w.main_panel->update();
         return 1;
     } catch (const std::exception &e) {
-        w.logError(QStringLiteral("ktorder_frame create com:") + QString::number(current) + QStringLiteral("   ")
+        w.model().logError(QStringLiteral("ktorder_frame create com:") + QString::number(current) + QStringLiteral("   ")
                    + QString::fromUtf8(e.what()));
         return -1;
     }

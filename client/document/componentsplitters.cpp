@@ -8,7 +8,7 @@ namespace {
 
 bool isPanelHosted(int type)
 {
-    return type == 8 || type == 9 || type == 18;
+    return type == ComponentType::Memo || type == ComponentType::Picture || type == ComponentType::UnboundMemo;
 }
 
 // Where the splitter stands when it is laid out, as recorded in its tag:
@@ -17,9 +17,9 @@ bool isPanelHosted(int type)
 int splitterTag(const QRect &g, int align)
 {
     switch (align) {
-    case 1: return (g.top() + g.height()) * 10 + align;
-    case 2: return g.top() * 10 + align;
-    case 3: return (g.left() + g.width()) * 10 + align;
+    case AlignType::Top: return (g.top() + g.height()) * 10 + align;
+    case AlignType::Bottom: return g.top() * 10 + align;
+    case AlignType::Left: return (g.left() + g.width()) * 10 + align;
     default: return g.left() * 10 + align;
     }
 }
@@ -28,15 +28,15 @@ void buildSplitter(TKTOrder &w, const ComponentRow &row)
 {
     const int align = row.integer("align_type_number");
     const int number = row.number();
-    if (align < 1 || align > 4 || number < 1 || number >= int(w.aCom.size()))
+    if (align < AlignType::Top || align > AlignType::Right || number < 1 || number >= int(w.aCom.size()))
         return; // a splitter works only beside a control aligned to an edge
     QWidget *control = outerControlOf(w.aCom[size_t(number)]);
     if (!control)
         return;
-    const widgets::Align side = align == 1 ? widgets::Align::Top
-                                : align == 2 ? widgets::Align::Bottom
-                                : align == 3 ? widgets::Align::Left
-                                             : widgets::Align::Right;
+    const widgets::Align side = align == AlignType::Top      ? widgets::Align::Top
+                                : align == AlignType::Bottom ? widgets::Align::Bottom
+                                : align == AlignType::Left   ? widgets::Align::Left
+                                                             : widgets::Align::Right;
     auto *splitter = new widgets::Splitter(side, row.integer("splitter_size"), control->parentWidget());
     splitter->setObjectName(splitterNameOf(row.name()));
     splitter->setProperty("tag", splitterTag(control->geometry(), align));
@@ -53,7 +53,7 @@ void buildSplitter(TKTOrder &w, const ComponentRow &row)
 void buildSplitters(TKTOrder &w, int &current)
 {
     dataset::TClientDataSet rows;
-    rows.cloneCursor(w.cds_component, true);
+    rows.cloneCursor(w.model().cds_component, true);
     const ComponentRow row(rows);
     for (rows.first(); !rows.eof(); rows.next()) {
         if (row.integer("splitter_size") <= 0)

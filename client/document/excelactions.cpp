@@ -29,7 +29,7 @@ bool TKTOrder::mayExport()
     return numeric
            && data::GetString(QStringLiteral("select f_export from pv_export where role_number=%1 and order_type_number=%2 and f_export>0")
                                   .arg(roleNumber)
-                                  .arg(iOrder_type_number))
+                                  .arg(m_model.iOrder_type_number))
                       .trimmed()
                   == QLatin1String("1");
 }
@@ -37,10 +37,10 @@ bool TKTOrder::mayExport()
 int TKTOrder::variable_action_exportGridTree()
 {
     if (!mayExport()) {
-        foundation::ShowMsg(QStringLiteral("没有导出数据权限"), m_caption);
+        foundation::ShowMsg(QStringLiteral("没有导出数据权限"), windowCaption());
         return -1;
     }
-    return exportComponent(this, m_caption, exportCandidatesOf(cds_component, aCom)) > 0 ? 1 : -1;
+    return exportComponent(this, windowCaption(), exportCandidatesOf(m_model.cds_component, aCom)) > 0 ? 1 : -1;
 }
 
 int TKTOrder::variable_action_ImportExcel()
@@ -48,27 +48,27 @@ int TKTOrder::variable_action_ImportExcel()
     const QString path = fileDialogs().openFile(this, QStringLiteral("Excel (*.xls *.xlsx)|*.xls;*.xlsx"));
     if (path.isEmpty())
         return -1;
-    const int grid = firstGridComponent(cds_component);
-    if (grid <= 0 || !locateComponent(grid))
+    const int grid = firstGridComponent(m_model.cds_component);
+    if (grid <= 0 || !m_model.locateComponent(grid))
         return -1;
-    const int t = intOfComponent("table_number");
-    const int append = appendRowComponent(cds_component, t);
-    if (append <= 0 || !tableAt(t))
+    const int t = m_model.intOfComponent("table_number");
+    const int append = appendRowComponent(m_model.cds_component, t);
+    if (append <= 0 || !m_model.tableAt(t))
         return -1;
     ExcelImportJob job;
     job.parent = this;
-    job.caption = m_caption;
-    job.table = tableAt(t);
-    job.targets = importTargetsOfGrid(cds_component, grid);
-    job.lookupTable = [this](int table) { return tableAt(table); };
-    job.appendRow = [this, append] { return locateComponent(append) && variable_action(append) > 0; };
-    std::optional<GatePause> pause;
+    job.caption = windowCaption();
+    job.table = m_model.tableAt(t);
+    job.targets = importTargetsOfGrid(m_model.cds_component, grid);
+    job.lookupTable = [this](int table) { return m_model.tableAt(table); };
+    job.appendRow = [this, append] { return m_model.locateComponent(append) && variable_action(append) > 0; };
+    std::optional<DocumentModel::GatePause> pause;
     job.beginRows = [&] {
-        pause.emplace(*this);
-        aDs_Table[size_t(t)]->setDataSet(nullptr);
+        pause.emplace(m_model);
+        m_model.aDs_Table[size_t(t)]->setDataSet(nullptr);
     };
     job.endRows = [&] {
-        aDs_Table[size_t(t)]->setDataSet(aCds_Table[size_t(t)]);
+        m_model.aDs_Table[size_t(t)]->setDataSet(m_model.aCds_Table[size_t(t)]);
         pause.reset();
     };
     return importExcel(job, path) > 0 ? 1 : -1;

@@ -1,6 +1,6 @@
 #include "client/document/excelexport.h"
 
-#include "client/document/componentrow.h"
+#include "client/model/componentrow.h"
 #include "client/document/filedialogs.h"
 #include "client/document/ktorder.h"
 #include "client/document/orderexportdialog.h"
@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 namespace kt::document {
+
+using model::ComponentRow;
 
 namespace {
 

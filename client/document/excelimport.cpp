@@ -1,6 +1,6 @@
 #include "client/document/excelimport.h"
 
-#include "client/document/componentrow.h"
+#include "client/model/componentrow.h"
 #include "client/document/orderimportdialog.h"
 #include "client/foundation/messages.h"
 #include "client/shell/progresswindow.h"
@@ -12,6 +12,8 @@
 #include <optional>
 
 namespace kt::document {
+
+using model::ComponentRow;
 
 namespace {
 

@@ -12,11 +12,13 @@
 
 class QObject;
 
-namespace kt::document {
+namespace kt::model {
 class ComponentRow;
 }
 
 namespace kt::document::builder {
+
+using model::ComponentRow;
 
 class BuildContext;
 

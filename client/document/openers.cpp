@@ -1,6 +1,5 @@
 #include "client/document/openers.h"
 #include "client/document/ktorder.h"
-#include "client/document/fieldvalues.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
 #include "client/sessiondata/ktdm.h"
@@ -36,7 +35,7 @@ void setTabCaption(TKTOrder &w, bool activate)
 // Runs the building steps of a window whose document state is set.
 bool buildSteps(TKTOrder &w)
 {
-    return w.frame1_initData() >= 0 && w.frame2_makeDataSet() >= 0 && w.frame3_makeFrame() >= 0;
+    return w.model().frame1_initData() >= 0 && w.model().frame2_makeDataSet() >= 0 && w.frame3_makeFrame() >= 0;
 }
 
 // A window prepared invisibly as a query floating inside its owner.
@@ -107,14 +106,14 @@ FilterOutcome askQueryFilter(int type, TKTOrder *parent, std::unique_ptr<TKTOrde
     window->hide();
     window->bDont_free_tables = true;
     window->bShow_Modal = true;
-    window->iFilter_Query_order_type_number = type;
+    window->model().iFilter_Query_order_type_number = type;
     if (parent) {
         window->fParent_form = parent;
         parent->fChild_form = window.get();
     }
     const bool ready = window->initQuery(filterType) > 0;
     if (parent) {
-        window->iParent_order_type_number = parent->iOrder_type_number;
+        window->model().iParent_order_type_number = parent->model().iOrder_type_number;
         parent->fChild_form = window.get();
     }
     if (!ready)
@@ -123,7 +122,7 @@ FilterOutcome askQueryFilter(int type, TKTOrder *parent, std::unique_ptr<TKTOrde
     window->showModal();
     if (parent)
         parent->fChild_form = nullptr;
-    if (!window->bDirty)
+    if (!window->model().bDirty)
         return FilterOutcome::Cancelled;
     filter = std::move(window);
     return FilterOutcome::Confirmed;
@@ -131,23 +130,23 @@ FilterOutcome askQueryFilter(int type, TKTOrder *parent, std::unique_ptr<TKTOrde
 
 bool buildQueryWindow(TKTOrder &target, int type, TKTOrder *filter)
 {
-    target.iDocStat = 3;
-    target.clearGate();
-    target.iOrder_type_number = type;
-    target.sFilter_Caption = filter ? filter->initFilterCaption() : QString();
+    target.model().iDocStat = DocKind::Query;
+    target.model().clearGate();
+    target.model().iOrder_type_number = type;
+    target.model().sFilter_Caption = filter ? filter->model().initFilterCaption() : QString();
     if (!buildSteps(target))
         return false;
     if (filter) {
         TClientDataSet tables;
-        tables.cloneCursor(filter->cds_table, true);
+        tables.cloneCursor(filter->model().cds_table, true);
         tables.setFiltered(false);
         for (tables.first(); !tables.eof(); tables.next()) {
             const int t = intField(tables, "table_number");
-            if (t > 0 && t < filter->iTable_count && filter->aCds_Table[size_t(t)])
-                target.addCopiedTable(tables.fieldByName(QStringLiteral("table_formula_name"))->asString(), *filter->aCds_Table[size_t(t)]);
+            if (t > 0 && t < filter->model().iTable_count && filter->model().aCds_Table[size_t(t)])
+                target.model().addCopiedTable(tables.fieldByName(QStringLiteral("table_formula_name"))->asString(), *filter->model().aCds_Table[size_t(t)]);
         }
     }
-    return target.frame5_beforeLoadData() >= 0 && target.frame6_loadData(3) >= 0;
+    return target.model().frame5_beforeLoadData() >= 0 && target.model().frame6_loadData(DocKind::Query) >= 0;
 }
 
 void showTabCaption(TKTOrder &w, bool activate) { setTabCaption(w, activate); }
@@ -169,7 +168,7 @@ void OpenQueryWindow(int type)
         target->closeFailed();
         return;
     } else {
-        target->openGate();
+        target->model().openGate();
     }
     setTabCaption(*target, true);
 }
@@ -190,25 +189,25 @@ void OpenModalAppendWindow(int type)
     TKTOrder *w = LoadOrCreateFrm(type);
     w->hide();
     w->bDont_free_tables = true;
-    w->iDocStat = 1;
-    w->clearGate();
-    w->iOrder_type_number = type;
+    w->model().iDocStat = DocKind::New;
+    w->model().clearGate();
+    w->model().iOrder_type_number = type;
     if (buildSteps(*w)) {
         w->initFormShowModal();
-        if (w->frame5_beforeLoadData() >= 0) {
+        if (w->model().frame5_beforeLoadData() >= 0) {
             do {
                 // A window that closed into the form cache is still in use here.
                 if (sessiondata::KTDM)
                     sessiondata::KTDM->forgetCachedFrm(w);
-                w->clearGate();
-                if (w->frame6_loadData(w->iDocStat) < 0)
+                w->model().clearGate();
+                if (w->model().frame6_loadData(w->model().iDocStat) < 0)
                     break;
-                w->openGate();
+                w->model().openGate();
                 w->showModal();
-            } while (w->bDirty && w->bNext);
+            } while (w->model().bDirty && w->model().bNext);
         }
     }
-    if (w->bFrmCache && sessiondata::KTDM) {
+    if (w->model().bFrmCache && sessiondata::KTDM) {
         w->hide();
         w->bDont_free_tables = false;
         sessiondata::KTDM->forgetCachedFrm(w);
@@ -221,18 +220,18 @@ void OpenModalAppendWindow(int type)
 void OpenMessageWindow(int type, int talking_employee_number, bool activate)
 {
     TKTOrder *w = LoadOrCreateFrm(type);
-    w->iDocStat = 3;
+    w->model().iDocStat = DocKind::Query;
     w->initFormShowMdi(false);
-    w->clearGate();
-    w->iOrder_type_number = type;
-    w->iMessage_Talking_Employee_Number = talking_employee_number;
-    if (!buildSteps(*w) || w->frame5_beforeLoadData() < 0 || w->frame6_loadData(3) < 0) {
+    w->model().clearGate();
+    w->model().iOrder_type_number = type;
+    w->model().iMessage_Talking_Employee_Number = talking_employee_number;
+    if (!buildSteps(*w) || w->model().frame5_beforeLoadData() < 0 || w->model().frame6_loadData(DocKind::Query) < 0) {
         w->closeFailed();
         return;
     }
-    w->openGate();
+    w->model().openGate();
     setTabCaption(*w, activate);
-    w->bDirty = w->bNext = false;
+    w->model().bDirty = w->model().bNext = false;
 }
 
 void OpenWindow(const QString &function_name, int order_type_number, QWidget *owner)
@@ -277,10 +276,10 @@ void installWindowOpeners()
         if (TKTOrder *w = floatingQuery(type, owner)) {
             placeInside(*w, owner, QPoint(-1, -1));
             prepared.window = w;
-            prepared.remind = w->bMain_remind;
-            prepared.remindToday = w->bMain_remind_show_today;
-            prepared.warningCount = w->iMain_warning_count;
-            prepared.warningToday = w->bMain_warning_show_today;
+            prepared.remind = w->model().bMain_remind;
+            prepared.remindToday = w->model().bMain_remind_show_today;
+            prepared.warningCount = w->model().iMain_warning_count;
+            prepared.warningToday = w->model().bMain_warning_show_today;
         }
         return prepared;
     };

@@ -6,7 +6,7 @@
 // that follow their control, bands addressed by their index, tab sheets by
 // their tab, grids rebound to another table of the window.
 
-#include "client/document/componentrow.h"
+#include "client/model/componentrow.h"
 #include "client/document/componentsplitters.h"
 #include "client/document/ktorder.h"
 #include "client/foundation/messages.h"
@@ -37,12 +37,12 @@ bool isTrue(const QVariant &value)
 
 bool isBand(int type)
 {
-    return type == 7 || type == 67;
+    return type == ComponentType::GridBand || type == ComponentType::TreeBand;
 }
 
 bool isGridColumn(int type)
 {
-    return (type >= 42 && type <= 52) || type == 71;
+    return (type >= ComponentType::GridCheckBoxColumn && type <= ComponentType::GridTextColumn) || type == ComponentType::GridProgressColumn;
 }
 
 // The component's row, read through a cursor of its own so that the
@@ -51,7 +51,7 @@ class ComponentRecord {
 public:
     ComponentRecord(TKTOrder &w, int number)
     {
-        m_rows.cloneCursor(w.cds_component, true);
+        m_rows.cloneCursor(w.model().cds_component, true);
         m_found = locateComponentRow(m_rows, number);
     }
     int integer(const char *column) const { return m_found ? m_row.integer(column) : 0; }
@@ -144,7 +144,7 @@ void TKTOrder::setControlPropertyByName(const QString &com, const QString &prop,
             return; // hidden by the role's rights for good
         if (auto *sheet = qobject_cast<widgets::TabSheet *>(target)) {
             sheet->setTabVisible(on);
-        } else if (auto *box = qobject_cast<QLineEdit *>(target); box && c.type_number == 24) {
+        } else if (auto *box = qobject_cast<QLineEdit *>(target); box && c.type_number == ComponentType::ToolBarEdit) {
             if (auto *bar = qobject_cast<widgets::ToolBar *>(box->parentWidget()))
                 if (QAction *action = bar->editBoxAction(box))
                     action->setVisible(on);
@@ -171,30 +171,30 @@ void TKTOrder::setControlPropertyByName(const QString &com, const QString &prop,
     }
     if (name == QLatin1String("enabled")) {
         widgets::setControlProperty(target, name, isTrue(value));
-        if (c.type_number == 30 || c.type_number == 48)
+        if (c.type_number == ComponentType::SearchRow || c.type_number == ComponentType::GridSearchColumn)
             showSearchButtons(target, isTrue(value));
         return;
     }
     if (name == QLatin1String("dataset")) {
-        const int t = findTableByName(value.toString());
-        if (t < 0 || t >= int(aDs_Table.size())) {
+        const int t = m_model.findTableByName(value.toString());
+        if (t < 0 || t >= int(m_model.aDs_Table.size())) {
             foundation::ShowMsg(QStringLiteral("未找到数据集：") + value.toString(), QStringLiteral("XGetValue"));
             return;
         }
         if (auto *view = qobject_cast<widgets::BandedView *>(target))
-            view->setDataSource(aDs_Table[size_t(t)].get());
+            view->setDataSource(m_model.aDs_Table[size_t(t)].get());
         else if (auto *grid = qobject_cast<widgets::VerticalGrid *>(target))
-            grid->setDataSource(aDs_Table[size_t(t)].get());
+            grid->setDataSource(m_model.aDs_Table[size_t(t)].get());
         return;
     }
     if (name == QLatin1String("editbuttonfield")) {
         // Search editors show the display column: they follow it at once.
-        if (c.type_number == 30 || c.type_number == 39 || c.type_number == 48 || c.type_number == 72)
+        if (c.type_number == ComponentType::SearchRow || c.type_number == ComponentType::TreeSearchColumn || c.type_number == ComponentType::GridSearchColumn || c.type_number == ComponentType::SearchButtonEdit)
             widgets::setControlProperty(target, QStringLiteral("datafield"), value.toString());
         record.write("editbutton_field_name", value.toString());
         return;
     }
-    if (name == QLatin1String("caption") && c.type_number == 59) {
+    if (name == QLatin1String("caption") && c.type_number == ComponentType::LookupCombo) {
         if (auto *label = findChild<QLineEdit *>(c.name + QStringLiteral("_label")))
             label->setText(value.toString());
         return;

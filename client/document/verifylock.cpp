@@ -9,7 +9,7 @@
 // Then the toolbar buttons that depend on the document's state and the
 // role's rights.
 
-#include "client/document/componentrow.h"
+#include "client/model/componentrow.h"
 #include "client/document/ktorder.h"
 #include "client/sessiondata/maindata.h"
 #include "platform/widgets/bandedview.h"
@@ -37,33 +37,41 @@ bool inRange(int type, int low, int high)
 
 const LockFamily kFamilies[] = {
     // grids and tree lists: cell selection
-    {[](int t) { return t == 4; },
+    {[](int t) { return t == ComponentType::Grid; },
      [](QObject *o) { return qobject_cast<widgets::BandedView *>(o)->cellSelect(); },
      [](QObject *o, bool on) { qobject_cast<widgets::BandedView *>(o)->setCellSelect(on); }, true},
-    {[](int t) { return t == 5; },
+    {[](int t) { return t == ComponentType::TreeList; },
      [](QObject *o) { return qobject_cast<widgets::BandedView *>(o)->cellSelect(); },
      [](QObject *o, bool on) { qobject_cast<widgets::BandedView *>(o)->setCellSelect(on); }, false},
     // vertical grids: editing
-    {[](int t) { return t == 6 || t == 21; },
+    {[](int t) { return t == ComponentType::VerticalGrid || t == ComponentType::MultiRecordVerticalGrid; },
      [](QObject *o) { return qobject_cast<widgets::VerticalGrid *>(o)->editing(); },
      [](QObject *o, bool on) { qobject_cast<widgets::VerticalGrid *>(o)->setEditing(on); }, false},
     // editor rows and grid columns: editing
-    {[](int t) { return inRange(t, 25, 29) || inRange(t, 31, 33) || t == 53 || inRange(t, 42, 52) || t == 71; },
+    {[](int t) {
+         using namespace ComponentType;
+         return inRange(t, CheckBoxRow, PlainRow) || inRange(t, ButtonRow, EditListLookupRow) || t == TextRow
+                || inRange(t, GridCheckBoxColumn, GridTextColumn) || t == GridProgressColumn;
+     },
      [](QObject *o) { return qobject_cast<widgets::BoundItem *>(o)->editing(); },
      [](QObject *o, bool on) { qobject_cast<widgets::BoundItem *>(o)->setEditing(on); }, true},
     // search rows: the cursor (the button keeps working)
-    {[](int t) { return t == 30; },
+    {[](int t) { return t == ComponentType::SearchRow; },
      [](QObject *o) { return !qobject_cast<widgets::BoundItem *>(o)->hiddenCursor(); },
      [](QObject *o, bool on) { qobject_cast<widgets::BoundItem *>(o)->setHiddenCursor(!on); }, true},
     // buttons, menu items, check boxes: enabled
-    {[](int t) { return t == 14 || t == 55 || t == 65; },
+    {[](int t) { return t == ComponentType::Button || t == ComponentType::CheckBox || t == ComponentType::UnboundCheckBox; },
      [](QObject *o) { return !qobject_cast<QWidget *>(o)->testAttribute(Qt::WA_Disabled); },
      [](QObject *o, bool on) { qobject_cast<QWidget *>(o)->setEnabled(on); }, true},
-    {[](int t) { return t == 62; },
+    {[](int t) { return t == ComponentType::MenuItem; },
      [](QObject *o) { return qobject_cast<QAction *>(o)->isEnabled(); },
      [](QObject *o, bool on) { qobject_cast<QAction *>(o)->setEnabled(on); }, true},
     // data editors: read-only
-    {[](int t) { return t == 8 || t == 9 || t == 17 || t == 18 || t == 56 || t == 57 || t == 59 || t == 60; },
+    {[](int t) {
+         using namespace ComponentType;
+         return t == Memo || t == Picture || t == TextEdit || t == UnboundMemo || t == DateEdit || t == DateTimeEdit || t == LookupCombo
+                || t == ButtonEdit;
+     },
      [](QObject *o) { return !qobject_cast<widgets::DBEditor *>(o)->isReadOnly(); },
      [](QObject *o, bool on) { qobject_cast<widgets::DBEditor *>(o)->setReadOnly(!on); }, false},
 };
@@ -103,15 +111,15 @@ void TKTOrder::applyVerifyLock(bool locked)
 
 void TKTOrder::setButtonsByState()
 {
-    const bool keySearchChild = fParent_form && iParent_Component_number > 0 && fParent_is_key_search;
-    const bool mayVerify = cds_order_pv.active() && !cds_order_pv.isEmpty() && ComponentRow(cds_order_pv).integer("f_verify") > 0;
+    const bool keySearchChild = fParent_form && m_model.iParent_Component_number > 0 && fParent_is_key_search;
+    const bool mayVerify = m_model.cds_order_pv.active() && !m_model.cds_order_pv.isEmpty() && ComponentRow(m_model.cds_order_pv).integer("f_verify") > 0;
     const bool mayDesignPrint = sessiondata::MainDataSets && sessiondata::MainDataSets->roleFlag(QStringLiteral("f_all_print_design")) >= 1;
     dataset::TClientDataSet rows;
-    rows.cloneCursor(cds_component, true);
+    rows.cloneCursor(m_model.cds_component, true);
     const ComponentRow row(rows);
     for (rows.first(); !rows.eof(); rows.next()) {
         const int number = row.number();
-        if (row.type() != 23 || number < 1 || number >= int(aCom.size()))
+        if (row.type() != ComponentType::ToolBarButton || number < 1 || number >= int(aCom.size()))
             continue;
         auto *button = qobject_cast<QAction *>(aCom[size_t(number)].com);
         if (!button)
@@ -119,13 +127,13 @@ void TKTOrder::setButtonsByState()
         // A button hidden by its design or by the role's rights stays hidden.
         const bool allowed = !row.hidden() && row.integer("purview_f_invisible") <= 0;
         switch (row.integer("procedure_number")) {
-        case 24:
-        case 25: button->setVisible(allowed && bList_UpDown); break;
-        case 20:
-        case 21: button->setVisible(allowed && mayVerify); break;
-        case 10:
-        case 14: button->setVisible(allowed && !keySearchChild); break;
-        case 16:
+        case Procedure::PriorDocument:
+        case Procedure::NextDocument: button->setVisible(allowed && bList_UpDown); break;
+        case Procedure::Verify:
+        case Procedure::CancelVerify: button->setVisible(allowed && mayVerify); break;
+        case Procedure::SaveAndNew:
+        case Procedure::PassToParent: button->setVisible(allowed && !keySearchChild); break;
+        case Procedure::PrintSetup:
             if (!mayDesignPrint)
                 button->setVisible(false);
             break;

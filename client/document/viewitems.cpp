@@ -72,9 +72,9 @@ widgets::ViewBand *addViewBand(BuildContext &ctx, widgets::BandedView &view, con
 {
     widgets::ViewBand *band = view.addBand(ctx.row.caption());
     const int align = ctx.row.integer("align_type_number");
-    if (align == 3)
+    if (align == AlignType::Left)
         band->setFixed(widgets::BandFixed::Left);
-    else if (align == 4)
+    else if (align == AlignType::Right)
         band->setFixed(widgets::BandFixed::Right);
     if (ctx.row.hidden())
         band->setVisible(false);

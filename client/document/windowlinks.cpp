@@ -5,7 +5,6 @@
 // window reports back.
 
 #include "client/document/ktorder.h"
-#include "client/document/fieldvalues.h"
 #include "client/document/openers.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
@@ -16,6 +15,10 @@ namespace kt::document {
 using dataset::TClientDataSet;
 
 namespace {
+
+// iUpdate_type of a child that reports a saved document: its rows in the
+// parent's list are read again.
+constexpr int kListRefresh = 3;
 
 // Deletes every row of a list whose key column holds a number.
 void deleteRowsWithKey(TClientDataSet &list, const QString &key, int number)
@@ -56,24 +59,23 @@ struct LinkRow {
 
 void TKTOrder::runWindowLink(int style, int component_number)
 {
-    iCurrentComponentNumber = component_number;
     switch (style) {
-    case 1: variable_action_button_mdi_append(); break;
-    case 2: variable_action_button_mdi_modify(); break;
-    case 3: variable_action_button_mdi_query(); break;
-    case 4: variable_action_button_modal_append(); break;
-    case 5: variable_action_button_modal_modify(); break;
-    case 6: variable_action_button_modal_query(false); break;
-    case 7: variable_action_button_delete_dd(); break;
-    case 8: variable_action_button_modal_query(true); break;
+    case LinkStyle::TabAppend: variable_action_button_mdi_append(component_number); break;
+    case LinkStyle::TabModify: variable_action_button_mdi_modify(component_number); break;
+    case LinkStyle::TabQuery: variable_action_button_mdi_query(component_number); break;
+    case LinkStyle::ModalAppend: variable_action_button_modal_append(component_number); break;
+    case LinkStyle::ModalModify: variable_action_button_modal_modify(component_number); break;
+    case LinkStyle::FloatingQuery: variable_action_button_modal_query(component_number, false); break;
+    case LinkStyle::DeleteListed: variable_action_button_delete_dd(component_number); break;
+    case LinkStyle::ModalQuery: variable_action_button_modal_query(component_number, true); break;
     default: break;
     }
 }
 
 void TKTOrder::relateChild(TKTOrder &child, int component_number, int t, bool report, const QString &listKey)
 {
-    child.iParent_order_type_number = iOrder_type_number;
-    child.iParent_Component_number = component_number;
+    child.model().iParent_order_type_number = m_model.iOrder_type_number;
+    child.model().iParent_Component_number = component_number;
     child.fParent_form = this;
     if (!report)
         return;
@@ -81,16 +83,16 @@ void TKTOrder::relateChild(TKTOrder &child, int component_number, int t, bool re
     child.iUpdate_List_table_number = t;
     child.sUpdate_list_field_name = listKey;
     child.bUpdate_parent_when_save = true;
-    child.iUpdate_type = 3;
+    child.iUpdate_type = kListRefresh;
 }
 
 // A loaded query window opened by a link: reactions on, nothing pending, and
 // when it reports, it tells this window when it closes (not after saves).
 void TKTOrder::settleQueryChild(TKTOrder &w, int component_number, bool report)
 {
-    w.iParent_order_type_number = iOrder_type_number;
-    w.openGate();
-    w.bDirty = w.bNext = false;
+    w.model().iParent_order_type_number = m_model.iOrder_type_number;
+    w.model().openGate();
+    w.model().bDirty = w.model().bNext = false;
     if (!report)
         return;
     relateChild(w, component_number, 0, true, {});
@@ -120,29 +122,31 @@ void TKTOrder::showFloating(TKTOrder &child)
 
 namespace {
 
-LinkRow readLinkRow(const TKTOrder &w)
+LinkRow readLinkRow(DocumentModel &d, int component_number)
 {
     LinkRow row;
-    row.component = w.iCurrentComponentNumber;
-    row.t = w.intOfComponent("table_number");
-    row.type = w.intOfComponent("link_order_type_number");
-    row.updateList = w.intOfComponent("f_update_list");
-    row.scrollDetail = w.intOfComponent("f_scroll_load_detail");
-    row.componentType = w.intOfComponent("component_type_number");
-    row.field = w.textOfComponent("field_name").trimmed();
+    row.component = component_number;
+    if (!d.locateComponent(component_number))
+        return row;
+    row.t = d.intOfComponent("table_number");
+    row.type = d.intOfComponent("link_order_type_number");
+    row.updateList = d.intOfComponent("f_update_list");
+    row.scrollDetail = d.intOfComponent("f_scroll_load_detail");
+    row.componentType = d.intOfComponent("component_type_number");
+    row.field = d.textOfComponent("field_name").trimmed();
     return row;
 }
 
 } // namespace
 
-void TKTOrder::variable_action_button_mdi_append()
+void TKTOrder::variable_action_button_mdi_append(int component_number)
 {
-    const LinkRow row = readLinkRow(*this);
+    const LinkRow row = readLinkRow(m_model, component_number);
     int type = row.type;
-    if (TClientDataSet *list = tableAt(row.t); list && intField(*list, QStringLiteral("order_type_number")) > 0)
+    if (TClientDataSet *list = m_model.tableAt(row.t); list && intField(*list, QStringLiteral("order_type_number")) > 0)
         type = intField(*list, QStringLiteral("order_type_number"));
     if (row.t < 1 || type <= 0) {
-        foundation::ShowMsg(QStringLiteral("table_number<=0 or link_order_type_number<=0"), m_caption);
+        foundation::ShowMsg(QStringLiteral("table_number<=0 or link_order_type_number<=0"), windowCaption());
         return;
     }
     TKTOrder *w = LoadOrCreateFrm(type);
@@ -152,7 +156,7 @@ void TKTOrder::variable_action_button_mdi_append()
         w->closeFailed();
         return;
     }
-    w->iParent_order_type_number = iOrder_type_number;
+    w->model().iParent_order_type_number = m_model.iOrder_type_number;
     showTabCaption(*w, true);
 }
 
@@ -162,7 +166,7 @@ namespace {
 // (after the message of a misconfigured row) when there is nothing to open.
 bool listedDocument(TKTOrder &w, const LinkRow &row, int &type, int &number, const QString &typeMessage)
 {
-    TClientDataSet *list = w.tableAt(row.t);
+    TClientDataSet *list = w.model().tableAt(row.t);
     if (row.t <= 0) {
         foundation::ShowMsg(QStringLiteral("table_number<=0 "), w.windowCaption());
         return false;
@@ -183,9 +187,9 @@ QString listKeyOf(const LinkRow &row, int type) { return row.field.isEmpty() ? m
 
 } // namespace
 
-void TKTOrder::variable_action_button_mdi_modify()
+void TKTOrder::variable_action_button_mdi_modify(int component_number)
 {
-    const LinkRow row = readLinkRow(*this);
+    const LinkRow row = readLinkRow(m_model, component_number);
     int type = 0, number = 0;
     if (!listedDocument(*this, row, type, number, QStringLiteral(" order_type_number<=0")))
         return;
@@ -197,15 +201,15 @@ void TKTOrder::variable_action_button_mdi_modify()
         w->closeFailed();
         return;
     }
-    w->iParent_order_type_number = iOrder_type_number; // the initialisation cleared it
+    w->model().iParent_order_type_number = m_model.iOrder_type_number; // the initialisation cleared it
     showTabCaption(*w, true);
 }
 
-void TKTOrder::variable_action_button_modal_append()
+void TKTOrder::variable_action_button_modal_append(int component_number)
 {
-    const LinkRow row = readLinkRow(*this);
+    const LinkRow row = readLinkRow(m_model, component_number);
     if (row.t <= 0 || row.type <= 0) {
-        foundation::ShowMsg(QStringLiteral("table_number<=0 or link_order_type_number<=0"), m_caption);
+        foundation::ShowMsg(QStringLiteral("table_number<=0 or link_order_type_number<=0"), windowCaption());
         return;
     }
     if (fScroll_Load_Detail_Form && fScroll_Load_Detail_Form->dockedRight()) {
@@ -221,14 +225,14 @@ void TKTOrder::variable_action_button_modal_append()
         delete w;
         return;
     }
-    w->iParent_order_type_number = iOrder_type_number;
+    w->model().iParent_order_type_number = m_model.iOrder_type_number;
     w->initFormShowModal();
     showFloating(*w);
 }
 
-void TKTOrder::variable_action_button_modal_modify()
+void TKTOrder::variable_action_button_modal_modify(int component_number)
 {
-    const LinkRow row = readLinkRow(*this);
+    const LinkRow row = readLinkRow(m_model, component_number);
     int type = 0, number = 0;
     if (!listedDocument(*this, row, type, number, QStringLiteral("order_type_number<=0")))
         return;
@@ -246,7 +250,7 @@ void TKTOrder::variable_action_button_modal_modify()
         delete w;
         return;
     }
-    w->iParent_order_type_number = iOrder_type_number; // the initialisation cleared it
+    w->model().iParent_order_type_number = m_model.iOrder_type_number; // the initialisation cleared it
     w->initFormShowModal();
     if (row.scrollDetail > 0) {
         fScroll_Load_Detail_Form = w;
@@ -256,9 +260,9 @@ void TKTOrder::variable_action_button_modal_modify()
     showFloating(*w);
 }
 
-void TKTOrder::variable_action_button_mdi_query()
+void TKTOrder::variable_action_button_mdi_query(int component_number)
 {
-    const LinkRow row = readLinkRow(*this);
+    const LinkRow row = readLinkRow(m_model, component_number);
     if (row.type <= 0)
         return;
     std::unique_ptr<TKTOrder> filter;
@@ -275,13 +279,13 @@ void TKTOrder::variable_action_button_mdi_query()
         return;
     }
     settleQueryChild(*w, row.component, row.updateList > 0);
-    w->frame11_component_old_editbutton();
+    w->model().frame11_component_old_editbutton();
     showTabCaption(*w, true);
 }
 
-void TKTOrder::variable_action_button_modal_query(bool b_modal)
+void TKTOrder::variable_action_button_modal_query(int component_number, bool b_modal)
 {
-    const LinkRow row = readLinkRow(*this);
+    const LinkRow row = readLinkRow(m_model, component_number);
     if (row.type <= 0)
         return;
     std::unique_ptr<TKTOrder> filter;
@@ -293,7 +297,7 @@ void TKTOrder::variable_action_button_modal_query(bool b_modal)
     w->bDont_free_tables = true;
     relateChild(*w, row.component, row.t, false, {});
     fChild_form = w;
-    w->fParent_is_key_search = row.componentType == 30 || row.componentType == 39 || row.componentType == 48;
+    w->fParent_is_key_search = model::ComponentType::isSearchEditor(row.componentType);
     const bool built = buildQueryWindow(*w, row.type, filter.get());
     filter.reset();
     if (!built) {
@@ -301,7 +305,7 @@ void TKTOrder::variable_action_button_modal_query(bool b_modal)
         return;
     }
     settleQueryChild(*w, row.component, true);
-    w->frame10_init_doc_stat();
+    w->model().frame10_init_doc_stat();
     w->initFormShowModal();
     if (b_modal)
         w->showModal();
@@ -309,10 +313,10 @@ void TKTOrder::variable_action_button_modal_query(bool b_modal)
         showFloating(*w);
 }
 
-void TKTOrder::variable_action_button_delete_dd()
+void TKTOrder::variable_action_button_delete_dd(int component_number)
 {
-    const LinkRow row = readLinkRow(*this);
-    TClientDataSet *list = tableAt(row.t);
+    const LinkRow row = readLinkRow(m_model, component_number);
+    TClientDataSet *list = m_model.tableAt(row.t);
     if (!list || list->isEmpty() || row.type <= 0)
         return;
     const QString key = masterFieldOf(row.type);
@@ -322,44 +326,46 @@ void TKTOrder::variable_action_button_delete_dd()
     std::unique_ptr<TKTOrder> w(new TKTOrder());
     w->hide();
     w->bDont_free_tables = true;
-    w->bDeleting = true;
-    if (w->initModifyDoc(row.type, number) < 0 || w->saveData(true) < 0)
+    w->model().bDeleting = true;
+    if (w->initModifyDoc(row.type, number) < 0 || w->saveData(model::SaveRequest::Delete) < 0)
         return;
     w.reset();
     {
-        GatePause pause(*this);
+        DocumentModel::GatePause pause(m_model);
         list->disableControls();
         deleteRowsWithKey(*list, key, number);
         list->enableControls();
     }
-    frame8_table_AfterScroll(*list);
-    if (locateComponent(row.component))
-        if (const QString formula = textOfComponent("variable_formula"); !formula.trimmed().isEmpty())
-            makeFormula(formula, false);
+    m_model.frame8_table_AfterScroll(*list);
+    if (m_model.locateComponent(row.component))
+        if (const QString formula = m_model.textOfComponent("variable_formula"); !formula.trimmed().isEmpty())
+            m_model.makeFormula(formula, false, row.component);
 }
 
 // ------------------------------------------------------------ previous / next
 
-int TKTOrder::variable_action_prior_doc() { return stepToDocument(-1); }
-int TKTOrder::variable_action_next_doc() { return stepToDocument(1); }
+int TKTOrder::variable_action_prior_doc(int component_number) { return stepToDocument(-1, component_number); }
+int TKTOrder::variable_action_next_doc(int component_number) { return stepToDocument(1, component_number); }
 
-int TKTOrder::stepToDocument(int direction)
+int TKTOrder::stepToDocument(int direction, int component_number)
 {
-    if (iDocStat == 1 || frame_closeCheckModify() < 0)
+    if (m_model.iDocStat == DocKind::New || frame_closeCheckModify() < 0)
         return -1;
-    const int actingType = intOfComponent("link_order_type_number");
-    const int actingUpdateList = intOfComponent("f_update_list");
+    if (!m_model.locateComponent(component_number))
+        return -1;
+    const int actingType = m_model.intOfComponent("link_order_type_number");
+    const int actingUpdateList = m_model.intOfComponent("f_update_list");
     TKTOrder *parent = fParent_form;
-    if (!parent || !parent->locateComponent(iParent_Component_number))
+    if (!parent || !parent->model().locateComponent(m_model.iParent_Component_number))
         return -1;
-    const int t = parent->intOfComponent("table_number");
-    const QString key = parent->textOfComponent("field_name").trimmed();
-    TClientDataSet *list = parent->tableAt(t);
+    const int t = parent->model().intOfComponent("table_number");
+    const QString key = parent->model().textOfComponent("field_name").trimmed();
+    TClientDataSet *list = parent->model().tableAt(t);
     if (!list || list->isEmpty() || !list->findField(key))
         return -1;
     {
-        GatePause pause(*parent);
-        while (list->fieldByName(key)->asInteger() == iOrder_number) {
+        DocumentModel::GatePause pause(parent->model());
+        while (list->fieldByName(key)->asInteger() == m_model.iOrder_number) {
             const int before = list->recNo();
             list->moveBy(direction);
             if (list->recNo() == before)
@@ -371,30 +377,30 @@ int TKTOrder::stepToDocument(int direction)
     if (type <= 0 && list->findField(QStringLiteral("order_type_number")))
         type = list->fieldByName(QStringLiteral("order_type_number"))->asInteger();
     if (type <= 0)
-        type = iOrder_type_number;
+        type = m_model.iOrder_type_number;
 
-    if (type != iOrder_type_number) {
+    if (type != m_model.iOrder_type_number) {
         TKTOrder *w = LoadOrCreateFrm(type);
         w->bList_UpDown = true;
         w->fParent_form = parent;
-        w->iParent_Component_number = iParent_Component_number;
+        w->model().iParent_Component_number = m_model.iParent_Component_number;
         w->initFormShowMdi(true);
         if (w->initModifyDoc(type, target) < 0) {
             w->closeFailed();
         } else {
-            w->iParent_order_type_number = iParent_order_type_number;
+            w->model().iParent_order_type_number = m_model.iParent_order_type_number;
             if (actingUpdateList > 0) {
                 w->OnDocSave = reportTo(parent);
                 w->iUpdate_List_table_number = iUpdate_List_table_number;
                 w->sUpdate_list_field_name = sUpdate_list_field_name;
                 w->bUpdate_parent_when_save = bUpdate_parent_when_save;
-                w->iUpdate_type = 3;
+                w->iUpdate_type = kListRefresh;
             }
             showTabCaption(*w, true);
         }
         close();
-    } else if (target != iOrder_number) {
-        iOrder_number = target;
+    } else if (target != m_model.iOrder_number) {
+        m_model.iOrder_number = target;
         reloadDocument();
     }
     return 1;
@@ -402,23 +408,23 @@ int TKTOrder::stepToDocument(int direction)
 
 int TKTOrder::variable_action_Scroll_Load_Detail(int i_order_number)
 {
-    if (iDocStat == 1)
+    if (m_model.iDocStat == DocKind::New)
         return -1;
-    if (frame_closeCheckModify() > 0 && i_order_number != iOrder_number) {
-        iOrder_number = i_order_number;
+    if (frame_closeCheckModify() > 0 && i_order_number != m_model.iOrder_number) {
+        m_model.iOrder_number = i_order_number;
         reloadDocument();
     }
     TKTOrder *parent = fParent_form;
-    if (!parent || !parent->locateComponent(iParent_Component_number))
+    if (!parent || !parent->model().locateComponent(m_model.iParent_Component_number))
         return 1;
-    const int t = parent->intOfComponent("table_number");
-    const QString key = parent->textOfComponent("field_name").trimmed();
-    TClientDataSet *list = parent->tableAt(t);
+    const int t = parent->model().intOfComponent("table_number");
+    const QString key = parent->model().textOfComponent("field_name").trimmed();
+    TClientDataSet *list = parent->model().tableAt(t);
     if (!list || list->isEmpty())
         return -1;
-    if (list->findField(key) && list->fieldByName(key)->asInteger() != iOrder_number) {
-        GatePause pause(*parent);
-        list->locate(key, iOrder_number);
+    if (list->findField(key) && list->fieldByName(key)->asInteger() != m_model.iOrder_number) {
+        DocumentModel::GatePause pause(parent->model());
+        list->locate(key, m_model.iOrder_number);
     }
     return 1;
 }
@@ -432,34 +438,34 @@ void TKTOrder::updateList(bool b_dirty, int i_component_number, int i_update_typ
         fChild_form = nullptr;
         return;
     }
-    if (!locateComponent(i_component_number))
+    if (!m_model.locateComponent(i_component_number))
         return;
     fChild_form = fm;
-    iUpdate_back_order_number = i_doc_number;
+    m_model.iUpdate_back_order_number = i_doc_number;
     update_parent_form(b_dirty, i_component_number, i_update_type, fm, s_list_field_name, i_list_table_number, i_doc_number);
 }
 
 void TKTOrder::update_parent_form(bool, int i_component_number, int i_update_type, TKTOrder *fm, const QString &s_master_field,
                                   int i_table, int i_order_number)
 {
-    const int procedure = intOfComponent("procedure_number");
-    const int t = intOfComponent("table_number");
-    if (procedure == 1)
-        variable_action_appendRow(t);
-    else if (procedure == 19)
-        appendUnlessLastEmpty(t);
+    const int procedure = m_model.intOfComponent("procedure_number");
+    const int t = m_model.intOfComponent("table_number");
+    if (procedure == Procedure::AppendRow)
+        m_model.variable_action_appendRow(t);
+    else if (procedure == Procedure::AppendUnlessLastEmpty)
+        m_model.appendUnlessLastEmpty(t);
 
-    if (i_update_type == 3 && intOfComponent("f_update_list") > 0) {
-        if (const QString formula = textOfComponent("variable_formula_update"); !formula.trimmed().isEmpty()) {
-            if (makeFormula(formula, false).toDouble() < 0)
+    if (i_update_type == kListRefresh && m_model.intOfComponent("f_update_list") > 0) {
+        if (const QString formula = m_model.textOfComponent("variable_formula_update"); !formula.trimmed().isEmpty()) {
+            if (m_model.makeFormula(formula, false, i_component_number).toDouble() < 0)
                 return;
-        } else if (TClientDataSet *list = tableAt(i_table); list && tableSaveMode(i_table) == 0) {
-            if (intOfComponent("f_update_init") > 0) {
+        } else if (TClientDataSet *list = m_model.tableAt(i_table); list && m_model.tableSaveMode(i_table) == SaveMode::ReadOnly) {
+            if (m_model.intOfComponent("f_update_init") > 0) {
                 reloadDocument();
             } else if (i_order_number > 0 && list->findField(s_master_field)) {
                 // The saved document's rows replace its rows of the list.
                 TClientDataSet tables;
-                tables.cloneCursor(cds_table, true);
+                tables.cloneCursor(m_model.cds_table, true);
                 tables.locate(QStringLiteral("table_number"), i_table);
                 QString sql = textField(tables, "select_sql");
                 const QString condition = QStringLiteral(" and a.%1=%2").arg(s_master_field).arg(i_order_number);
@@ -469,7 +475,7 @@ void TKTOrder::update_parent_form(bool, int i_component_number, int i_update_typ
                     sql.replace(QStringLiteral("[search_condition]"), condition);
                 TClientDataSet fresh;
                 if (data::GetData(fresh, sql) == 1) {
-                    GatePause pause(*this);
+                    DocumentModel::GatePause pause(m_model);
                     list->disableControls();
                     deleteRowsWithKey(*list, s_master_field, i_order_number);
                     for (fresh.first(); !fresh.eof(); fresh.next()) {
@@ -483,15 +489,15 @@ void TKTOrder::update_parent_form(bool, int i_component_number, int i_update_typ
                     list->enableControls();
                 }
                 if (!textField(tables, "after_scroll_formula").trimmed().isEmpty())
-                    frame8_table_AfterScroll(*list);
+                    m_model.frame8_table_AfterScroll(*list);
             }
         }
     }
-    if (locateComponent(i_component_number))
-        if (const QString formula = textOfComponent("variable_formula"); !formula.trimmed().isEmpty())
-            if (makeFormula(formula, false).toDouble() < 0)
+    if (m_model.locateComponent(i_component_number))
+        if (const QString formula = m_model.textOfComponent("variable_formula"); !formula.trimmed().isEmpty())
+            if (m_model.makeFormula(formula, false, i_component_number).toDouble() < 0)
                 return;
-    if (!(fm && fm->bDirty && fm->bNext))
+    if (!(fm && fm->model().bDirty && fm->model().bNext))
         fChild_form = nullptr;
 }
 

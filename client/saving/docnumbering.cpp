@@ -1,7 +1,7 @@
 #include "client/saving/docnumbering.h"
 
 #include "client/data/dahelpers.h"
-#include "client/document/ktorder.h"
+#include "client/model/documentmodel.h"
 #include "client/foundation/session.h"
 #include "client/saving/savefields.h"
 #include "client/saving/savepipeline.h"
@@ -52,7 +52,7 @@ QString formatDocumentCode(const QString &rule, int counter, const QDate &date)
     return code;
 }
 
-int saveData_getNum(document::TKTOrder &w, const QString &num_rule_number, const QString &num_rule_str, const QString &order_num_field)
+int saveData_getNum(model::DocumentModel &w, const QString &num_rule_number, const QString &num_rule_str, const QString &order_num_field)
 {
     const QDateTime now = data::GetTime(0);
     const QString period = documentCodePeriod(num_rule_str, now.date());

@@ -6,8 +6,8 @@
 #include <QDate>
 #include <QString>
 
-namespace kt::document {
-class TKTOrder;
+namespace kt::model {
+class DocumentModel;
 }
 
 namespace kt::saving {
@@ -23,7 +23,7 @@ QString formatDocumentCode(const QString &rule, int counter, const QDate &date);
 // Draws the next counter of the rule (committed by its own call, up to four
 // attempts) and writes the code into column order_num_field of the master row
 // of the working and the stored copy. 1, or -1 when no counter was obtained.
-int saveData_getNum(document::TKTOrder &window, const QString &num_rule_number, const QString &num_rule_str,
+int saveData_getNum(model::DocumentModel &document, const QString &num_rule_number, const QString &num_rule_str,
                     const QString &order_num_field);
 
 } // namespace kt::saving

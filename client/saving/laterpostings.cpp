@@ -1,7 +1,7 @@
 #include "client/saving/laterpostings.h"
 
 #include "client/data/dahelpers.h"
-#include "client/document/ktorder.h"
+#include "client/model/documentmodel.h"
 #include "client/saving/savefields.h"
 #include "client/sessiondata/ktdm.h"
 
@@ -29,7 +29,7 @@ QString refusal(const QString &what)
 
 } // namespace
 
-QString laterStepRefusal(LaterStep step, const document::TKTOrder &window)
+QString laterStepRefusal(LaterStep step, const model::DocumentModel &window)
 {
     const sessiondata::TKTDM *dm = sessiondata::KTDM;
     switch (step) {

@@ -8,8 +8,8 @@
 
 #include <QString>
 
-namespace kt::document {
-class TKTOrder;
+namespace kt::model {
+class DocumentModel;
 }
 
 namespace kt::saving {
@@ -17,6 +17,6 @@ namespace kt::saving {
 enum class LaterStep { Stock, Fifo, BackFill, ChangeLog, SaveMessage };
 
 // "" when the step has nothing to do in this database, else the refusal text.
-QString laterStepRefusal(LaterStep step, const document::TKTOrder &window);
+QString laterStepRefusal(LaterStep step, const model::DocumentModel &document);
 
 } // namespace kt::saving

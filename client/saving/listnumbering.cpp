@@ -5,7 +5,8 @@
 #include "client/data/dahelpers.h"
 #include "client/foundation/session.h"
 #include "client/foundation/textutils.h"
-#include "client/saving/checkrepeat.h"
+#include "client/model/checkrepeat.h"
+#include "client/model/savemodes.h"
 #include "client/saving/savefields.h"
 #include "client/saving/saverun.h"
 
@@ -23,20 +24,17 @@ const QString kItem = QStringLiteral("item_number");
 // Scripts see the walk as "list_delta_update" while it runs.
 class ListWalkScope {
 public:
-    ListWalkScope(TKTOrder &w, TClientDataSet &walk)
+    ListWalkScope(DocumentModel &w, TClientDataSet &walk)
         : m_w(w)
     {
         m_w.setListWalk(&walk);
-        currentListWalk() = &walk;
     }
-    ~ListWalkScope()
-    {
-        m_w.setListWalk(nullptr);
-        currentListWalk() = nullptr;
-    }
+    ~ListWalkScope() { m_w.setListWalk(nullptr); }
+    ListWalkScope(const ListWalkScope &) = delete;
+    ListWalkScope &operator=(const ListWalkScope &) = delete;
 
 private:
-    TKTOrder &m_w;
+    DocumentModel &m_w;
 };
 
 bool missing(const TClientDataSet &ds, const QString &field)
@@ -53,7 +51,7 @@ QString SaveRun::masterKeyName(const SaveTable &) const
 
 int SaveRun::prepareList(const SaveTable &t)
 {
-    const bool details = t.mode == 6;
+    const bool details = t.mode == model::SaveMode::ListDetail;
     const QString key = masterKeyName(t);
     TClientDataSet walk;
     walk.cloneCursor(*t.work, true);
@@ -85,7 +83,7 @@ int SaveRun::prepareList(const SaveTable &t)
     // One block of numbers for all new rows.
     int toNumber = 0;
     for (walk.first(); !walk.eof(); walk.next())
-        if (intField(walk, kUpdateFlag) == 2 && (missing(walk, key) || (details && missing(walk, kItem))))
+        if (intField(walk, kUpdateFlag) == model::UpdateFlag::Added && (missing(walk, key) || (details && missing(walk, kItem))))
             ++toNumber;
     if (toNumber > 0) {
         const int first = data::GetMaxNumber(Session.enterprise_number, t.name, details ? kItem : key, 0, toNumber);
@@ -100,17 +98,17 @@ int SaveRun::prepareList(const SaveTable &t)
         const int flag = intField(walk, kUpdateFlag);
         const QString k = QString::number(intField(walk, key));
         const bool listed = changedKeys.contains(details ? k + QLatin1Char('/') + QString::number(intField(walk, kItem)) : k);
-        if (!listed && flag != 2)
+        if (!listed && flag != model::UpdateFlag::Added)
             continue;
-        if (flag == -1) {
+        if (flag == model::UpdateFlag::Removed) {
             if (checkListDeletion(t, walk, key) < 0)
                 return -1;
             continue;
         }
         walk.edit();
-        if (flag == 2 && !details && missing(walk, key)) {
+        if (flag == model::UpdateFlag::Added && !details && missing(walk, key)) {
             walk.fieldByName(key)->setValue(intField(walk, QStringLiteral("update_index")) + w.iOrder_number - w.iStart_Update_index - 1);
-        } else if (flag == 2 && details && (missing(walk, key) || missing(walk, kItem))) {
+        } else if (flag == model::UpdateFlag::Added && details && (missing(walk, key) || missing(walk, kItem))) {
             if (missing(walk, kItem))
                 walk.fieldByName(kItem)->setValue(w.iItem_number + numbered++);
             if (missing(walk, key))
@@ -118,8 +116,8 @@ int SaveRun::prepareList(const SaveTable &t)
                                                 - w.iStart_Update_index - 1);
         } else {
             // A new row numbered by an earlier, failed save is still new.
-            if (flag != 2)
-                walk.fieldByName(kUpdateFlag)->setValue(1);
+            if (flag != model::UpdateFlag::Added)
+                walk.fieldByName(kUpdateFlag)->setValue(model::UpdateFlag::Changed);
             setIfPresent(walk, QStringLiteral("modify_number"), Session.employee_number);
             setIfPresent(walk, QStringLiteral("modify_datetime"), now);
         }
@@ -157,7 +155,7 @@ int SaveRun::checkListDeletion(const SaveTable &t, TClientDataSet &walk, const Q
             continue;
         // The row stays in the list.
         walk.edit();
-        walk.fieldByName(kUpdateFlag)->setValue(0);
+        walk.fieldByName(kUpdateFlag)->setValue(model::UpdateFlag::Unchanged);
         walk.post();
         showRow(*t.work, walk);
         QString message = textField(walk, textField(checks, QStringLiteral("message_field")).trimmed());
@@ -193,7 +191,7 @@ int SaveRun::checkListValues(const SaveTable &t, TClientDataSet &walk, const QSt
             }
         }
         if (check.contains(QStringLiteral("不能重复"))
-            && Script_CheckRepeat(&walk, field, t.name, key, QString()) > 0) {
+            && model::Script_CheckRepeat(&walk, field, t.name, key, QString()) > 0) {
             showRow(*t.work, walk);
             return stop(caption + QStringLiteral(" 不能重复"));
         }

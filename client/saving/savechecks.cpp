@@ -7,6 +7,10 @@
 #include "client/formula/formulafunctions.h"
 #include "client/saving/savefields.h"
 #include "client/saving/saverun.h"
+#include "client/model/componenttypes.h"
+#include "client/model/datatypes.h"
+#include "client/model/documentkinds.h"
+#include "client/model/savemodes.h"
 
 namespace kt::saving {
 
@@ -22,7 +26,7 @@ struct RequiredComponent {
     QString caption;
 };
 
-std::vector<RequiredComponent> requiredComponents(TKTOrder &w, int table, const QString &check)
+std::vector<RequiredComponent> requiredComponents(DocumentModel &w, int table, const QString &check)
 {
     std::vector<RequiredComponent> found;
     TClientDataSet rows;
@@ -34,7 +38,8 @@ std::vector<RequiredComponent> requiredComponents(TKTOrder &w, int table, const 
         c.type = intField(rows, QStringLiteral("component_type_number"));
         c.field = textField(rows, QStringLiteral("field_name")).trimmed();
         // A search-and-edit cell is filled through its shown text.
-        if ((c.type == 39 || c.type == 48) && intField(rows, QStringLiteral("f_search_and_edit")) >= 1)
+        if ((c.type == model::ComponentType::TreeSearchColumn || c.type == model::ComponentType::GridSearchColumn)
+            && intField(rows, QStringLiteral("f_search_and_edit")) >= 1)
             c.field = textField(rows, QStringLiteral("editbutton_field_name")).trimmed();
         c.dataType = intField(rows, QStringLiteral("data_type_number"));
         c.caption = textField(rows, QStringLiteral("caption_name"));
@@ -51,16 +56,16 @@ bool emptyValue(const TClientDataSet &ds, const RequiredComponent &c)
         return false;
     if (f->isNull())
         return true;
-    return c.dataType != 1 && c.dataType != 4 && f->asString().isEmpty();
+    return !model::DataType::isNumeric(c.dataType) && f->asString().isEmpty();
 }
 
 } // namespace
 
 int SaveRun::confirmDelete()
 {
-    if (w.iDocStat == 1)
+    if (w.iDocStat == model::DocKind::New)
         return stop(QStringLiteral("尚未创建，不能删除"));
-    const QString beforeDelete = orderTypeText("formula_before_delete");
+    const QString beforeDelete = w.orderTypeText("formula_before_delete");
     if (!beforeDelete.trimmed().isEmpty() && w.makeFormula(beforeDelete, false).toInt() < 0)
         return stop();
     if (foundation::ShowMsg(QStringLiteral("确定要删除吗？"), caption(), foundation::MB_OKCANCEL) != foundation::IDOK)
@@ -70,7 +75,7 @@ int SaveRun::confirmDelete()
 
 void SaveRun::clearDictionaryLinks()
 {
-    for (const document::TKTSaveDDNew &entry : w.aSave_DD_New) {
+    for (const model::TKTSaveDDNew &entry : w.aSave_DD_New) {
         if (entry.table_number <= 0 || entry.item_number <= 0 || entry.table_number >= w.iTable_count)
             continue;
         TClientDataSet *ds = w.aCds_Table[size_t(entry.table_number)];
@@ -90,26 +95,26 @@ int SaveRun::validateTables()
 {
     w.bOrderEditValueChanged = false;
     for (const SaveTable &t : tables) {
-        if (t.mode <= 0 || !t.work || !t.work->active())
+        if (t.mode <= model::SaveMode::ReadOnly || !t.work || !t.work->active())
             continue;
         postRow(*t.work);
         if (t.work->changeCount() > 0)
             changed = true;
         int result = 1;
         switch (t.mode) {
-        case 3:
-        case 8:
+        case model::SaveMode::Detail:
+        case model::SaveMode::OperationLog:
             result = checkRequiredRows(t);
             if (result > 0)
                 result = recomputeQuantities(t);
             break;
-        case 5:
-        case 6:
+        case model::SaveMode::List:
+        case model::SaveMode::ListDetail:
             if (t.work->changeCount() > 0)
                 result = prepareList(t);
             break;
-        case 1:
-        case 2:
+        case model::SaveMode::Master:
+        case model::SaveMode::Companion:
             result = checkRequiredCurrentRow(t);
             break;
         default:
@@ -124,7 +129,7 @@ int SaveRun::validateTables()
 int SaveRun::checkRequiredRows(const SaveTable &t)
 {
     for (const RequiredComponent &c : requiredComponents(w, t.number, QStringLiteral("非空"))) {
-        if (c.type == 4 || c.type == 5) {
+        if (c.type == model::ComponentType::Grid || c.type == model::ComponentType::TreeList) {
             if (t.work->isEmpty())
                 return stop(c.caption + QStringLiteral(" 不能为空"));
             continue;
@@ -159,8 +164,8 @@ int SaveRun::recomputeQuantities(const SaveTable &t)
             return 1;
     const bool units = hasField(ds, QStringLiteral("unit_number")) && hasField(ds, QStringLiteral("order_unit_number"));
     const bool prices = hasField(ds, QStringLiteral("unit_price")) && hasField(ds, QStringLiteral("total_value_er"));
-    const bool stock = orderTypeInt("f_stock") > 0;
-    const bool fifo = orderTypeInt("f_fifo") > 0;
+    const bool stock = w.orderTypeInt("f_stock") > 0;
+    const bool fifo = w.orderTypeInt("f_fifo") > 0;
 
     // The grid follows again once every row is recomputed.
     dataset::TDataSource *source = w.aDs_Table[size_t(t.number)].get();
@@ -219,13 +224,13 @@ int SaveRun::reserveDocumentNumber()
     TClientDataSet *m = master();
     if (!m)
         return 1;
-    if (w.iDocStat == 1 && w.iOrder_number <= 0) {
+    if (w.iDocStat == model::DocKind::New && w.iOrder_number <= 0) {
         const SaveTable *mt = tableByNumber(w.iMaster_table);
         const int number = data::GetMaxNumber(Session.enterprise_number, mt ? mt->name : QString(), w.sMaster_field, 0, 1);
         if (number < 1)
             return fail(QStringLiteral("编号溢出，无法保存"));
         w.iOrder_number = number;
-    } else if (w.iDocStat != 1 && !m->isEmpty()) {
+    } else if (w.iDocStat != model::DocKind::New && !m->isEmpty()) {
         w.iOrder_number = intField(*m, w.sMaster_field);
     }
     return 1;

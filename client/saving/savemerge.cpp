@@ -8,6 +8,8 @@
 #include "client/saving/docnumbering.h"
 #include "client/saving/savefields.h"
 #include "client/saving/saverun.h"
+#include "client/model/documentkinds.h"
+#include "client/model/savemodes.h"
 
 #include <QSet>
 
@@ -33,7 +35,7 @@ int SaveRun::readStoredCopies()
 {
     const QString number = QString::number(w.iOrder_number);
     for (const SaveTable &t : tables) {
-        if (!t.stored || (t.mode != 1 && t.mode != 2 && t.mode != 3 && t.mode != 8))
+        if (!t.stored || !model::SaveMode::isDocumentTable(t.mode))
             continue;
         const QString sql = t.saveSql.trimmed().isEmpty()
                                 ? QStringLiteral("select * from ") + t.name + QStringLiteral(" where ") + w.sMaster_field + QLatin1Char('=') + number
@@ -51,9 +53,9 @@ int SaveRun::mergeTables()
         if (!t.work || !t.work->active() || !t.stored || !t.stored->active())
             continue;
         int result = 1;
-        if (t.mode == 3 || t.mode == 8)
+        if (model::SaveMode::isLineTable(t.mode))
             result = bDelete ? mergeDetailDelete(t) : mergeDetailSave(t);
-        else if (t.mode == 1 || t.mode == 2)
+        else if (t.mode == model::SaveMode::Master || t.mode == model::SaveMode::Companion)
             result = bDelete ? mergeMasterDelete(t) : mergeMasterSave(t);
         if (result < 0)
             return -1;
@@ -137,7 +139,7 @@ bool SaveRun::unchangedSinceLoaded(const SaveTable &t) const
     // A master row that is gone was deleted by someone else; a companion
     // row may simply not have been written yet.
     if (stored.isEmpty())
-        return t.mode != 1;
+        return t.mode != model::SaveMode::Master;
     if (hasField(stored, QStringLiteral("f_delete")) && intField(stored, QStringLiteral("f_delete")) != intField(work, QStringLiteral("f_delete")))
         return false;
     for (const QString &column : {QStringLiteral("modify_datetime"), QStringLiteral("verify_datetime")})
@@ -150,7 +152,7 @@ int SaveRun::mergeMasterDelete(const SaveTable &t)
 {
     TClientDataSet &stored = *t.stored;
     if (stored.isEmpty())
-        return t.mode == 1 ? fail(QStringLiteral("本单据刚被修改，请重新打开此单据")) : 1;
+        return t.mode == model::SaveMode::Master ? fail(QStringLiteral("本单据刚被修改，请重新打开此单据")) : 1;
     if (!hasField(stored, QStringLiteral("f_delete"))) {
         removeAllRows(stored);
         return 1;
@@ -173,7 +175,7 @@ int SaveRun::mergeMasterSave(const SaveTable &t)
     TClientDataSet &work = *t.work;
     if (work.isEmpty())
         return 1;
-    if ((w.iDocStat != 1 || bVerify || bCancel) && !unchangedSinceLoaded(t))
+    if ((w.iDocStat != model::DocKind::New || bVerify || bCancel) && !unchangedSinceLoaded(t))
         return fail(QStringLiteral("本单据刚被修改，请重新打开此单据"));
     if (stored.isEmpty())
         stored.append();
@@ -188,7 +190,7 @@ int SaveRun::mergeMasterSave(const SaveTable &t)
         setIfPresent(work, QLatin1String(column), value);
         postRow(work);
     };
-    if (w.iDocStat == 1) {
+    if (w.iDocStat == model::DocKind::New) {
         setIfPresent(stored, QStringLiteral("operator_number"), Session.employee_number);
         setIfPresent(stored, QStringLiteral("operate_datetime"), now);
         nameOnWorkRow("operator_name", Session.employee_name);
@@ -222,14 +224,14 @@ int SaveRun::mergeMasterSave(const SaveTable &t)
 
 int SaveRun::drawDocumentCode()
 {
-    if (bDelete || w.iDocStat != 1)
+    if (bDelete || w.iDocStat != model::DocKind::New)
         return 1;
-    const QString codeField = orderTypeText("order_num_field").trimmed();
-    const int rule = orderTypeInt("num_rule_number");
+    const QString codeField = w.orderTypeText("order_num_field").trimmed();
+    const int rule = w.orderTypeInt("num_rule_number");
     TClientDataSet *m = master();
     if (codeField.isEmpty() || rule <= 0 || !m || m->isEmpty() || !textField(*m, codeField).trimmed().isEmpty())
         return 1;
-    if (saveData_getNum(w, QString::number(rule), orderTypeText("num_rule_str"), codeField) < 0)
+    if (saveData_getNum(w, QString::number(rule), w.orderTypeText("num_rule_str"), codeField) < 0)
         return fail(QStringLiteral("无法取得编号，请稍后重试"));
     return 1;
 }

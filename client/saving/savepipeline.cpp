@@ -3,15 +3,15 @@
 #include "client/saving/savepipeline.h"
 
 #include "client/data/dahelpers.h"
-#include "client/document/documentsaver.h"
 #include "client/foundation/messages.h"
 #include "client/saving/laterpostings.h"
 #include "client/saving/savefields.h"
 #include "client/saving/saverun.h"
 #include "client/saving/savescriptfunctions.h"
+#include "client/model/documentkinds.h"
+#include "client/model/savemodes.h"
 
 #include <QThread>
-#include <QWidget>
 
 namespace kt::saving {
 
@@ -23,11 +23,12 @@ std::function<void(int)> &retryPause()
     return pause;
 }
 
-SaveRun::SaveRun(TKTOrder &window, bool b_delete, bool b_verify, bool b_verify_cancel)
-    : w(window)
-    , bDelete(b_delete)
-    , bVerify(b_verify)
-    , bCancel(b_verify_cancel)
+SaveRun::SaveRun(DocumentModel &document, SaveRequest saveRequest)
+    : w(document)
+    , request(saveRequest)
+    , bDelete(saveRequest == SaveRequest::Delete)
+    , bVerify(saveRequest == SaveRequest::Verify)
+    , bCancel(saveRequest == SaveRequest::CancelVerify)
 {
     TClientDataSet rows;
     rows.cloneCursor(w.cds_table, true);
@@ -66,20 +67,20 @@ int SaveRun::stop(const QString &message)
 
 int SaveRun::fail(const QString &message)
 {
-    saveDatafail(w, bVerify, bCancel);
+    saveDatafail(w, request);
     return stop(message);
 }
 
 QString SaveRun::caption() const
 {
     // The progress window has no caption of its own.
-    return progressExists ? QString() : w.windowCaption();
+    return progressExists ? QString() : w.caption();
 }
 
 void SaveRun::showProgress()
 {
     if (!progress)
-        progress = std::make_unique<TLoadFrmSave>(w.window());
+        progress = std::make_unique<TLoadFrmSave>(w.view().dialogParent());
     progressExists = true;
     progress->show();
 }
@@ -99,27 +100,9 @@ void SaveRun::closeProgress()
     progressExists = false;
 }
 
-QString SaveRun::orderTypeText(const char *field) const
-{
-    return textField(w.cds_order_type, QLatin1String(field));
-}
-
-int SaveRun::orderTypeInt(const char *field) const
-{
-    return intField(w.cds_order_type, QLatin1String(field));
-}
-
-int SaveRun::pvInt(const char *field) const
-{
-    return w.cds_order_pv.isEmpty() ? 0 : intField(w.cds_order_pv, QLatin1String(field));
-}
-
 TClientDataSet *SaveRun::master() const
 {
-    if (w.iMaster_table <= 0 || w.iMaster_table >= w.iTable_count)
-        return nullptr;
-    TClientDataSet *ds = w.aCds_Table[size_t(w.iMaster_table)];
-    return ds && ds->active() ? ds : nullptr;
+    return w.masterTable();
 }
 
 const SaveTable *SaveRun::tableByNumber(int number) const
@@ -133,11 +116,11 @@ const SaveTable *SaveRun::tableByNumber(int number) const
 int SaveRun::run()
 {
     // A. Preconditions and rights
-    if (searchResultsOpen())
+    if (w.view().searchResultsOpen())
         return stop(QStringLiteral("请先选择或取消搜索结果"));
     now = data::GetTime(0);
     findMaster();
-    if (!bVerify && !bCancel && pvInt("f_purview") > 0 && checkSaveOrDeleteRights() < 0)
+    if (!bVerify && !bCancel && w.right("f_purview") > 0 && checkSaveOrDeleteRights() < 0)
         return -1;
     if (bVerify && checkVerify() < 0)
         return -1;
@@ -157,10 +140,10 @@ int SaveRun::run()
         if (validateTables() < 0)
             return -1;
         hideProgress();
-        if (w.iDocStat != 1 && !bVerify && !bCancel && !changed)
+        if (w.iDocStat != model::DocKind::New && !bVerify && !bCancel && !changed)
             return stop(QStringLiteral("未作修改"));
         showProgress();
-        const QString beforeSave = orderTypeText("formula_before_save");
+        const QString beforeSave = w.orderTypeText("formula_before_save");
         if (!beforeSave.trimmed().isEmpty() && w.makeFormula(beforeSave, false).toInt() < 0)
             return fail();
         if (reserveDocumentNumber() < 0)
@@ -169,7 +152,7 @@ int SaveRun::run()
         // C. Stamping the working copies
         stampTables();
         for (const SaveTable &t : tables)
-            if (t.mode == 7 && buildDictionaryEntries(t) < 0)
+            if (t.mode == model::SaveMode::Dictionary && buildDictionaryEntries(t) < 0)
                 return -1;
     }
 
@@ -202,45 +185,32 @@ int SaveRun::run()
     return 1;
 }
 
-int saveData(TKTOrder &window, bool b_delete, bool b_verify, bool b_verify_cancel)
+int saveData(DocumentModel &document, SaveRequest request)
 {
     try {
-        return SaveRun(window, b_delete, b_verify, b_verify_cancel).run();
+        return SaveRun(document, request).run();
     } catch (const std::exception &e) {
-        window.logError(QStringLiteral("saveData ") + QString::fromUtf8(e.what()));
-        ShowMsg(QString::fromUtf8(e.what()), window.windowCaption());
-        saveDatafail(window, b_verify, b_verify_cancel);
+        document.logError(QStringLiteral("saveData ") + QString::fromUtf8(e.what()));
+        ShowMsg(QString::fromUtf8(e.what()), document.caption());
+        saveDatafail(document, request);
         return -1;
     }
 }
 
-void saveDatafail(TKTOrder &window, bool b_verify, bool b_verify_cancel)
+void saveDatafail(DocumentModel &document, SaveRequest request)
 {
-    window.bOrderEditValueChanged = true;
-    if (!b_verify && !b_verify_cancel)
+    document.bOrderEditValueChanged = true;
+    if (request != SaveRequest::Verify && request != SaveRequest::CancelVerify)
         return;
-    if (window.iMaster_table <= 0 || window.iMaster_table >= window.iTable_count)
-        return;
-    TClientDataSet *master = window.aCds_Table[size_t(window.iMaster_table)];
-    if (!master || !master->active() || master->isEmpty() || !hasField(*master, QStringLiteral("f_verify")))
+    TClientDataSet *master = document.masterTable();
+    if (!master || master->isEmpty() || !hasField(*master, QStringLiteral("f_verify")))
         return;
     // The display goes back to what it was; the row stays in edit state.
-    const int shown = b_verify ? 0 : 1;
+    const int shown = request == SaveRequest::Verify ? 0 : 1;
     if (intField(*master, QStringLiteral("f_verify")) != shown) {
         editRow(*master);
         master->fieldByName(QStringLiteral("f_verify"))->setValue(shown);
     }
-}
-
-void installDocumentSaver()
-{
-    document::DocumentSaver &saver = document::documentSaver();
-    saver.save = [](TKTOrder &window, bool b_delete, bool b_verify, bool b_verify_cancel) {
-        return saveData(window, b_delete, b_verify, b_verify_cancel);
-    };
-    saver.scriptFunction = [](TKTOrder &window, const QString &upperName, std::span<const QVariant> args, QVariant &result) {
-        return answerSaveScriptFunction(window, upperName, args, result);
-    };
 }
 
 } // namespace kt::saving

@@ -4,35 +4,28 @@
 #include "client/foundation/session.h"
 #include "client/saving/savefields.h"
 #include "client/saving/saverun.h"
+#include "client/model/documentkinds.h"
+#include "client/model/savemodes.h"
 #include "client/sessiondata/maindata.h"
 
-#include <QWidget>
 
 namespace kt::saving {
 
 using foundation::Session;
 
-bool SaveRun::searchResultsOpen() const
-{
-    for (const char *name : {"Grid_Search", "Panel_Search_None"})
-        if (const QWidget *shown = w.findChild<QWidget *>(QLatin1String(name)); shown && shown->isVisible())
-            return true;
-    return false;
-}
-
 void SaveRun::findMaster()
 {
     w.iMaster_table = -1;
     for (const SaveTable &t : tables)
-        if (t.mode == 1)
+        if (t.mode == model::SaveMode::Master)
             w.iMaster_table = t.number;
-    w.sMaster_field = orderTypeText("master_field_name").trimmed();
+    w.sMaster_field = w.orderTypeText("master_field_name").trimmed();
     TClientDataSet *m = master();
     if (!m || m->isEmpty())
         return;
     if (hasField(*m, QStringLiteral("order_date")))
         masterDate = m->fieldByName(QStringLiteral("order_date"))->value();
-    if (w.iDocStat != 1 && hasField(*m, w.sMaster_field))
+    if (w.iDocStat != model::DocKind::New && hasField(*m, w.sMaster_field))
         w.iOrder_number = intField(*m, w.sMaster_field);
 }
 
@@ -73,23 +66,23 @@ int SaveRun::checkSaveOrDeleteRights()
     const bool verified = hasRow && (intField(*m, QStringLiteral("verify_class_number")) > 0 || intField(*m, QStringLiteral("f_verify")) > 0);
     const int operatorNumber = hasRow ? intField(*m, QStringLiteral("operator_number")) : 0;
     if (bDelete) {
-        if (w.iDocStat == 1)
+        if (w.iDocStat == model::DocKind::New)
             return stop(QStringLiteral("尚未创建，不能删除"));
         if (verified)
             return stop(QStringLiteral("已经审核，不能删除"));
-        if (ruleAllows(pvInt("f_delete_self"), pvInt("f_delete_self_dept"), pvInt("f_delete"), operatorNumber)
+        if (ruleAllows(w.right("f_delete_self"), w.right("f_delete_self_dept"), w.right("f_delete"), operatorNumber)
             || sharedBy(operatorNumber, "f_share_delete"))
             return 1;
         return stop(QStringLiteral("没有删除权限"));
     }
-    if (verified && pvInt("f_modify_after_verify") < 1)
+    if (verified && w.right("f_modify_after_verify") < 1)
         return stop(QStringLiteral("已经审核，不能修改"));
-    if (w.iDocStat == 1) {
-        if (pvInt("f_new") < 1)
+    if (w.iDocStat == model::DocKind::New) {
+        if (w.right("f_new") < 1)
             return stop(QStringLiteral("没有新增权限"));
         return 1;
     }
-    if (operatorNumber < 1 || ruleAllows(pvInt("f_modify_self"), pvInt("f_modify_self_dept"), pvInt("f_modify"), operatorNumber)
+    if (operatorNumber < 1 || ruleAllows(w.right("f_modify_self"), w.right("f_modify_self_dept"), w.right("f_modify"), operatorNumber)
         || sharedBy(operatorNumber, "f_share_modify"))
         return 1;
     return stop(QStringLiteral("没有修改权限"));
@@ -99,9 +92,9 @@ int SaveRun::checkVerify()
 {
     if (w.cds_verify.isEmpty())
         return stop(QStringLiteral("没有审核权限"));
-    if (w.iDocStat == 1)
+    if (w.iDocStat == model::DocKind::New)
         return stop(QStringLiteral("尚未保存，不能审核"));
-    const int highest = pvInt("max_verify_class_number");
+    const int highest = w.right("max_verify_class_number");
     const int old = w.iOld_verify_class_number;
     if (highest == old)
         return stop(QStringLiteral("该单据已经审核，不能再次审核"));

@@ -6,7 +6,8 @@
 // stamps, operation log, dictionary entries), savemerge.cpp (stored copies and
 // the merge), savewrite.cpp (the server write and the settle-back).
 
-#include "client/document/ktorder.h"
+#include "client/model/documentmodel.h"
+#include "client/model/savekinds.h"
 #include "client/saving/saveprogress.h"
 
 #include <QDateTime>
@@ -16,7 +17,8 @@
 namespace kt::saving {
 
 using dataset::TClientDataSet;
-using document::TKTOrder;
+using model::DocumentModel;
+using model::SaveRequest;
 
 // One row of the window's cds_table, as the pipeline needs it.
 struct SaveTable {
@@ -32,12 +34,9 @@ struct SaveTable {
     TClientDataSet *stored = nullptr; // aCds_Save[number]
 };
 
-// OnDocSave to the parent window after a save (or when a script asks for it).
-void tellParentOfSave(TKTOrder &window);
-
 class SaveRun {
 public:
-    SaveRun(TKTOrder &window, bool b_delete, bool b_verify, bool b_verify_cancel);
+    SaveRun(DocumentModel &document, SaveRequest request);
     ~SaveRun();
     int run();
 
@@ -48,7 +47,6 @@ private:
     QString caption() const;
 
     // ----- A. preconditions and rights (saverights.cpp)
-    bool searchResultsOpen() const;
     void findMaster();
     int checkSaveOrDeleteRights();
     int checkVerify();
@@ -89,21 +87,18 @@ private:
     int writeToServer();
     int collectChangeSets(QList<QByteArray> &deltas, QStringList &tables, bool &tooMany);
     void settle();
-    void tellParent();
 
     // ----- progress window
     void showProgress();
     void hideProgress();
     void closeProgress();
 
-    QString orderTypeText(const char *field) const;
-    int orderTypeInt(const char *field) const;
-    int pvInt(const char *field) const;
     TClientDataSet *master() const;
     const SaveTable *tableByNumber(int number) const;
     QString masterKeyName(const SaveTable &t) const;
 
-    TKTOrder &w;
+    DocumentModel &w;
+    const SaveRequest request;
     const bool bDelete, bVerify, bCancel;
     std::vector<SaveTable> tables;
     QDateTime now;

@@ -1,20 +1,15 @@
 #pragma once
 
-// The save side's functions of the formula library: XSaveDelta,
-// XCheckRepeat, XGetMaxNumber and XFunction's "get_order_num" and
-// "update_parent".
+// The save side's functions of the formula library: XFunction
+// "get_order_num" draws a document code as a save does.
 
-#include <QString>
-#include <QVariant>
-#include <span>
-
-namespace kt::document {
-class TKTOrder;
-}
+#include "client/model/documentmodel.h"
 
 namespace kt::saving {
 
-// True when the function is one of these; result then holds its value.
-bool answerSaveScriptFunction(document::TKTOrder &window, const QString &upperName, std::span<const QVariant> args, QVariant &result);
+class SaveScriptFunctions final : public model::ScriptExtension {
+public:
+    bool answer(model::DocumentModel &document, const QString &upperName, std::span<const QVariant> args, QVariant &result) override;
+};
 
 } // namespace kt::saving

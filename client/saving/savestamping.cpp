@@ -7,6 +7,8 @@
 #include "client/foundation/session.h"
 #include "client/saving/savefields.h"
 #include "client/saving/saverun.h"
+#include "client/model/documentkinds.h"
+#include "client/model/savemodes.h"
 
 #include <QSet>
 
@@ -20,16 +22,16 @@ void SaveRun::stampTables()
         if (!t.work || !t.work->active())
             continue;
         switch (t.mode) {
-        case 1:
-        case 2:
-        case 3:
+        case model::SaveMode::Master:
+        case model::SaveMode::Companion:
+        case model::SaveMode::Detail:
             stampDocumentRows(t);
             break;
-        case 8:
+        case model::SaveMode::OperationLog:
             stampOperationLog(t);
             break;
-        case 5:
-        case 6:
+        case model::SaveMode::List:
+        case model::SaveMode::ListDetail:
             if (t.work->changeCount() > 0)
                 applyListToStored(t);
             break;
@@ -54,7 +56,7 @@ void SaveRun::stampDocumentRows(const SaveTable &t)
         else
             row.cancel();
     };
-    if (t.mode != 3) {
+    if (t.mode != model::SaveMode::Detail) {
         if (!t.work->isEmpty())
             stamp(*t.work);
         return;
@@ -116,7 +118,7 @@ void SaveRun::stampOperationLog(const SaveTable &t)
     setIfPresent(ds, QStringLiteral("employee_name"), Session.employee_name);
     int kind = 20;
     QString kindName = QStringLiteral("修改");
-    if (w.iDocStat == 1) {
+    if (w.iDocStat == model::DocKind::New) {
         kind = 10;
         kindName = QStringLiteral("新建");
     } else if (bVerify) {
@@ -137,26 +139,26 @@ void SaveRun::applyListToStored(const SaveTable &t)
     if (!t.stored || !t.stored->active())
         return;
     const QString key = masterKeyName(t);
-    const bool details = t.mode == 6;
+    const bool details = t.mode == model::SaveMode::ListDetail;
     TClientDataSet walk;
     walk.cloneCursor(*t.work, true);
     for (walk.first(); !walk.eof(); walk.next()) {
         const int flag = intField(walk, QStringLiteral("update_flag"));
-        if (flag != -1 && flag != 1 && flag != 2)
+        if (flag != model::UpdateFlag::Removed && flag != model::UpdateFlag::Changed && flag != model::UpdateFlag::Added)
             continue;
         bool found = false;
-        if (flag != 2) {
+        if (flag != model::UpdateFlag::Added) {
             found = details ? t.stored->locate(key + QStringLiteral(";item_number"),
                                                QVariantList{intField(walk, key), intField(walk, QStringLiteral("item_number"))})
                             : t.stored->locate(key, intField(walk, key));
             if (!found)
                 continue;
         }
-        if (flag == -1) {
+        if (flag == model::UpdateFlag::Removed) {
             t.stored->deleteRecord();
             continue;
         }
-        if (flag == 1)
+        if (flag == model::UpdateFlag::Changed)
             t.stored->edit();
         else
             t.stored->append();
@@ -168,7 +170,7 @@ void SaveRun::applyListToStored(const SaveTable &t)
 int SaveRun::buildDictionaryEntries(const SaveTable &t)
 {
     const SaveTable *source = tableByNumber(t.ddSourceTable);
-    if (!source || source->mode != 3 || !source->work || !source->work->active() || source->work->changeCount() == 0 || !t.work)
+    if (!source || source->mode != model::SaveMode::Detail || !source->work || !source->work->active() || source->work->changeCount() == 0 || !t.work)
         return 1;
     const QString link = t.ddMasterField;
     // The dictionary's key carries the name of the column that links to it.

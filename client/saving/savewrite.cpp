@@ -6,6 +6,8 @@
 #include "client/saving/savefields.h"
 #include "client/saving/savepipeline.h"
 #include "client/saving/saverun.h"
+#include "client/model/documentkinds.h"
+#include "client/model/savemodes.h"
 
 namespace kt::saving {
 
@@ -21,9 +23,11 @@ int SaveRun::collectChangeSets(QList<QByteArray> &deltas, QStringList &names, bo
     tooMany = false;
     for (const SaveTable &t : tables) {
         TClientDataSet *source = nullptr;
-        if (t.mode == 1 || t.mode == 2 || t.mode == 3 || t.mode == 5 || t.mode == 6 || t.mode == 8)
+        // Document and list tables send what was merged into their stored
+        // copies; direct and dictionary tables their own changes.
+        if (model::SaveMode::isDocumentTable(t.mode) || model::SaveMode::isListTable(t.mode))
             source = t.stored;
-        else if (t.mode == 4 || t.mode == 7)
+        else if (t.mode == model::SaveMode::Direct || t.mode == model::SaveMode::Dictionary)
             source = t.work;
         if (!source || !source->active() || source->changeCount() == 0)
             continue;
@@ -45,7 +49,7 @@ int SaveRun::writeToServer()
     for (int attempt = 1; attempt <= kAttempts && !written; ++attempt) {
         if (attempt == kAttempts && retryPause())
             retryPause()(1000);
-        const QString beforeDelta = orderTypeText("formula_before_delta");
+        const QString beforeDelta = w.orderTypeText("formula_before_delta");
         if (!beforeDelta.trimmed().isEmpty() && w.makeFormula(beforeDelta, false).toInt() < 0)
             return fail();
         data::DeltaBatch batch;
@@ -67,8 +71,8 @@ int SaveRun::writeToServer()
     closeProgress();
     w.sSave_Sql.clear();
     if (!written) {
-        foundation::ShowMsg(QStringLiteral("无法保存，可能服务器忙或同时有其他人编辑此记录，请稍候再试"), w.windowCaption());
-        saveDatafail(w, bVerify, bCancel);
+        foundation::ShowMsg(QStringLiteral("无法保存，可能服务器忙或同时有其他人编辑此记录，请稍候再试"), w.caption());
+        saveDatafail(w, request);
         return -1;
     }
     return 1;
@@ -76,15 +80,19 @@ int SaveRun::writeToServer()
 
 void SaveRun::settle()
 {
-    w.iSave_Type_number = bDelete ? 3 : bVerify ? 4 : bCancel ? 5 : w.iDocStat == 1 ? 1 : 2;
-    const QString afterSave = orderTypeText("formula_after_save");
+    using namespace model;
+    w.iSave_Type_number = bDelete ? SaveKind::Deleted
+                          : bVerify ? SaveKind::Verified
+                          : bCancel ? SaveKind::VerifyCancelled
+                          : w.iDocStat == DocKind::New ? SaveKind::NewSaved : SaveKind::ChangedSaved;
+    const QString afterSave = w.orderTypeText("formula_after_save");
     if (!afterSave.trimmed().isEmpty())
         w.makeFormula(afterSave, false);
 
     if (!bDelete) {
         w.iThis_time_operator_item_number = 0;
-        if (w.iDocStat == 1) {
-            w.iDocStat = 2;
+        if (w.iDocStat == DocKind::New) {
+            w.iDocStat = DocKind::Existing;
             w.bDirtyNew = true;
         }
         w.clearGate();
@@ -92,7 +100,7 @@ void SaveRun::settle()
             if (!t.work || !t.work->active())
                 continue;
             switch (t.mode) {
-            case 1:
+            case SaveMode::Master:
                 // Stamps made from the stored copy become visible.
                 if (t.stored && t.stored->active() && !t.stored->isEmpty() && !t.work->isEmpty()) {
                     t.stored->first();
@@ -104,28 +112,28 @@ void SaveRun::settle()
                 if (t.stored && t.stored->active())
                     t.stored->emptyDataSet();
                 break;
-            case 2:
-            case 3:
-            case 4:
-            case 8:
+            case SaveMode::Companion:
+            case SaveMode::Detail:
+            case SaveMode::Direct:
+            case SaveMode::OperationLog:
                 t.work->mergeChangeLog();
                 break;
-            case 7:
+            case SaveMode::Dictionary:
                 t.work->emptyDataSet();
                 break;
-            case 5:
-            case 6: {
+            case SaveMode::List:
+            case SaveMode::ListDetail: {
                 TClientDataSet rows;
                 rows.cloneCursor(*t.work, true);
                 for (rows.first(); !rows.eof();) {
                     const int flag = intField(rows, QStringLiteral("update_flag"));
-                    if (flag == -1) {
+                    if (flag == UpdateFlag::Removed) {
                         rows.deleteRecord();
                         continue;
                     }
-                    if (flag != 0 && hasField(rows, QStringLiteral("update_flag"))) {
+                    if (flag != UpdateFlag::Unchanged && hasField(rows, QStringLiteral("update_flag"))) {
                         rows.edit();
-                        rows.fieldByName(QStringLiteral("update_flag"))->setValue(0);
+                        rows.fieldByName(QStringLiteral("update_flag"))->setValue(UpdateFlag::Unchanged);
                         rows.post();
                     }
                     rows.next();
@@ -133,7 +141,7 @@ void SaveRun::settle()
                 t.work->mergeChangeLog();
                 if (t.stored && t.stored->active())
                     t.stored->emptyDataSet();
-                if (t.mode == 5)
+                if (t.mode == SaveMode::List)
                     w.iStart_Update_index = w.aMax_update_index[size_t(t.number)];
                 break;
             }
@@ -151,34 +159,11 @@ void SaveRun::settle()
     w.bDirty = true;
     if (bDelete)
         w.bDelete = true;
-    tellParent();
+    w.view().reportSaved();
     w.bDirty = false;
     // The save's messages go out here; the gate of the pipeline made sure there are none.
     if (!bDelete)
         w.openGate();
-}
-
-void SaveRun::tellParent()
-{
-    tellParentOfSave(w);
-}
-
-void tellParentOfSave(TKTOrder &w)
-{
-    if (!w.bUpdate_parent_when_save)
-        return;
-    if (!w.fParent_form) {
-        w.fParent_form = nullptr;
-        w.bUpdate_parent_when_save = false;
-        return;
-    }
-    if (!w.OnDocSave)
-        return;
-    int key = 0;
-    if (w.iMaster_table > 0 && w.iMaster_table < w.iTable_count)
-        if (TClientDataSet *m = w.aCds_Table[size_t(w.iMaster_table)]; m && m->active() && !m->isEmpty())
-            key = intField(*m, w.sMaster_field);
-    w.OnDocSave(true, w.iParent_Component_number, w.iUpdate_type, &w, w.sUpdate_list_field_name, w.iUpdate_List_table_number, key);
 }
 
 } // namespace kt::saving

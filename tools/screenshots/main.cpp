@@ -73,7 +73,7 @@ struct SignedInMain {
 void click(document::TKTOrder &w, const char *name)
 {
     const int number = w.findComByName(QLatin1String(name));
-    if (number > 0 && w.locateComponent(number))
+    if (number > 0 && w.model().locateComponent(number))
         w.variable_action(number);
 }
 
@@ -120,8 +120,8 @@ bool saveOrderWorkflow(const QString &savedPath, const QString &listPath)
     document::TKTOrder *order = signedIn.current();
     if (!order)
         return false;
-    dataset::TClientDataSet &head = *order->aCds_Table[size_t(order->findTableByName(QStringLiteral("head")))];
-    dataset::TClientDataSet &items = *order->aCds_Table[size_t(order->findTableByName(QStringLiteral("item")))];
+    dataset::TClientDataSet &head = *order->model().aCds_Table[size_t(order->model().findTableByName(QStringLiteral("head")))];
+    dataset::TClientDataSet &items = *order->model().aCds_Table[size_t(order->model().findTableByName(QStringLiteral("item")))];
     setValues(head, {{QStringLiteral("vendor_number"), 2}, {QStringLiteral("tax_rate"), 13}});
     const double prices[] = {0.35, 0.08, 8.75};
     for (int material = 1; material <= 3; ++material) {
@@ -147,7 +147,7 @@ bool saveOrderWorkflow(const QString &savedPath, const QString &listPath)
     document::TKTOrder *list = signedIn.current();
     if (!list)
         return false;
-    dataset::TClientDataSet &rows = *list->aCds_Table[size_t(list->findTableByName(QStringLiteral("list")))];
+    dataset::TClientDataSet &rows = *list->model().aCds_Table[size_t(list->model().findTableByName(QStringLiteral("list")))];
     rows.locate(QStringLiteral("order_id"), code);
     click(*list, "btn_open_side");
     if (document::TKTOrder *side = list->fScroll_Load_Detail_Form) {
@@ -206,7 +206,6 @@ int main(int argc, char **argv)
     ok = saveOrder(0, out.filePath(QStringLiteral("purchase-order-new.png"))) && ok;
     ok = saveOrder(1, out.filePath(QStringLiteral("purchase-order-existing.png"))) && ok;
     document::installWindowOpeners();
-    saving::installDocumentSaver();
     ok = saveOrderWorkflow(out.filePath(QStringLiteral("purchase-order-saved.png")), out.filePath(QStringLiteral("purchase-order-list.png")))
          && ok;
     return ok ? 0 : 1;

@@ -119,16 +119,16 @@ protected:
         window->resize(800, 600);
         fillOrderType(orderType);
         fillComponents();
-        window->iTable_count = 4;
-        window->aCds_Table.assign(4, nullptr);
-        window->aDs_Table.clear();
-        window->aDs_Table.resize(4);
-        window->sTable = QStringList{QString(), QStringLiteral("head"), QStringLiteral("lines"), QStringLiteral("units")};
+        window->model().iTable_count = 4;
+        window->model().aCds_Table.assign(4, nullptr);
+        window->model().aDs_Table.clear();
+        window->model().aDs_Table.resize(4);
+        window->model().sTable = QStringList{QString(), QStringLiteral("head"), QStringLiteral("lines"), QStringLiteral("units")};
         TClientDataSet *tables[] = {nullptr, &head, &lines, &units};
         for (int t = 1; t < 4; ++t) {
-            window->aCds_Table[size_t(t)] = tables[t];
-            window->aDs_Table[size_t(t)] = std::make_unique<dataset::TDataSource>();
-            window->aDs_Table[size_t(t)]->setDataSet(tables[t]);
+            window->model().aCds_Table[size_t(t)] = tables[t];
+            window->model().aDs_Table[size_t(t)] = std::make_unique<dataset::TDataSource>();
+            window->model().aDs_Table[size_t(t)]->setDataSet(tables[t]);
         }
         window->onControlEvent = [this](const QString &handler, int number) {
             events << handler + QLatin1Char(':') + QString::number(number);
@@ -146,7 +146,7 @@ protected:
     QVariant rowValue(int number, const char *column) const
     {
         TClientDataSet rows;
-        rows.cloneCursor(window->cds_component, true);
+        rows.cloneCursor(window->model().cds_component, true);
         if (!rows.locate(QStringLiteral("component_number"), number))
             return {};
         return rows.fieldByName(QLatin1String(column))->value();
@@ -214,7 +214,7 @@ private:
 
     void fillOrderType(const Values &values)
     {
-        TClientDataSet &t = window->cds_order_type;
+        TClientDataSet &t = window->model().cds_order_type;
         define(t, {{"order_type_number", FieldType::Integer}, {"order_type_name", FieldType::String},
                    {"top_height", FieldType::Integer}, {"left_width", FieldType::Integer},
                    {"right_width", FieldType::Integer}, {"bottom_height", FieldType::Integer}});
@@ -229,7 +229,7 @@ private:
 
     void fillComponents()
     {
-        TClientDataSet &c = window->cds_component;
+        TClientDataSet &c = window->model().cds_component;
         define(c, {{"order_type_number", FieldType::Integer}, {"component_number", FieldType::Integer},
                    {"component_name", FieldType::String}, {"component_type_number", FieldType::Integer},
                    {"parent_component_number", FieldType::Integer}, {"component_index", FieldType::Integer},
@@ -274,8 +274,8 @@ private:
             c.post();
         }
         c.mergeChangeLog();
-        window->cds_clone_component.cloneCursor(c, true);
-        window->cds_icon.cloneCursor(icons, true);
+        window->model().cds_clone_component.cloneCursor(c, true);
+        window->model().cds_icon.cloneCursor(icons, true);
     }
 
     std::vector<Values> m_rows;

@@ -43,7 +43,7 @@ protected:
         return w;
     }
 
-    static TClientDataSet &items(TKTOrder &w) { return *w.aCds_Table[2]; }
+    static TClientDataSet &items(TKTOrder &w) { return *w.model().aCds_Table[2]; }
 
     // The detail rows by item_index, the way the grid numbers them.
     static std::vector<Line> lines(TKTOrder &w)
@@ -63,7 +63,7 @@ protected:
     {
         const int number = w.findComByName(QLatin1String(name));
         EXPECT_GT(number, 0) << name;
-        return w.locateComponent(number) ? w.variable_action(number) : -1;
+        return w.model().locateComponent(number) ? w.variable_action(number) : -1;
     }
 
     static void onRow(TKTOrder &w, int recNo) { items(w).setRecNo(recNo); }
@@ -110,10 +110,10 @@ TEST_F(Actions, RowsAreNumberedAsTheyAreAppendedInsertedCopiedMovedAndDeleted)
         {"row 2 copied to the end (appendrow)",
          [](TKTOrder &w) {
              const int copy = w.findComByName(QStringLiteral("btn_copy_row"));
-             ASSERT_TRUE(w.locateComponent(copy));
-             w.cds_clone_component.edit();
-             w.cds_clone_component.fieldByName(QStringLiteral("style_str"))->setValue(QStringLiteral("appendrow"));
-             w.cds_clone_component.post();
+             ASSERT_TRUE(w.model().locateComponent(copy));
+             w.model().cds_clone_component.edit();
+             w.model().cds_clone_component.fieldByName(QStringLiteral("style_str"))->setValue(QStringLiteral("appendrow"));
+             w.model().cds_clone_component.post();
              onRow(w, 2);
              w.variable_action(copy);
          },
@@ -127,20 +127,20 @@ TEST_F(Actions, RowsAreNumberedAsTheyAreAppendedInsertedCopiedMovedAndDeleted)
         {"the first row moved up",
          [](TKTOrder &w) {
              onRow(w, 1);
-             EXPECT_EQ(w.variable_action_up(2), -1);
+             EXPECT_EQ(w.model().variable_action_up(2), -1);
          },
          {{1, 1, bolt}, {2, 2, washer}, {3, 3, strap}}},
         {"the first row moved down",
          [](TKTOrder &w) {
              onRow(w, 1);
-             EXPECT_EQ(w.variable_action_down(2), 1);
+             EXPECT_EQ(w.model().variable_action_down(2), 1);
              EXPECT_EQ(items(w).fieldByName(QStringLiteral("item_number"))->asInteger(), 1) << "the moved row stays current";
          },
          {{2, 1, washer}, {1, 2, bolt}, {3, 3, strap}}},
         {"the last row moved down",
          [](TKTOrder &w) {
              onRow(w, 3);
-             EXPECT_EQ(w.variable_action_down(2), -1);
+             EXPECT_EQ(w.model().variable_action_down(2), -1);
          },
          {{1, 1, bolt}, {2, 2, washer}, {3, 3, strap}}},
     };
@@ -157,7 +157,7 @@ TEST_F(Actions, RowsAreNumberedAsTheyAreAppendedInsertedCopiedMovedAndDeleted)
             EXPECT_EQ(walk.fieldByName(QStringLiteral("order_number"))->asInteger(), 1) << "every row belongs to the order";
             EXPECT_EQ(walk.fieldByName(QStringLiteral("f_delete"))->asInteger(), 0);
         }
-        w->bDelete = true; // close without the unsaved-changes question
+        w->model().bDelete = true; // close without the unsaved-changes question
         w->close();
     }
 }
@@ -194,7 +194,7 @@ TEST_F(Actions, AListRowIsOnlyFlaggedAndClosingWithListChangesAnsweredNoDiscards
 {
     TKTOrder *w = openQuery(102);
     ASSERT_TRUE(w);
-    TClientDataSet &list = *w->aCds_Table[1];
+    TClientDataSet &list = *w->model().aCds_Table[1];
     const int before = list.recordCount();
     ASSERT_GT(before, 1);
     const int key = list.fieldByName(QStringLiteral("customer_number"))->asInteger();
@@ -227,22 +227,22 @@ TEST_F(Actions, NewDocumentsAndCopiesAsNew)
     TKTOrder *w = order();
     ASSERT_TRUE(w);
     click(*w, "btn_copy_new");
-    EXPECT_EQ(w->iDocStat, 1);
-    EXPECT_EQ(w->iOrder_number, -1);
-    EXPECT_EQ(w->aCds_Table[1]->fieldByName(QStringLiteral("order_number"))->asInteger(), -1);
-    EXPECT_TRUE(w->aCds_Table[1]->fieldByName(QStringLiteral("f_verify"))->isNull());
+    EXPECT_EQ(w->model().iDocStat, 1);
+    EXPECT_EQ(w->model().iOrder_number, -1);
+    EXPECT_EQ(w->model().aCds_Table[1]->fieldByName(QStringLiteral("order_number"))->asInteger(), -1);
+    EXPECT_TRUE(w->model().aCds_Table[1]->fieldByName(QStringLiteral("f_verify"))->isNull());
     EXPECT_EQ(lines(*w), (std::vector<Line>{{1, 1, bolt}, {2, 2, washer}, {3, 3, strap}})) << "the lines come along";
     TClientDataSet walk;
     walk.cloneCursor(items(*w), true);
     for (walk.first(); !walk.eof(); walk.next())
         EXPECT_EQ(walk.fieldByName(QStringLiteral("order_number"))->asInteger(), -1);
-    EXPECT_EQ(w->aMax_item_number[2], 3);
+    EXPECT_EQ(w->model().aMax_item_number[2], 3);
 
     // A new document asks about the copy first; No starts afresh.
     presenter.answer = kt::foundation::IDNO;
     click(*w, "btn_new");
     EXPECT_EQ(items(*w).recordCount(), 0);
-    EXPECT_EQ(w->aCds_Table[1]->fieldByName(QStringLiteral("remark"))->asString(), QStringLiteral("新采购订单"));
+    EXPECT_EQ(w->model().aCds_Table[1]->fieldByName(QStringLiteral("remark"))->asString(), QStringLiteral("新采购订单"));
 
     // Without the new-document right neither runs.
     changeRights(QStringLiteral("update pv_order_type set f_new=0 where order_type_number=201"));
@@ -253,7 +253,7 @@ TEST_F(Actions, NewDocumentsAndCopiesAsNew)
     click(*limited, "btn_new");
     click(*limited, "btn_copy_new");
     EXPECT_EQ(presenter.messages, QStringList(2, limited->windowCaption() + QStringLiteral("|没有新增权限")));
-    EXPECT_EQ(limited->iDocStat, 2);
+    EXPECT_EQ(limited->model().iDocStat, 2);
 }
 
 TEST_F(Actions, PassingTheResultToTheParentKeepsTheWindowWhenItsButtonShows)
@@ -262,23 +262,23 @@ TEST_F(Actions, PassingTheResultToTheParentKeepsTheWindowWhenItsButtonShows)
     ASSERT_TRUE(child);
     std::vector<std::pair<bool, int>> reports;
     child->bUpdate_parent = true;
-    child->iParent_Component_number = 12;
+    child->model().iParent_Component_number = 12;
     child->OnDocSave = [&reports](bool dirty, int com, int, TKTOrder *, const QString &, int, int number) {
         reports.push_back({dirty, com});
         EXPECT_EQ(number, 1) << "the master row's key";
     };
     // A visible toolbar button passes and stays: bNext.
     const int save = child->findComByName(QStringLiteral("btn_save"));
-    ASSERT_TRUE(child->locateComponent(save));
-    child->cds_clone_component.edit();
-    child->cds_clone_component.fieldByName(QStringLiteral("procedure_number"))->setValue(14);
-    child->cds_clone_component.post();
+    ASSERT_TRUE(child->model().locateComponent(save));
+    child->model().cds_clone_component.edit();
+    child->model().cds_clone_component.fieldByName(QStringLiteral("procedure_number"))->setValue(14);
+    child->model().cds_clone_component.post();
     QPointer<TKTOrder> guard(child);
     child->variable_action(save);
     QApplication::processEvents();
     ASSERT_TRUE(guard) << "pass-and-stay keeps the window";
-    EXPECT_FALSE(child->bDirty);
-    EXPECT_FALSE(child->bNext);
+    EXPECT_FALSE(child->model().bDirty);
+    EXPECT_FALSE(child->model().bNext);
     EXPECT_EQ(reports, (std::vector<std::pair<bool, int>>{{true, 12}}));
 }
 
@@ -296,18 +296,18 @@ TEST_F(Actions, FileFieldsLoadAndSaveWithTheOverwriteQuestion)
     fileDialogs().saveFile = [&](QWidget *, const QString &, const QString &, int *) { return target; };
     // The head's remark stands in for a file column: 23 writes the name, 30 the contents.
     const int button = w->findComByName(QStringLiteral("btn_save"));
-    ASSERT_TRUE(w->locateComponent(button));
-    w->cds_clone_component.edit();
-    w->cds_clone_component.fieldByName(QStringLiteral("table_number"))->setValue(1);
-    w->cds_clone_component.fieldByName(QStringLiteral("field_name"))->setValue(QStringLiteral("remark"));
-    w->cds_clone_component.post();
+    ASSERT_TRUE(w->model().locateComponent(button));
+    w->model().cds_clone_component.edit();
+    w->model().cds_clone_component.fieldByName(QStringLiteral("table_number"))->setValue(1);
+    w->model().cds_clone_component.fieldByName(QStringLiteral("field_name"))->setValue(QStringLiteral("remark"));
+    w->model().cds_clone_component.post();
     EXPECT_EQ(w->variable_action_opendialog(1), 1);
-    EXPECT_EQ(w->aCds_Table[1]->fieldByName(QStringLiteral("remark"))->asString(), source);
+    EXPECT_EQ(w->model().aCds_Table[1]->fieldByName(QStringLiteral("remark"))->asString(), source);
     EXPECT_EQ(w->variable_action_load_file_to_field(1), 1);
-    EXPECT_EQ(w->aCds_Table[1]->fieldByName(QStringLiteral("remark"))->asString(), QStringLiteral("附件内容"));
-    EXPECT_TRUE(w->dtLoadFileAge.isValid());
+    EXPECT_EQ(w->model().aCds_Table[1]->fieldByName(QStringLiteral("remark"))->asString(), QStringLiteral("附件内容"));
+    EXPECT_TRUE(w->model().dtLoadFileAge.isValid());
 
-    w->aCds_Table[1]->post();
+    w->model().aCds_Table[1]->post();
     EXPECT_EQ(w->variable_action_save_field_to_file(1), 1);
     QFile written(target);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -316,9 +316,9 @@ TEST_F(Actions, FileFieldsLoadAndSaveWithTheOverwriteQuestion)
 
     presenter.answer = kt::foundation::IDNO;
     presenter.messages.clear();
-    w->aCds_Table[1]->edit();
-    w->aCds_Table[1]->fieldByName(QStringLiteral("remark"))->setValue(QStringLiteral("新的"));
-    w->aCds_Table[1]->post();
+    w->model().aCds_Table[1]->edit();
+    w->model().aCds_Table[1]->fieldByName(QStringLiteral("remark"))->setValue(QStringLiteral("新的"));
+    w->model().aCds_Table[1]->post();
     EXPECT_EQ(w->variable_action_save_field_to_file(1), -1);
     EXPECT_EQ(presenter.messages, QStringList{w->windowCaption() + QStringLiteral("|文件已经存在，是否要覆盖？")});
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -333,11 +333,11 @@ TEST_F(Actions, AttachmentsNeedTheUploadRightAndASavedDocument)
     sql(QStringLiteral("update ss_role set f_upload_file=0"));
     main->initMain(dm);
     const int button = fresh->findComByName(QStringLiteral("btn_save"));
-    ASSERT_TRUE(fresh->locateComponent(button));
-    fresh->cds_clone_component.edit();
-    fresh->cds_clone_component.fieldByName(QStringLiteral("procedure_number"))->setValue(26);
-    fresh->cds_clone_component.fieldByName(QStringLiteral("table_number"))->setValue(2);
-    fresh->cds_clone_component.post();
+    ASSERT_TRUE(fresh->model().locateComponent(button));
+    fresh->model().cds_clone_component.edit();
+    fresh->model().cds_clone_component.fieldByName(QStringLiteral("procedure_number"))->setValue(26);
+    fresh->model().cds_clone_component.fieldByName(QStringLiteral("table_number"))->setValue(2);
+    fresh->model().cds_clone_component.post();
     fresh->variable_action(button);
     changeRights(QStringLiteral("update ss_role set f_upload_file=1"));
     main->initMain(dm);
@@ -416,7 +416,7 @@ TEST_F(Actions, WorkbooksImportThroughTheAppendActionOfTheFirstGrid)
         EXPECT_EQ(rows, (std::vector<std::tuple<int, int, int, QString, double, double>>{{-1, 1, 1, QStringLiteral("螺丝"), 10, 0.5},
                                                                                           {-1, 2, 2, QStringLiteral("螺母"), 20, 0.25}}))
             << "each sheet row is a row of the append action, numbered by it";
-        w->bDelete = true;
+        w->model().bDelete = true;
         w->close();
     }
 }

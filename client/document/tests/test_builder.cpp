@@ -57,7 +57,7 @@ TEST_F(BuilderTest, MarginsComponentTableAndPlacement)
     const TKTCom &editor = window->aCom[9];
     EXPECT_EQ(editor.parent_number, 3);
     EXPECT_EQ(com<QWidget>(9)->parentWidget(), panel.ctrl) << "children go on the parent's ctrl";
-    EXPECT_EQ(window->sFirstFocusComName, s("c9")) << "the last row with FirstFocus";
+    EXPECT_EQ(window->model().sFirstFocusComName, s("c9")) << "the last row with FirstFocus";
     EXPECT_FALSE(window->main_panel->isHidden());
     EXPECT_TRUE(backend->statements.isEmpty());
 }
@@ -509,7 +509,7 @@ TEST_F(BuilderTest, StandAloneEditorsAndTheirIdentity)
     EXPECT_TRUE(trigger->isHidden());
     EXPECT_FALSE(trigger->isEnabled());
     EXPECT_EQ(trigger->height(), 1);
-    TClientDataSet &triggers = window->cds_edit_scroll;
+    TClientDataSet &triggers = window->model().cds_edit_scroll;
     ASSERT_EQ(triggers.recordCount(), 2);
     triggers.first();
     EXPECT_EQ(triggers.fieldByName(s("table_number"))->asInteger(), 2);
@@ -708,9 +708,9 @@ TEST_F(BuilderTest, ControlPropertiesAreSetByNameWithTheWindowsRules)
     EXPECT_EQ(window->findChild<QLineEdit *>(s("c10_label"))->text(), s("计量单位"));
 
     window->setControlPropertyByName(s("c3"), s("dataset"), s("head"));
-    EXPECT_EQ(grid->dataSource(), window->aDs_Table[1].get());
+    EXPECT_EQ(grid->dataSource(), window->model().aDs_Table[1].get());
     window->setControlPropertyByName(s("c3"), s("dataset"), s("nothing"));
-    EXPECT_EQ(grid->dataSource(), window->aDs_Table[1].get());
+    EXPECT_EQ(grid->dataSource(), window->model().aDs_Table[1].get());
     EXPECT_EQ(messages.shown, QStringList{s("XGetValue|未找到数据集：nothing")});
 
     window->setControlPropertyByName(s("form"), s("caption"), s("采购订单【新建】"));
@@ -812,11 +812,11 @@ TEST_F(BuilderTest, ToolbarButtonsByTheDocumentsStateAndTheRights)
         component(number++, 23, 1, {{s("procedure_number"), p}, {s("caption_name"), QString::number(p)}});
     component(number, 23, 1, {{s("procedure_number"), 24}, {s("f_invisible"), 1}});
     ASSERT_EQ(build(), 1);
-    window->cds_order_pv.fieldDefs() = {{s("f_verify"), FieldType::Integer}};
-    window->cds_order_pv.createDataSet();
-    window->cds_order_pv.append();
-    window->cds_order_pv.fieldByName(s("f_verify"))->setValue(1);
-    window->cds_order_pv.post();
+    window->model().cds_order_pv.fieldDefs() = {{s("f_verify"), FieldType::Integer}};
+    window->model().cds_order_pv.createDataSet();
+    window->model().cds_order_pv.append();
+    window->model().cds_order_pv.fieldByName(s("f_verify"))->setValue(1);
+    window->model().cds_order_pv.post();
 
     const auto shown = [&] {
         QString visible;
@@ -830,11 +830,11 @@ TEST_F(BuilderTest, ToolbarButtonsByTheDocumentsStateAndTheRights)
     window->bList_UpDown = true;
     TKTOrder parent;
     window->fParent_form = &parent;
-    window->iParent_Component_number = 4;
+    window->model().iParent_Component_number = 4;
     window->fParent_is_key_search = true;
-    window->cds_order_pv.edit();
-    window->cds_order_pv.fieldByName(s("f_verify"))->setValue(0);
-    window->cds_order_pv.post();
+    window->model().cds_order_pv.edit();
+    window->model().cds_order_pv.fieldByName(s("f_verify"))->setValue(0);
+    window->model().cds_order_pv.post();
     window->setButtonsByState();
     EXPECT_EQ(shown(), s("110000010")) << "a key-search child hides 10 and 14; no verify right hides 20 and 21";
     kt::sessiondata::MainDataSets = nullptr;

@@ -32,7 +32,7 @@ protected:
         tabs = main->mainPage()->count();
     }
 
-    TClientDataSet &rows() { return *list->aCds_Table[1]; }
+    TClientDataSet &rows() { return *list->model().aCds_Table[1]; }
     std::vector<int> keys()
     {
         std::vector<int> all;
@@ -47,7 +47,7 @@ protected:
     {
         const int number = w.findComByName(QLatin1String(name));
         EXPECT_GT(number, 0) << name;
-        return w.locateComponent(number) ? w.variable_action(number) : -1;
+        return w.model().locateComponent(number) ? w.variable_action(number) : -1;
     }
 
     TKTOrder *current() const
@@ -69,10 +69,10 @@ TEST_F(Links, ARowOfTheListOpensItsOrderInATab)
     ASSERT_EQ(main->mainPage()->count(), tabs + 1);
     TKTOrder *order = current();
     ASSERT_TRUE(order);
-    EXPECT_EQ(order->iOrder_type_number, 201);
-    EXPECT_EQ(order->iOrder_number, 2);
+    EXPECT_EQ(order->model().iOrder_type_number, 201);
+    EXPECT_EQ(order->model().iOrder_number, 2);
     EXPECT_EQ(order->fParent_form, list);
-    EXPECT_EQ(order->iParent_order_type_number, 301);
+    EXPECT_EQ(order->model().iParent_order_type_number, 301);
     EXPECT_TRUE(order->bList_UpDown);
     EXPECT_TRUE(order->bUpdate_parent_when_save) << "f_update_list asks the order to report its saves";
     EXPECT_EQ(order->sUpdate_list_field_name, QStringLiteral("order_number"));
@@ -84,7 +84,7 @@ TEST_F(Links, ARowOfTheListOpensItsOrderInATab)
     rows().setRecNo(3);
     list->ComEvents_GridCellDblClick(list->findComByName(QStringLiteral("grid_list")));
     ASSERT_EQ(main->mainPage()->count(), tabs + 2);
-    EXPECT_EQ(current()->iOrder_number, 3);
+    EXPECT_EQ(current()->model().iOrder_number, 3);
 }
 
 TEST_F(Links, EmptyListsAndZeroKeysOpenNothing)
@@ -117,12 +117,12 @@ TEST_F(Links, MisconfiguredLinksSayWhatIsMissing)
                           {5, 1, 0, QStringLiteral("order_type_number<=0")},
                           {4, 1, 0, QStringLiteral("table_number<=0 or link_order_type_number<=0")}};
     for (const Case &c : cases) {
-        ASSERT_TRUE(list->locateComponent(open));
-        list->cds_clone_component.edit();
-        list->cds_clone_component.fieldByName(QStringLiteral("link_form_style_number"))->setValue(c.style);
-        list->cds_clone_component.fieldByName(QStringLiteral("table_number"))->setValue(c.table);
-        list->cds_clone_component.fieldByName(QStringLiteral("link_order_type_number"))->setValue(c.type);
-        list->cds_clone_component.post();
+        ASSERT_TRUE(list->model().locateComponent(open));
+        list->model().cds_clone_component.edit();
+        list->model().cds_clone_component.fieldByName(QStringLiteral("link_form_style_number"))->setValue(c.style);
+        list->model().cds_clone_component.fieldByName(QStringLiteral("table_number"))->setValue(c.table);
+        list->model().cds_clone_component.fieldByName(QStringLiteral("link_order_type_number"))->setValue(c.type);
+        list->model().cds_clone_component.post();
         presenter.messages.clear();
         list->variable_action(open);
         EXPECT_EQ(presenter.messages, QStringList{list->windowCaption() + QLatin1Char('|') + c.message}) << "style " << c.style;
@@ -143,30 +143,30 @@ TEST_F(Links, NextAndPreviousStepOverRowsOfTheShownDocumentAndStopAtTheEnds)
     click(*list, "btn_open");
     TKTOrder *order = current();
     ASSERT_TRUE(order);
-    ASSERT_EQ(order->iOrder_number, 2);
+    ASSERT_EQ(order->model().iOrder_number, 2);
 
     EXPECT_EQ(click(*order, "btn_next"), 1);
-    EXPECT_EQ(order->iOrder_number, 3) << "the second row of order 2 is passed over";
+    EXPECT_EQ(order->model().iOrder_number, 3) << "the second row of order 2 is passed over";
     EXPECT_EQ(rows().recNo(), 4) << "the list follows";
-    EXPECT_EQ(order->aCds_Table[1]->fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("PO-2024-0003"));
-    EXPECT_EQ(order->aCds_Table[2]->recordCount(), 1);
+    EXPECT_EQ(order->model().aCds_Table[1]->fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("PO-2024-0003"));
+    EXPECT_EQ(order->model().aCds_Table[2]->recordCount(), 1);
 
     EXPECT_EQ(click(*order, "btn_next"), 1) << "at the end the window stays as it is";
-    EXPECT_EQ(order->iOrder_number, 3);
+    EXPECT_EQ(order->model().iOrder_number, 3);
     EXPECT_EQ(rows().recNo(), 4);
 
     EXPECT_EQ(click(*order, "btn_prior"), 1);
-    EXPECT_EQ(order->iOrder_number, 2);
+    EXPECT_EQ(order->model().iOrder_number, 2);
     EXPECT_EQ(rows().recNo(), 3);
     EXPECT_EQ(click(*order, "btn_prior"), 1);
-    EXPECT_EQ(order->iOrder_number, 1);
+    EXPECT_EQ(order->model().iOrder_number, 1);
     EXPECT_EQ(click(*order, "btn_prior"), 1);
-    EXPECT_EQ(order->iOrder_number, 1);
+    EXPECT_EQ(order->model().iOrder_number, 1);
     EXPECT_EQ(main->mainPage()->count(), tabs + 1) << "one window stepped through the list";
 
     TKTOrder *fresh = openNew(201);
     ASSERT_TRUE(fresh);
-    EXPECT_EQ(fresh->variable_action_next_doc(), -1) << "a new document has no place in a list";
+    EXPECT_EQ(fresh->variable_action_next_doc(fresh->findComByName(QStringLiteral("btn_next"))), -1) << "a new document has no place in a list";
 }
 
 TEST_F(Links, TheSideWindowFollowsTheListAndDocksToItsRightEdge)
@@ -180,13 +180,13 @@ TEST_F(Links, TheSideWindowFollowsTheListAndDocksToItsRightEdge)
     EXPECT_TRUE(side->bShow_Modal);
     EXPECT_TRUE(side->bScroll_Detail);
     EXPECT_TRUE(side->modal_toolbar_right->isVisibleTo(side));
-    EXPECT_EQ(side->iOrder_number, 1);
+    EXPECT_EQ(side->model().iOrder_number, 1);
     EXPECT_EQ(main->mainPage()->count(), tabs) << "no tab";
 
     rows().setRecNo(3);
     click(*list, "btn_open_side");
     EXPECT_EQ(list->fScroll_Load_Detail_Form, side.data()) << "the same window loads the row's order";
-    EXPECT_EQ(side->iOrder_number, 3);
+    EXPECT_EQ(side->model().iOrder_number, 3);
 
     side->resize(300, 200);
     side->modal_toolbar_rightClick();
@@ -195,13 +195,13 @@ TEST_F(Links, TheSideWindowFollowsTheListAndDocksToItsRightEdge)
 
     // With the side window docked, a new order starts in it.
     const int add = list->findComByName(QStringLiteral("btn_new_order"));
-    ASSERT_TRUE(list->locateComponent(add));
-    list->cds_clone_component.edit();
-    list->cds_clone_component.fieldByName(QStringLiteral("link_form_style_number"))->setValue(4);
-    list->cds_clone_component.post();
+    ASSERT_TRUE(list->model().locateComponent(add));
+    list->model().cds_clone_component.edit();
+    list->model().cds_clone_component.fieldByName(QStringLiteral("link_form_style_number"))->setValue(4);
+    list->model().cds_clone_component.post();
     list->variable_action(add);
-    EXPECT_EQ(side->iDocStat, 1);
-    EXPECT_EQ(side->aCds_Table[2]->recordCount(), 0);
+    EXPECT_EQ(side->model().iDocStat, 1);
+    EXPECT_EQ(side->model().aCds_Table[2]->recordCount(), 0);
 
     // A new document does not follow the list.
     EXPECT_EQ(side->variable_action_Scroll_Load_Detail(2), -1);
@@ -224,11 +224,11 @@ TEST_F(Links, TheSideWindowFollowsTheListAndDocksToItsRightEdge)
 TEST_F(Links, AQueryLinkAsksForItsFilterAndACancelOpensNothing)
 {
     const int open = list->findComByName(QStringLiteral("btn_open"));
-    ASSERT_TRUE(list->locateComponent(open));
-    list->cds_clone_component.edit();
-    list->cds_clone_component.fieldByName(QStringLiteral("link_form_style_number"))->setValue(3);
-    list->cds_clone_component.fieldByName(QStringLiteral("link_order_type_number"))->setValue(303);
-    list->cds_clone_component.post();
+    ASSERT_TRUE(list->model().locateComponent(open));
+    list->model().cds_clone_component.edit();
+    list->model().cds_clone_component.fieldByName(QStringLiteral("link_form_style_number"))->setValue(3);
+    list->model().cds_clone_component.fieldByName(QStringLiteral("link_order_type_number"))->setValue(303);
+    list->model().cds_clone_component.post();
 
     onEachModal([](TKTOrder &filter) { filter.close(); });
     list->variable_action(open);
@@ -236,21 +236,21 @@ TEST_F(Links, AQueryLinkAsksForItsFilterAndACancelOpensNothing)
     EXPECT_FALSE(list->fChild_form) << "the filter window is gone";
 
     onEachModal([](TKTOrder &filter) {
-        TClientDataSet &row = *filter.aCds_Table[size_t(filter.findTableByName(QStringLiteral("filter")))];
+        TClientDataSet &row = *filter.model().aCds_Table[size_t(filter.model().findTableByName(QStringLiteral("filter")))];
         row.edit();
         row.fieldByName(QStringLiteral("vendor_number"))->setValue(2);
         row.post();
-        filter.bDirty = true;
+        filter.model().bDirty = true;
         filter.close();
     });
     list->variable_action(open);
     ASSERT_EQ(main->mainPage()->count(), tabs + 1);
     TKTOrder *query = current();
     ASSERT_TRUE(query);
-    EXPECT_EQ(query->iOrder_type_number, 303);
+    EXPECT_EQ(query->model().iOrder_type_number, 303);
     EXPECT_EQ(query->fParent_form, list);
-    EXPECT_EQ(query->aCds_Table[size_t(query->findTableByName(QStringLiteral("list")))]->recordCount(), 1);
-    EXPECT_EQ(query->sFilter_Caption, QStringLiteral(" [供应商:") + query->aCds_Table[size_t(query->findTableByName(QStringLiteral("list")))]
+    EXPECT_EQ(query->model().aCds_Table[size_t(query->model().findTableByName(QStringLiteral("list")))]->recordCount(), 1);
+    EXPECT_EQ(query->model().sFilter_Caption, QStringLiteral(" [供应商:") + query->model().aCds_Table[size_t(query->model().findTableByName(QStringLiteral("list")))]
                                                                     ->fieldByName(QStringLiteral("vendor_name"))
                                                                     ->asString()
                                           + QLatin1Char(']'));
@@ -270,16 +270,16 @@ TEST_F(Links, AQueryFromASearchEditorIsAKeySearchThatPassesThePickBack)
     TKTOrder *order = openNew(201);
     ASSERT_TRUE(order);
     const int search = order->findComByName(QStringLiteral("col_material_id")); // a search column (type 48)
-    ASSERT_TRUE(order->locateComponent(search));
-    order->cds_clone_component.edit();
-    order->cds_clone_component.fieldByName(QStringLiteral("link_form_style_number"))->setValue(6);
-    order->cds_clone_component.fieldByName(QStringLiteral("link_order_type_number"))->setValue(301);
-    order->cds_clone_component.post();
+    ASSERT_TRUE(order->model().locateComponent(search));
+    order->model().cds_clone_component.edit();
+    order->model().cds_clone_component.fieldByName(QStringLiteral("link_form_style_number"))->setValue(6);
+    order->model().cds_clone_component.fieldByName(QStringLiteral("link_order_type_number"))->setValue(301);
+    order->model().cds_clone_component.post();
     order->variable_action(search);
 
     QPointer<TKTOrder> pick = order->fChild_form;
     ASSERT_TRUE(pick);
-    EXPECT_EQ(pick->iOrder_type_number, 301);
+    EXPECT_EQ(pick->model().iOrder_type_number, 301);
     EXPECT_TRUE(pick->fParent_is_key_search);
     EXPECT_EQ(pick->parentWidget(), order) << "floating over the window it searches for";
     auto *button = qobject_cast<QAction *>(pick->aCom[size_t(pick->findComByName(QStringLiteral("btn_pick")))].com);

@@ -18,9 +18,9 @@ class Loading : public DocumentFixture {
 protected:
     static TClientDataSet &table(TKTOrder &w, const char *name)
     {
-        const int t = w.findTableByName(QLatin1String(name));
+        const int t = w.model().findTableByName(QLatin1String(name));
         EXPECT_GT(t, 0) << name;
-        return *w.aCds_Table[size_t(std::max(t, 0))];
+        return *w.model().aCds_Table[size_t(std::max(t, 0))];
     }
 
     static QString text(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asString(); }
@@ -28,12 +28,12 @@ protected:
 
     static void expectUnchanged(TKTOrder &w)
     {
-        for (int t = 1; t < w.iTable_count; ++t) {
-            if (TClientDataSet *ds = w.aCds_Table[size_t(t)]; ds && ds->active()) {
+        for (int t = 1; t < w.model().iTable_count; ++t) {
+            if (TClientDataSet *ds = w.model().aCds_Table[size_t(t)]; ds && ds->active()) {
                 EXPECT_EQ(ds->changeCount(), 0) << "table " << t << " counts as changed after loading";
             }
         }
-        EXPECT_FALSE(w.bDirty);
+        EXPECT_FALSE(w.model().bDirty);
     }
 
     // Changes a row of the session's metadata set, as a changed installation would deliver it.
@@ -73,10 +73,10 @@ TEST_F(Loading, ANewPurchaseOrderStartsWithOneMasterRowAndEmptyDetails)
     EXPECT_EQ(number(master, "f_delete"), 0);
     EXPECT_EQ(master.fieldByName(QStringLiteral("order_date"))->asDateTime().date(), QDate::currentDate()) << "init_data_str 当天";
     EXPECT_EQ(text(master, "remark"), QStringLiteral("新采购订单")) << "the after-load formula";
-    EXPECT_EQ(w->findVarValueByName(QStringLiteral("load_count")).toInt(), 1) << "the before-load formula";
+    EXPECT_EQ(w->model().findVarValueByName(QStringLiteral("load_count")).toInt(), 1) << "the before-load formula";
     EXPECT_TRUE(table(*w, "item").isEmpty());
-    EXPECT_EQ(w->iMaster_table, 1);
-    EXPECT_EQ(w->iOrder_number, -1);
+    EXPECT_EQ(w->model().iMaster_table, 1);
+    EXPECT_EQ(w->model().iOrder_number, -1);
 
     EXPECT_EQ(w->windowCaption(), QStringLiteral("采购订单【新建】"));
     QTabWidget *tabs = main->mainPage();
@@ -84,7 +84,7 @@ TEST_F(Loading, ANewPurchaseOrderStartsWithOneMasterRowAndEmptyDetails)
     EXPECT_EQ(main->pageTag(0), w->windowTag());
     EXPECT_EQ(tabs->tabText(0), w->windowCaption());
     expectUnchanged(*w);
-    EXPECT_TRUE(w->bOrderStartScroll && w->bOrderEditValueChanged) << "the reaction gate opens after loading";
+    EXPECT_TRUE(w->model().bOrderStartScroll && w->model().bOrderEditValueChanged) << "the reaction gate opens after loading";
 }
 
 TEST_F(Loading, AnExistingPurchaseOrderLoadsByItsNumber)
@@ -97,10 +97,10 @@ TEST_F(Loading, AnExistingPurchaseOrderLoadsByItsNumber)
     ASSERT_EQ(items.recordCount(), 3);
     EXPECT_EQ(number(items, "item_index"), 1) << "detail tables start on their first row";
     EXPECT_EQ(text(items, "material_name"), QStringLiteral("六角螺栓 M8"));
-    EXPECT_EQ(w->aMax_item_number[2], 3);
-    EXPECT_EQ(w->aMax_item_index[2], 3);
+    EXPECT_EQ(w->model().aMax_item_number[2], 3);
+    EXPECT_EQ(w->model().aMax_item_index[2], 3);
     EXPECT_EQ(text(table(*w, "head"), "remark"), QStringLiteral("首批五金件")) << "the new-order note is not written over a loaded one";
-    EXPECT_EQ(w->findVarValueByName(QStringLiteral("line_count")).toInt(), 3);
+    EXPECT_EQ(w->model().findVarValueByName(QStringLiteral("line_count")).toInt(), 3);
     EXPECT_EQ(w->windowCaption(), QStringLiteral("采购订单【未审核】"));
     expectUnchanged(*w);
 }
@@ -145,7 +145,7 @@ TEST_F(Loading, TheShippedPurchaseOrderBuildsItsControls)
         ASSERT_TRUE(button) << name;
         EXPECT_EQ(button->text(), QString::fromUtf8(caption));
     }
-    EXPECT_EQ(w->findVarValueByName(QStringLiteral("line_count")).toInt(), 3);
+    EXPECT_EQ(w->model().findVarValueByName(QStringLiteral("line_count")).toInt(), 3);
 }
 
 TEST_F(Loading, VerifyStatesInTheCaption)
@@ -159,7 +159,7 @@ TEST_F(Loading, VerifyStatesInTheCaption)
         TKTOrder *w = openExisting(201, 1);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowCaption(), QString::fromUtf8(c.caption));
-        EXPECT_EQ(w->iOld_verify_class_number, c.verifyClass);
+        EXPECT_EQ(w->model().iOld_verify_class_number, c.verifyClass);
         delete w;
     }
 }
@@ -218,15 +218,15 @@ TEST_F(Loading, AListEditedInAGridGetsItsQueryGeneratedOnce)
     ASSERT_TRUE(w);
     const QString generated = QStringLiteral(" select a.*,0 as update_flag,customer_number as update_index  from dd_customer as a where 1=1 ");
     EXPECT_EQ(backend->queriesOf(QStringLiteral("dd_customer")), QStringList{generated});
-    ASSERT_TRUE(w->cds_table.locate(QStringLiteral("table_number"), 1));
-    EXPECT_EQ(w->cds_table.fieldByName(QStringLiteral("select_sql"))->asString(),
+    ASSERT_TRUE(w->model().cds_table.locate(QStringLiteral("table_number"), 1));
+    EXPECT_EQ(w->model().cds_table.fieldByName(QStringLiteral("select_sql"))->asString(),
               QStringLiteral(" select a.*,0 as update_flag,customer_number as update_index  from dd_customer as a where 1=1 [search_condition]"))
         << "kept with its marker for later searches";
     TClientDataSet &customers = table(*w, "customer");
     EXPECT_EQ(customers.recordCount(), 2);
     EXPECT_TRUE(customers.filtered());
-    EXPECT_EQ(w->iMaster_list_table_number, 1);
-    EXPECT_EQ(w->iStart_Update_index, 2);
+    EXPECT_EQ(w->model().iMaster_list_table_number, 1);
+    EXPECT_EQ(w->model().iStart_Update_index, 2);
     EXPECT_EQ(w->windowCaption(), QStringLiteral("客户资料"));
     expectUnchanged(*w);
 }
@@ -262,17 +262,17 @@ TEST_F(Loading, TheGateKeepsFormulasFromRunningThemselvesAgain)
                                "result := 1;"));
     TKTOrder *w = openExisting(201, 1);
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->findVarValueByName(QStringLiteral("load_count")).toInt(), 2) << "once from the before-load formula, once at load";
+    EXPECT_EQ(w->model().findVarValueByName(QStringLiteral("load_count")).toInt(), 2) << "once from the before-load formula, once at load";
     TClientDataSet &items = table(*w, "item");
     items.next();
-    EXPECT_EQ(w->findVarValueByName(QStringLiteral("load_count")).toInt(), 3) << "the formula's own scroll does not run it again";
+    EXPECT_EQ(w->model().findVarValueByName(QStringLiteral("load_count")).toInt(), 3) << "the formula's own scroll does not run it again";
     EXPECT_EQ(number(items, "item_index"), 1);
-    EXPECT_TRUE(w->bOrderStartScroll && w->bOrderEditValueChanged);
+    EXPECT_TRUE(w->model().bOrderStartScroll && w->model().bOrderEditValueChanged);
 
     // While the window is not reacting, scrolling runs nothing.
-    w->bOrderStartScroll = false;
+    w->model().bOrderStartScroll = false;
     items.last();
-    EXPECT_EQ(w->findVarValueByName(QStringLiteral("load_count")).toInt(), 3);
+    EXPECT_EQ(w->model().findVarValueByName(QStringLiteral("load_count")).toInt(), 3);
 }
 
 TEST_F(Loading, TheChangeMonitorKeepsWhatWasLoaded)
@@ -281,7 +281,7 @@ TEST_F(Loading, TheChangeMonitorKeepsWhatWasLoaded)
     ASSERT_TRUE(w);
     const int column = w->findComByName(QStringLiteral("col_material_id"));
     ASSERT_GT(column, 0);
-    EXPECT_EQ(w->aCom[size_t(column)].old_editbutton_value,
+    EXPECT_EQ(w->model().aOld_editbutton_value.value(w->aCom[size_t(column)].number),
               QStringLiteral("vorn_key_field_start1M001vorn_key_field_end1"
                              "vorn_key_field_start2M002vorn_key_field_end2"
                              "vorn_key_field_start4M004vorn_key_field_end4"));
@@ -290,5 +290,5 @@ TEST_F(Loading, TheChangeMonitorKeepsWhatWasLoaded)
     changeRights(QStringLiteral("update ss_order_type_company set f_monitor = 0 where order_type_number = 201"));
     TKTOrder *plain = openExisting(201, 1);
     ASSERT_TRUE(plain);
-    EXPECT_TRUE(plain->aCom[size_t(plain->findComByName(QStringLiteral("col_material_id")))].old_editbutton_value.isEmpty());
+    EXPECT_TRUE(plain->model().aOld_editbutton_value.value(plain->aCom[size_t(plain->findComByName(QStringLiteral("col_material_id")))].number).isEmpty());
 }

@@ -52,10 +52,10 @@ TEST_F(Openers, AClosedWindowWaitsInTheCacheAndComesBackReset)
 
     TKTOrder parent;
     first->fParent_form = &parent;
-    first->iParent_Component_number = 7;
+    first->model().iParent_Component_number = 7;
     first->bList_UpDown = true;
-    first->aSave_DD_New.push_back({});
-    first->iSave_DD_New_Count = 1;
+    first->model().aSave_DD_New.push_back({});
+    first->model().iSave_DD_New_Count = 1;
 
     EXPECT_TRUE(first->close());
     QApplication::processEvents();
@@ -69,18 +69,18 @@ TEST_F(Openers, AClosedWindowWaitsInTheCacheAndComesBackReset)
     OpenWindow(QStringLiteral("kt_order"), 201, nullptr);
     EXPECT_EQ(current(), first.data());
     EXPECT_EQ(dm.aFrmCacheType[0], 0) << "taken out of the cache";
-    EXPECT_TRUE(first->bFrmCache);
+    EXPECT_TRUE(first->model().bFrmCache);
     EXPECT_FALSE(first->fParent_form);
-    EXPECT_EQ(first->iParent_Component_number, 0);
+    EXPECT_EQ(first->model().iParent_Component_number, 0);
     EXPECT_FALSE(first->bList_UpDown);
-    EXPECT_EQ(first->iSave_DD_New_Count, 0);
-    EXPECT_TRUE(first->aSave_DD_New.empty());
+    EXPECT_EQ(first->model().iSave_DD_New_Count, 0);
+    EXPECT_TRUE(first->model().aSave_DD_New.empty());
     EXPECT_EQ(first->aCom[size_t(first->findComByName(QStringLiteral("grid_items")))].com, grid) << "the built controls are kept";
     EXPECT_EQ(backend->queriesOf(QStringLiteral("im_order_head")),
               QStringList{QStringLiteral(" select a.* from im_order_head as a where 1=1  and 1=0")})
         << "the load queries start afresh";
     EXPECT_EQ(first->windowCaption(), QStringLiteral("采购订单【新建】"));
-    EXPECT_EQ(first->aCds_Table[1]->fieldByName(QStringLiteral("order_number"))->asInteger(), -1);
+    EXPECT_EQ(first->model().aCds_Table[1]->fieldByName(QStringLiteral("order_number"))->asInteger(), -1);
 }
 
 TEST_F(Openers, UnsavedChangesAreAskedAbout)
@@ -88,7 +88,7 @@ TEST_F(Openers, UnsavedChangesAreAskedAbout)
     OpenWindow(QStringLiteral("kt_order"), 201, nullptr);
     TKTOrder *w = current();
     ASSERT_TRUE(w);
-    TClientDataSet &head = *w->aCds_Table[1];
+    TClientDataSet &head = *w->model().aCds_Table[1];
     head.edit();
     head.fieldByName(QStringLiteral("remark"))->setValue(QStringLiteral("改过的备注"));
 
@@ -179,11 +179,11 @@ TEST_F(Openers, AQueryWithAFilterAsksFirst)
     EXPECT_EQ(tabs(), baseTabs) << "a cancelled filter opens nothing";
 
     onEachModal([](TKTOrder &filter) {
-        TClientDataSet &row = *filter.aCds_Table[size_t(filter.findTableByName(QStringLiteral("filter")))];
+        TClientDataSet &row = *filter.model().aCds_Table[size_t(filter.model().findTableByName(QStringLiteral("filter")))];
         row.edit();
         row.fieldByName(QStringLiteral("vendor_number"))->setValue(1);
         row.post();
-        filter.bDirty = true; // what 确定 reports
+        filter.model().bDirty = true; // what 确定 reports
         filter.close();
     });
     backend->queries.clear();
@@ -192,14 +192,14 @@ TEST_F(Openers, AQueryWithAFilterAsksFirst)
     TKTOrder *w = current();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowCaption(), QStringLiteral("按供应商查询采购订单"));
-    EXPECT_EQ(w->sFilter_Caption, QStringLiteral(" [供应商:宏达五金]"));
+    EXPECT_EQ(w->model().sFilter_Caption, QStringLiteral(" [供应商:宏达五金]"));
     const QStringList list = backend->queriesOf(QStringLiteral("im_order_head"));
     ASSERT_FALSE(list.isEmpty());
     EXPECT_TRUE(list.last().contains(QStringLiteral(" and head.vendor_number=1"))) << list.last().toStdString();
-    TClientDataSet &rows = *w->aCds_Table[size_t(w->findTableByName(QStringLiteral("list")))];
+    TClientDataSet &rows = *w->model().aCds_Table[size_t(w->model().findTableByName(QStringLiteral("list")))];
     ASSERT_EQ(rows.recordCount(), 1);
     EXPECT_EQ(rows.fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("PO-2024-0001"));
-    EXPECT_GT(w->findTableByName(QStringLiteral("filter")), 0) << "the filter's tables travel with the query";
+    EXPECT_GT(w->model().findTableByName(QStringLiteral("filter")), 0) << "the filter's tables travel with the query";
 }
 
 TEST_F(Openers, AModalEntryRepeatsWhileTheUserAsksForTheNext)
@@ -207,9 +207,9 @@ TEST_F(Openers, AModalEntryRepeatsWhileTheUserAsksForTheNext)
     int shows = 0;
     onEachModal([&shows](TKTOrder &w) {
         ++shows;
-        EXPECT_EQ(w.aCds_Table[1]->fieldByName(QStringLiteral("order_number"))->asInteger(), -1);
+        EXPECT_EQ(w.model().aCds_Table[1]->fieldByName(QStringLiteral("order_number"))->asInteger(), -1);
         if (shows == 1)
-            w.bDirty = w.bNext = true; // saved, and "next" asked for
+            w.model().bDirty = w.model().bNext = true; // saved, and "next" asked for
         w.close();
     });
     OpenWindow(QStringLiteral("kt_modal_append"), 201, main.get());
@@ -230,8 +230,8 @@ TEST_F(Openers, MessageAndFloatingWindows)
     EXPECT_EQ(main->mainPage()->currentIndex(), active) << "not activated";
     auto *message = qobject_cast<TKTOrder *>(main->hostedWindow(main->pageTag(tabs() - 1)));
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->iMessage_Talking_Employee_Number, 5);
-    EXPECT_EQ(message->iDocStat, 3);
+    EXPECT_EQ(message->model().iMessage_Talking_Employee_Number, 5);
+    EXPECT_EQ(message->model().iDocStat, 3);
 
     QWidget owner;
     owner.resize(900, 700);
@@ -259,7 +259,7 @@ TEST_F(Openers, AMenuEntryOpensItsDocumentInATabAndTheCacheBringsItBack)
     ASSERT_EQ(tabs(), withMenu + 1);
     QPointer<TKTOrder> order = current();
     ASSERT_TRUE(order);
-    EXPECT_EQ(order->iOrder_type_number, 201);
+    EXPECT_EQ(order->model().iOrder_type_number, 201);
     EXPECT_EQ(order->windowCaption(), QStringLiteral("采购订单【新建】"));
     QObject *grid = order->aCom[size_t(order->findComByName(QStringLiteral("grid_items")))].com;
 

@@ -3,17 +3,17 @@
 
 #include "client/shell/tests/shellfixture.h"
 
-#include "client/document/documentsaver.h"
-#include "client/document/ktorder.h"
+#include "client/model/documentmodel.h"
 #include "client/saving/savepipeline.h"
 #include "client/sessiondata/ktdm.h"
-#include "client/shell/mainwindow.h"
+#include "client/sessiondata/maindata.h"
+#include "client/sessiondata/startupload.h"
 #include "client/shell/signin.h"
 #include "database/tests/printqstring.h"
 #include "server/tests/ktserverprocess.h"
 
 using kt::dataset::TClientDataSet;
-using kt::document::TKTOrder;
+using kt::model::DocumentModel;
 
 namespace {
 
@@ -21,13 +21,19 @@ class RemoteSaving : public kt::shell::testing::ClientFixture {
 protected:
     void TearDown() override
     {
-        main.reset();
         kt::sessiondata::KTDM = nullptr;
-        kt::document::documentSaver() = {};
+        kt::sessiondata::MainDataSets = nullptr;
         ClientFixture::TearDown();
     }
 
-    static void setField(TKTOrder &w, const char *field, const QVariant &value)
+    static std::unique_ptr<DocumentModel> openOrder(int number)
+    {
+        auto d = std::make_unique<DocumentModel>();
+        kt::saving::attachSaveSide(*d);
+        return d->openExisting(201, number) == 1 ? std::move(d) : nullptr;
+    }
+
+    static void setField(DocumentModel &w, const char *field, const QVariant &value)
     {
         TClientDataSet &head = *w.aCds_Table[size_t(w.iMaster_table)];
         head.edit();
@@ -44,7 +50,7 @@ protected:
     }
 
     kt::sessiondata::TKTDM dm;
-    std::unique_ptr<kt::shell::TMainFrmOne> main;
+    kt::sessiondata::MainData mainData;
 };
 
 } // namespace
@@ -59,31 +65,30 @@ TEST_F(RemoteSaving, TheSecondOfTwoClientsOnOneDocumentIsRefused)
     context.connectionIni = dir.filePath(QStringLiteral("connection.ini"));
     ASSERT_EQ(kt::shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context), 1) << presenter.messages.join('\n').toStdString();
     kt::sessiondata::KTDM = &dm;
-    main = std::make_unique<kt::shell::TMainFrmOne>();
-    main->initMain(dm);
-    kt::saving::installDocumentSaver();
+    kt::sessiondata::MainDataSets = &mainData;
+    kt::sessiondata::loadStartupData(mainData, dm, [](int) {});
 
     // Each user works through a connection of his own.
     const std::shared_ptr<kt::data::TDA> firstClient = Session().da[0];
     const std::shared_ptr<kt::data::TDA> secondClient(server.client().release());
-    auto *first = new TKTOrder(main.get());
-    ASSERT_EQ(first->initModifyDoc(201, 1), 1) << presenter.messages.join('\n').toStdString();
+    std::unique_ptr<DocumentModel> first = openOrder(1);
+    ASSERT_TRUE(first) << presenter.messages.join('\n').toStdString();
     Session().da[0] = secondClient;
-    auto *second = new TKTOrder(main.get());
-    ASSERT_EQ(second->initModifyDoc(201, 1), 1) << presenter.messages.join('\n').toStdString();
+    std::unique_ptr<DocumentModel> second = openOrder(1);
+    ASSERT_TRUE(second) << presenter.messages.join('\n').toStdString();
 
     setField(*first, "remark", QStringLiteral("甲改的"));
     setField(*second, "tax_rate", 6.0);
     Session().da[0] = firstClient;
-    ASSERT_EQ(first->saveData(), 1) << presenter.messages.join('\n').toStdString();
+    ASSERT_EQ(kt::saving::saveData(*first), 1) << presenter.messages.join('\n').toStdString();
     Session().da[0] = secondClient;
-    EXPECT_EQ(second->saveData(), -1);
+    EXPECT_EQ(kt::saving::saveData(*second), -1);
     ASSERT_FALSE(presenter.messages.isEmpty());
     EXPECT_EQ(presenter.messages.last().section(QLatin1Char('|'), 1), QStringLiteral("本单据刚被修改，请重新打开此单据"));
     EXPECT_EQ(headRow(), QStringLiteral("甲改的|13|1"));
 
-    delete first;
-    delete second;
+    first.reset();
+    second.reset();
     Session().da[0] = firstClient;
     EXPECT_EQ(server.terminate(), 0);
 }

@@ -7,7 +7,6 @@
 using namespace kt::saving;
 using namespace kt::saving::testing;
 using kt::dataset::TClientDataSet;
-using kt::document::TKTOrder;
 
 namespace {
 
@@ -21,9 +20,9 @@ class Saving : public SaveFixture {};
 
 TEST_F(Saving, ANewOrderGetsItsNumberCodeStampsAndLinesInOneWrite)
 {
-    TKTOrder *w = newOrder(3);
+    DocumentModel *w = newOrder(3);
     ASSERT_TRUE(w);
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
     ASSERT_EQ(saving->writes.size(), 1);
     EXPECT_EQ(saving->writes.first().tables.mid(0, 3), (QStringList{QStringLiteral("im_order_head"), QStringLiteral("im_order_item"), QString()}));
@@ -44,17 +43,17 @@ TEST_F(Saving, ANewOrderGetsItsNumberCodeStampsAndLinesInOneWrite)
     for (const char *name : {"head", "item"})
         EXPECT_EQ(table(*w, name).changeCount(), 0) << name;
     EXPECT_TRUE(w->bOrderStartScroll && w->bOrderEditValueChanged);
-    EXPECT_EQ(w->windowCaption(), QStringLiteral("采购订单【未审核】"));
+    EXPECT_EQ(w->caption(), QStringLiteral("采购订单【未审核】"));
 
     // A second order of the day takes the next code; a change of the first keeps its code.
-    TKTOrder *second = newOrder(1);
-    ASSERT_EQ(second->saveData(), 1) << messages().toStdString();
+    DocumentModel *second = newOrder(1);
+    ASSERT_EQ(saveData(*second), 1) << messages().toStdString();
     EXPECT_EQ(table(*second, "head").fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("CG") + kToday + QStringLiteral("0002"));
     set(table(*w, "head"), {{QStringLiteral("remark"), QStringLiteral("改过")}});
     TClientDataSet &items = table(*w, "item");
     items.last();
     items.deleteRecord();
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
     EXPECT_EQ(rows(QStringLiteral("select order_id, remark, modify_number, main_item_count from im_order_head where order_number=2")),
               QStringList{QStringLiteral("CG") + kToday + QStringLiteral("0001|改过|1|2")});
     EXPECT_EQ(rows(QStringLiteral("select item_number from im_order_item where order_number=2 order by item_number")),
@@ -63,9 +62,9 @@ TEST_F(Saving, ANewOrderGetsItsNumberCodeStampsAndLinesInOneWrite)
 
 TEST_F(Saving, AnUnchangedDocumentIsNotWritten)
 {
-    TKTOrder *w = openExisting(201, 1);
+    DocumentModel *w = openExisting(201, 1);
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->saveData(), -1);
+    EXPECT_EQ(saveData(*w), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("未作修改"));
     EXPECT_TRUE(saving->writes.isEmpty());
     EXPECT_TRUE(w->bOrderEditValueChanged) << "the user can edit and save again";
@@ -80,18 +79,18 @@ TEST_F(Saving, RequiredValuesStopTheSaveWithTheComponentCaption)
     dm.kt_component.fieldByName(QStringLiteral("caption_name"))->setValue(QStringLiteral("订单明细"));
     dm.kt_component.post();
 
-    TKTOrder *empty = newOrder(0);
+    DocumentModel *empty = newOrder(0);
     ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->saveData(), -1);
+    EXPECT_EQ(saveData(*empty), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("订单明细 不能为空"));
 
-    TKTOrder *noMaterial = newOrder(2);
+    DocumentModel *noMaterial = newOrder(2);
     ASSERT_TRUE(noMaterial);
     TClientDataSet &items = table(*noMaterial, "item");
     items.last();
     set(items, {{QStringLiteral("material_number"), QVariant()}});
     items.first();
-    EXPECT_EQ(noMaterial->saveData(), -1);
+    EXPECT_EQ(saveData(*noMaterial), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("物料编码 不能为空"));
     EXPECT_EQ(items.fieldByName(QStringLiteral("item_number"))->asInteger(), 2) << "the grid moves to the line without a value";
     EXPECT_TRUE(saving->writes.isEmpty());
@@ -112,13 +111,13 @@ TEST_F(Saving, QuantitiesInStockUnitsFollowTheUnitFactors)
         {2, 1, 2.0, 5.0, QStringLiteral("2|5|25")},
         {2, 1, QVariant(), 1.0, QStringLiteral("null|1|null")}, // no stock unit conversion: no quantity
     };
-    TKTOrder *w = newOrder(0);
+    DocumentModel *w = newOrder(0);
     ASSERT_TRUE(w);
     for (const Case &c : cases)
         addLine(*w, {{QStringLiteral("material_number"), 1}, {QStringLiteral("order_quantity"), 10.0}, {QStringLiteral("unit_number"), c.unit},
                      {QStringLiteral("order_unit_number"), c.orderUnit}, {QStringLiteral("order_factor1"), c.factor1},
                      {QStringLiteral("order_factor2"), c.factor2}, {QStringLiteral("quantity"), 99.0}});
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
     QStringList expected;
     for (const Case &c : cases)
         expected << c.stored;
@@ -161,9 +160,9 @@ TEST_F(Saving, VerifyRaisesTheLevelTheUserHolds)
                 .arg(c.from)
                 .arg(c.to == 0 ? c.fVerify : 0));
         presenter.messages.clear();
-        TKTOrder *w = openExisting(201, 1);
+        DocumentModel *w = openExisting(201, 1);
         ASSERT_TRUE(w) << messages().toStdString();
-        const int result = w->saveData(false, true, false);
+        const int result = saveData(*w, SaveRequest::Verify);
         if (c.to == 0) {
             EXPECT_EQ(result, -1);
             EXPECT_EQ(lastMessage(), c.message);
@@ -174,23 +173,23 @@ TEST_F(Saving, VerifyRaisesTheLevelTheUserHolds)
                       QStringList{QStringLiteral("%1|%2|1").arg(c.to).arg(c.fVerify)});
             EXPECT_EQ(w->iSave_Type_number, 4);
         }
-        w->close();
+        close(w);
     }
 }
 
 TEST_F(Saving, CancellingAVerificationWithdrawsEveryLevel)
 {
-    TKTOrder *unverified = openExisting(201, 1);
+    DocumentModel *unverified = openExisting(201, 1);
     ASSERT_TRUE(unverified);
-    EXPECT_EQ(unverified->saveData(false, false, true), -1);
+    EXPECT_EQ(saveData(*unverified, SaveRequest::CancelVerify), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("该单据尚未审核"));
-    unverified->close();
+    close(unverified);
 
     sql(QStringLiteral("update im_order_head set verify_class_number=2, f_verify=1, verify_number=1, "
                        "verify_datetime='2024-06-04 10:00:00' where order_number=1"));
-    TKTOrder *w = openExisting(201, 1);
+    DocumentModel *w = openExisting(201, 1);
     ASSERT_TRUE(w);
-    ASSERT_EQ(w->saveData(false, false, true), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w, SaveRequest::CancelVerify), 1) << messages().toStdString();
     EXPECT_EQ(rows(QStringLiteral("select verify_class_number, f_verify, verify_number, verify_datetime from im_order_head where order_number=1")),
               QStringList{QStringLiteral("0|0|null|null")});
     EXPECT_EQ(w->iSave_Type_number, 5);
@@ -199,20 +198,20 @@ TEST_F(Saving, CancellingAVerificationWithdrawsEveryLevel)
 
 TEST_F(Saving, DeletingMarksRowsThatHaveFDeleteAndRemovesOthers)
 {
-    TKTOrder *fresh = newOrder(1);
+    DocumentModel *fresh = newOrder(1);
     ASSERT_TRUE(fresh);
-    EXPECT_EQ(fresh->saveData(true, false, false), -1);
+    EXPECT_EQ(saveData(*fresh, SaveRequest::Delete), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("尚未创建，不能删除"));
 
-    TKTOrder *w = openExisting(201, 1);
+    DocumentModel *w = openExisting(201, 1);
     ASSERT_TRUE(w);
     presenter.answer = kt::foundation::IDCANCEL;
-    EXPECT_EQ(w->saveData(true, false, false), -1);
+    EXPECT_EQ(saveData(*w, SaveRequest::Delete), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("确定要删除吗？"));
     EXPECT_TRUE(saving->writes.isEmpty());
 
     presenter.answer = kt::foundation::IDOK;
-    ASSERT_EQ(w->saveData(true, false, false), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w, SaveRequest::Delete), 1) << messages().toStdString();
     EXPECT_TRUE(w->bDelete);
     EXPECT_EQ(w->iSave_Type_number, 3);
     EXPECT_EQ(rows(QStringLiteral("select f_delete, delete_number from im_order_head where order_number=1")), QStringList{QStringLiteral("1|1")});
@@ -226,9 +225,9 @@ TEST_F(Saving, DeletingRemovesLinesOfATableWithoutFDelete)
     ASSERT_TRUE(dm.kt_table.locate(QStringLiteral("order_type_number;table_number"), QVariantList{201, 2}));
     set(dm.kt_table, {{QStringLiteral("save_sql"),
                        QStringLiteral(" select a.order_number, a.item_number, a.material_number from im_order_item as a where 1=1 [search_condition]")}});
-    TKTOrder *w = openExisting(201, 1);
+    DocumentModel *w = openExisting(201, 1);
     ASSERT_TRUE(w);
-    ASSERT_EQ(w->saveData(true, false, false), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w, SaveRequest::Delete), 1) << messages().toStdString();
     EXPECT_TRUE(rows(QStringLiteral("select item_number from im_order_item where order_number=1")).isEmpty());
     EXPECT_EQ(rows(QStringLiteral("select f_delete from im_order_head where order_number=1")), QStringList{QStringLiteral("1")});
 }
@@ -260,7 +259,7 @@ TEST_P(ChangeSets, TwelveSetsGoInOneWriteAndAThirteenthRefuses)
 {
     const int direct = GetParam();
     addDirectTables(direct);
-    TKTOrder *w = newOrder(1);
+    DocumentModel *w = newOrder(1);
     ASSERT_TRUE(w);
     for (int i = 1; i <= direct; ++i) {
         TClientDataSet &ds = table(*w, QStringLiteral("scratch_%1").arg(i).toLatin1().constData());
@@ -269,12 +268,12 @@ TEST_P(ChangeSets, TwelveSetsGoInOneWriteAndAThirteenthRefuses)
     }
     const int sets = 2 + direct;
     if (sets <= 12) {
-        ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+        ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
         ASSERT_EQ(saving->writes.size(), 1);
         EXPECT_EQ(saving->writes.first().tables.count(QString()), 12 - sets);
         EXPECT_EQ(rows(QStringLiteral("select v from scratch_%1").arg(direct)), QStringList{QStringLiteral("行%1").arg(direct)});
     } else {
-        EXPECT_EQ(w->saveData(), -1);
+        EXPECT_EQ(saveData(*w), -1);
         EXPECT_EQ(lastMessage(), QStringLiteral("保存表太多，无法保存"));
         EXPECT_TRUE(saving->writes.isEmpty());
         EXPECT_TRUE(rows(QStringLiteral("select order_number from im_order_head where order_number>1")).isEmpty());
@@ -285,10 +284,10 @@ INSTANTIATE_TEST_SUITE_P(Saving, ChangeSets, ::testing::Values(10, 11));
 
 TEST_F(Saving, ThreeRefusedWritesThenTheFourthCarriesTheSameRows)
 {
-    TKTOrder *w = newOrder(2);
+    DocumentModel *w = newOrder(2);
     ASSERT_TRUE(w);
     saving->refuseWrites = 3;
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
     ASSERT_EQ(saving->writes.size(), 4);
     for (int i = 1; i < 4; ++i) {
         EXPECT_EQ(saving->writes[i].tables, saving->writes[0].tables);
@@ -300,23 +299,23 @@ TEST_F(Saving, ThreeRefusedWritesThenTheFourthCarriesTheSameRows)
 
 TEST_F(Saving, FourRefusedWritesKeepTheEditsForTheNextTry)
 {
-    TKTOrder *w = openExisting(201, 1);
+    DocumentModel *w = openExisting(201, 1);
     ASSERT_TRUE(w);
     set(table(*w, "head"), {{QStringLiteral("remark"), QStringLiteral("第二批")}});
     saving->refuseWrites = 4;
-    EXPECT_EQ(w->saveData(), -1);
+    EXPECT_EQ(saveData(*w), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("无法保存，可能服务器忙或同时有其他人编辑此记录，请稍候再试"));
     EXPECT_EQ(table(*w, "head").changeCount(), 1);
     EXPECT_EQ(rows(QStringLiteral("select remark from im_order_head where order_number=1")), QStringList{QStringLiteral("首批五金件")});
 
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
     EXPECT_EQ(rows(QStringLiteral("select remark from im_order_head where order_number=1")), QStringList{QStringLiteral("第二批")});
 }
 
 TEST_F(Saving, TheSecondOfTwoUsersOnOneDocumentIsRefused)
 {
-    TKTOrder *first = openExisting(201, 1);
-    TKTOrder *second = openExisting(201, 1);
+    DocumentModel *first = openExisting(201, 1);
+    DocumentModel *second = openExisting(201, 1);
     ASSERT_TRUE(first && second);
     set(table(*first, "head"), {{QStringLiteral("remark"), QStringLiteral("甲改的")}});
     set(table(*second, "head"), {{QStringLiteral("tax_rate"), 6.0}});
@@ -324,8 +323,8 @@ TEST_F(Saving, TheSecondOfTwoUsersOnOneDocumentIsRefused)
     items.first();
     set(items, {{QStringLiteral("order_quantity"), 120.0}});
 
-    ASSERT_EQ(first->saveData(), 1) << messages().toStdString();
-    EXPECT_EQ(second->saveData(), -1);
+    ASSERT_EQ(saveData(*first), 1) << messages().toStdString();
+    EXPECT_EQ(saveData(*second), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("本单据刚被修改，请重新打开此单据"));
     EXPECT_EQ(rows(QStringLiteral("select remark, tax_rate from im_order_head where order_number=1")), QStringList{QStringLiteral("甲改的|13")});
     EXPECT_EQ(rows(QStringLiteral("select order_quantity, quantity from im_order_item where order_number=1 and item_number=1")),
@@ -334,7 +333,7 @@ TEST_F(Saving, TheSecondOfTwoUsersOnOneDocumentIsRefused)
 
     // The first user saves again: its window carries the stamps of its own save.
     set(table(*first, "head"), {{QStringLiteral("remark"), QStringLiteral("甲又改")}});
-    ASSERT_EQ(first->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*first), 1) << messages().toStdString();
 }
 
 // ------------------------------------------------------------ list tables
@@ -365,7 +364,7 @@ protected:
         set(*list, {{QStringLiteral("update_flag"), -1}});
     }
 
-    TKTOrder *w = nullptr;
+    DocumentModel *w = nullptr;
     TClientDataSet *list = nullptr;
 };
 
@@ -378,7 +377,7 @@ TEST_F(CustomerList, NewRowsAreNumberedFromOneReservedBlock)
     addCustomer(11, QStringLiteral("C011"), QStringLiteral("甲"));
     addCustomer(12, QStringLiteral("C012"), QStringLiteral("乙"));
     addCustomer(13, QStringLiteral("C013"), QStringLiteral("丙"));
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
     EXPECT_EQ(rows(QStringLiteral("select customer_number, customer_id from dd_customer where customer_number>=500 order by customer_number")),
               (QStringList{QStringLiteral("500|C011"), QStringLiteral("501|C012"), QStringLiteral("502|C013")}));
     EXPECT_EQ(rows(QStringLiteral("select max_number from ss_number where table_name='dd_customer'")), QStringList{QStringLiteral("503")});
@@ -394,7 +393,7 @@ TEST_F(CustomerList, ChangedAndRemovedRowsReachTheirStoredRows)
     ASSERT_TRUE(list->locate(QStringLiteral("customer_number"), 2));
     set(*list, {{QStringLiteral("update_flag"), 1}, {QStringLiteral("phone"), QStringLiteral("021-1")}});
     removeCustomer(1);
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
     EXPECT_EQ(rows(QStringLiteral("select customer_number, phone, modify_number from dd_customer order by customer_number")),
               QStringList{QStringLiteral("2|021-1|1")});
 }
@@ -403,7 +402,7 @@ TEST_F(CustomerList, ACustomerThatAnOrderNamesStaysInTheList)
 {
     sql(QStringLiteral("update im_order_head set customer_number=1 where order_number=1"));
     removeCustomer(1);
-    EXPECT_EQ(w->saveData(), -1);
+    EXPECT_EQ(saveData(*w), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("东方机械厂 在 单据  PO-2024-0001  中已被使用，不能删除"));
     EXPECT_EQ(list->fieldByName(QStringLiteral("customer_number"))->asInteger(), 1) << "the list shows the row again";
     EXPECT_EQ(list->fieldByName(QStringLiteral("update_flag"))->asInteger(), 0);
@@ -425,7 +424,7 @@ TEST_F(CustomerList, RepeatedCodesAreRefused)
         int index = 20;
         for (const QString &id : c.ids)
             addCustomer(++index, id, QStringLiteral("新客户"));
-        EXPECT_EQ(w->saveData(), -1);
+        EXPECT_EQ(saveData(*w), -1);
         EXPECT_EQ(lastMessage(), QStringLiteral("编码 不能重复"));
         list->cancelUpdates();
     }
@@ -462,13 +461,13 @@ TEST_F(Saving, TheDailyCounterRestartsOnANewDay)
 {
     sql(QStringLiteral("update ss_num set date_str='2013-05-07', max_number=12 where num_rule_number=1"));
     saving->clock = QDateTime(QDate(2013, 5, 7), QTime(17, 30));
-    TKTOrder *late = newOrder(1);
-    ASSERT_EQ(late->saveData(), 1) << messages().toStdString();
+    DocumentModel *late = newOrder(1);
+    ASSERT_EQ(saveData(*late), 1) << messages().toStdString();
     EXPECT_EQ(table(*late, "head").fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("CG201305070013"));
 
     saving->clock = QDateTime(QDate(2013, 5, 8), QTime(8, 0));
-    TKTOrder *early = newOrder(1);
-    ASSERT_EQ(early->saveData(), 1) << messages().toStdString();
+    DocumentModel *early = newOrder(1);
+    ASSERT_EQ(saveData(*early), 1) << messages().toStdString();
     EXPECT_EQ(table(*early, "head").fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("CG201305080001"));
     EXPECT_EQ(rows(QStringLiteral("select date_str, max_number from ss_num where num_rule_number=1")), QStringList{QStringLiteral("2013-05-08|1")});
     EXPECT_EQ(rows(QStringLiteral("select order_id from im_order_head where order_number>1 order by order_number")),
@@ -514,7 +513,7 @@ TEST_F(Saving, RightsDecideWhoMaySaveAndDelete)
                 .arg(c.operatorNumber)
                 .arg(c.verifyLevel));
         presenter.messages.clear();
-        TKTOrder *w = openExisting(201, 1);
+        DocumentModel *w = openExisting(201, 1);
         ASSERT_TRUE(w) << messages().toStdString();
         // Sharing and administered departments as the main window loaded them.
         share.emptyDataSet();
@@ -530,7 +529,7 @@ TEST_F(Saving, RightsDecideWhoMaySaveAndDelete)
             set(depts, {{QStringLiteral("dept_number"), 7}});
         }
         set(table(*w, "head"), {{QStringLiteral("remark"), QStringLiteral("改")}});
-        const int result = w->saveData(c.remove, false, false);
+        const int result = saveData(*w, c.remove ? SaveRequest::Delete : SaveRequest::Save);
         if (c.message.isEmpty()) {
             EXPECT_EQ(result, 1) << messages().toStdString();
         } else {
@@ -538,7 +537,7 @@ TEST_F(Saving, RightsDecideWhoMaySaveAndDelete)
             EXPECT_EQ(lastMessage(), c.message);
             EXPECT_EQ(rows(QStringLiteral("select remark, f_delete from im_order_head where order_number=1")), QStringList{QStringLiteral("首批五金件|0")});
         }
-        w->close();
+        close(w);
     }
 }
 
@@ -577,9 +576,9 @@ TEST_F(Saving, ASaveThatWouldNeedALaterStepIsRefusedWithTheReason)
         dm.kt_backfill.cancelUpdates();
         c.configure(dm);
         presenter.messages.clear();
-        TKTOrder *w = newOrder(1);
+        DocumentModel *w = newOrder(1);
         ASSERT_TRUE(w);
-        EXPECT_EQ(w->saveData(), -1);
+        EXPECT_EQ(saveData(*w), -1);
         EXPECT_TRUE(lastMessage().startsWith(c.reason)) << lastMessage().toStdString();
         EXPECT_TRUE(saving->writes.isEmpty());
     }
@@ -596,10 +595,10 @@ TEST_F(Saving, EverySaveActionAddsAnOperationLogRow)
     set(dm.kt_table, {{QStringLiteral("order_type_number"), 201}, {QStringLiteral("table_number"), 9}, {QStringLiteral("table_name"), QStringLiteral("op_log")},
                       {QStringLiteral("table_formula_name"), QStringLiteral("oplog")}, {QStringLiteral("table_save_mode_number"), 8},
                       {QStringLiteral("select_sql"), QStringLiteral(" select a.* from op_log as a where 1=1 [search_condition]")}});
-    TKTOrder *w = newOrder(1);
+    DocumentModel *w = newOrder(1);
     ASSERT_TRUE(w);
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
-    ASSERT_EQ(w->saveData(false, true, false), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w, SaveRequest::Verify), 1) << messages().toStdString();
     EXPECT_EQ(w->iThis_time_operator_item_number, 0);
     EXPECT_EQ(rows(QStringLiteral("select order_number, item_number, employee_number, f_delete, operate_type_number, operate_type_name, "
                                   "verify_class_number from op_log order by item_number")),
@@ -610,7 +609,7 @@ TEST_F(Saving, EverySaveActionAddsAnOperationLogRow)
 
 TEST_F(Saving, ScriptsReserveNumbersWriteTablesAndDrawCodes)
 {
-    TKTOrder *w = newOrder(1);
+    DocumentModel *w = newOrder(1);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->makeFormula(QStringLiteral("result := XGetMaxNumber('dd_unit', 'unit_number', 3);"), false).toInt(), 4);
     EXPECT_EQ(rows(QStringLiteral("select max_number from ss_number where table_name='dd_unit'")), QStringList{QStringLiteral("7")});
@@ -629,7 +628,7 @@ TEST_F(Saving, ScriptsReserveNumbersWriteTablesAndDrawCodes)
               QStringLiteral("PO-") + QDate::currentDate().toString(QStringLiteral("yyyy")) + QStringLiteral("-001"));
 
     // A code drawn by a script is kept by the save.
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
     EXPECT_EQ(rows(QStringLiteral("select order_id from im_order_head where order_number=2")),
               QStringList{QStringLiteral("PO-") + QDate::currentDate().toString(QStringLiteral("yyyy")) + QStringLiteral("-001")});
 
@@ -656,7 +655,7 @@ TEST_F(Saving, LinesWithoutAMaterialCreateTheirMaterialEntries)
                             {QStringLiteral("save_field_name"), QLatin1String(column)}, {QStringLiteral("field_name"), QLatin1String(column)}});
     }
 
-    TKTOrder *w = newOrder(1);
+    DocumentModel *w = newOrder(1);
     ASSERT_TRUE(w);
     TClientDataSet &lines = table(*w, "item");
     lines.first();
@@ -664,7 +663,7 @@ TEST_F(Saving, LinesWithoutAMaterialCreateTheirMaterialEntries)
     addLine(*w, {{QStringLiteral("material_id"), QStringLiteral("M-NEW")}, {QStringLiteral("material_name"), QStringLiteral("新物料")},
                  {QStringLiteral("unit_number"), 2}, {QStringLiteral("order_unit_number"), 2}, {QStringLiteral("order_quantity"), 4.0},
                  {QStringLiteral("order_factor1"), 1.0}, {QStringLiteral("order_factor2"), 1.0}});
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
     EXPECT_EQ(rows(QStringLiteral("select material_number, material_id, material_name, unit_number from dd_material_master where material_number>=5")),
               QStringList{QStringLiteral("5|M-NEW|新物料|2")});
     EXPECT_EQ(rows(QStringLiteral("select item_number, material_number from im_order_item where order_number=2 order by item_number")),
@@ -674,35 +673,33 @@ TEST_F(Saving, LinesWithoutAMaterialCreateTheirMaterialEntries)
 
 TEST_F(Saving, OpenSearchResultsMustBeChosenFirst)
 {
-    TKTOrder *w = openExisting(201, 1);
+    DocumentModel *w = openExisting(201, 1);
     ASSERT_TRUE(w);
     set(table(*w, "head"), {{QStringLiteral("remark"), QStringLiteral("改")}});
-    auto *results = new QWidget(w);
-    results->setObjectName(QStringLiteral("Grid_Search"));
-    results->show();
-    EXPECT_EQ(w->saveData(), -1);
+    viewOf(*w).resultsOpen = true;
+    EXPECT_EQ(saveData(*w), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("请先选择或取消搜索结果"));
-    results->hide();
-    EXPECT_EQ(w->saveData(), 1) << messages().toStdString();
+    viewOf(*w).resultsOpen = false;
+    EXPECT_EQ(saveData(*w), 1) << messages().toStdString();
 }
 
 TEST_F(Saving, AnOrderDeletedMeanwhileIsNotWrittenAgain)
 {
-    TKTOrder *deleting = openExisting(201, 1);
-    TKTOrder *editing = openExisting(201, 1);
-    TKTOrder *late = openExisting(201, 1);
+    DocumentModel *deleting = openExisting(201, 1);
+    DocumentModel *editing = openExisting(201, 1);
+    DocumentModel *late = openExisting(201, 1);
     ASSERT_TRUE(deleting && editing && late);
-    ASSERT_EQ(deleting->saveData(true, false, false), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*deleting, SaveRequest::Delete), 1) << messages().toStdString();
 
     set(table(*editing, "head"), {{QStringLiteral("remark"), QStringLiteral("还在改")}});
-    EXPECT_EQ(editing->saveData(), -1);
+    EXPECT_EQ(saveData(*editing), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("本单据刚被修改，请重新打开此单据"));
     EXPECT_EQ(rows(QStringLiteral("select remark, f_delete from im_order_head where order_number=1")), QStringList{QStringLiteral("首批五金件|1")});
 
     // Removed for good by someone else: the order is not written back.
     sql(QStringLiteral("delete from im_order_item where order_number=1;delete from im_order_head where order_number=1"));
     set(table(*late, "head"), {{QStringLiteral("remark"), QStringLiteral("又来改")}});
-    EXPECT_EQ(late->saveData(), -1);
+    EXPECT_EQ(saveData(*late), -1);
     EXPECT_EQ(lastMessage(), QStringLiteral("本单据刚被修改，请重新打开此单据"));
     EXPECT_TRUE(rows(QStringLiteral("select order_number from im_order_head where order_number=1")).isEmpty());
 }
@@ -716,7 +713,7 @@ TEST_F(Saving, ContactRowsOfTheCustomerListTakeTheirCustomerAndItemNumbers)
     set(dm.kt_table, {{QStringLiteral("order_type_number"), 102}, {QStringLiteral("table_number"), 2},
                       {QStringLiteral("table_name"), QStringLiteral("dd_customer_contact")}, {QStringLiteral("table_formula_name"), QStringLiteral("contact")},
                       {QStringLiteral("table_save_mode_number"), 6}});
-    TKTOrder *w = openQuery(102);
+    DocumentModel *w = openQuery(102);
     ASSERT_TRUE(w) << messages().toStdString();
     TClientDataSet &customers = table(*w, "customer");
     TClientDataSet &contacts = table(*w, "contact");
@@ -729,7 +726,7 @@ TEST_F(Saving, ContactRowsOfTheCustomerListTakeTheirCustomerAndItemNumbers)
                    {QStringLiteral("contact_name"), QStringLiteral("张")}});
     contacts.append();
     set(contacts, {{QStringLiteral("update_flag"), 2}, {QStringLiteral("master_update_index"), 11}, {QStringLiteral("contact_name"), QStringLiteral("李")}});
-    ASSERT_EQ(w->saveData(), 1) << messages().toStdString();
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
     EXPECT_EQ(rows(QStringLiteral("select customer_number, item_number, contact_name from dd_customer_contact order by item_number")),
               (QStringList{QStringLiteral("1|101|张"), QStringLiteral("500|102|李")}));
     EXPECT_EQ(rows(QStringLiteral("select customer_number from dd_customer where customer_id='C011'")), QStringList{QStringLiteral("500")});
@@ -740,7 +737,7 @@ TEST_F(Saving, AnEnterprisesFirstCodeCreatesItsCounter)
     Session().xb_web = true;
     Session().enterprise_number = 7;
     saving->clock = QDateTime(QDate(2013, 5, 7), QTime(9, 0));
-    TKTOrder *w = newOrder(0);
+    DocumentModel *w = newOrder(0);
     ASSERT_TRUE(w);
     for (const char *expected : {"CG201305070001", "CG201305070002"}) {
         EXPECT_EQ(w->makeFormula(QStringLiteral("XSetValue('head', 'order_id', ''); "

@@ -1,6 +1,6 @@
-#include "client/document/metadatacopy.h"
+#include "client/model/metadatacopy.h"
 
-namespace kt::document {
+namespace kt::model {
 
 void copyRows(const dataset::TClientDataSet &source, dataset::TClientDataSet &target, const QString &filter)
 {
@@ -22,4 +22,4 @@ void copyRows(const dataset::TClientDataSet &source, dataset::TClientDataSet &ta
     target.setData(std::move(packet));
 }
 
-} // namespace kt::document
+} // namespace kt::model

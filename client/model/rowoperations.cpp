@@ -2,13 +2,14 @@
 // delete and move up or down, with the numbering columns the save relies on
 // (item_number, item_index, update_index, master_update_index, update_flag).
 
-#include "client/document/ktorder.h"
-#include "client/document/fieldvalues.h"
+#include "client/model/documentmodel.h"
+#include "client/model/fieldvalues.h"
+#include "client/model/savemodes.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 
-namespace kt::document {
+namespace kt::model {
 
 using dataset::TClientDataSet;
 using foundation::Session;
@@ -17,13 +18,6 @@ namespace {
 
 // Rows parked above this while the rows below make room.
 constexpr int kParked = 1000000000;
-
-void setIf(TClientDataSet &ds, const QString &field, const QVariant &value)
-{
-    if (dataset::TField *f = field.isEmpty() ? nullptr : ds.findField(field))
-        f->setValue(value);
-}
-void setIf(TClientDataSet &ds, const char *field, const QVariant &value) { setIf(ds, QString::fromLatin1(field), value); }
 
 // Adds one to item_index of every row from `from` up to below the parked
 // range, the highest first, through a cursor of its own.
@@ -48,74 +42,38 @@ void makeRoom(TClientDataSet &ds, int from)
 
 } // namespace
 
-TKTOrder::GatePause::GatePause(TKTOrder &w)
-    : m_w(w)
-    , m_scroll(w.bOrderStartScroll)
-    , m_edit(w.bOrderEditValueChanged)
-{
-    w.clearGate();
-}
-
-TKTOrder::GatePause::~GatePause()
-{
-    m_w.bOrderStartScroll = m_scroll;
-    m_w.bOrderEditValueChanged = m_edit;
-}
-
-TClientDataSet *TKTOrder::tableAt(int t) const
-{
-    if (t <= 0 || t >= iTable_count || size_t(t) >= aCds_Table.size())
-        return nullptr;
-    TClientDataSet *ds = aCds_Table[size_t(t)];
-    return ds && ds->active() ? ds : nullptr;
-}
-
-int TKTOrder::tableSaveMode(int t) const
-{
-    TClientDataSet tables;
-    tables.cloneCursor(const_cast<TClientDataSet &>(cds_table), true);
-    return tables.locate(QStringLiteral("table_number"), t) ? intField(tables, "table_save_mode_number") : 0;
-}
-
-QString TKTOrder::tableName(int t) const
-{
-    TClientDataSet tables;
-    tables.cloneCursor(const_cast<TClientDataSet &>(cds_table), true);
-    return tables.locate(QStringLiteral("table_number"), t) ? tables.fieldByName(QStringLiteral("table_name"))->asString().trimmed() : QString();
-}
-
-void TKTOrder::numberNewRow(int t, TClientDataSet &ds)
+void DocumentModel::numberNewRow(int t, TClientDataSet &ds)
 {
     auto &maxIndex = aMax_item_index[size_t(t)];
-    setIf(ds, "item_index", ++maxIndex);
+    setIfPresent(ds, "item_index", ++maxIndex);
     if (hasField(ds, "update_index")) {
         const int update = ++aMax_update_index[size_t(t)];
-        setIf(ds, "update_index", update);
-        setIf(ds, sMaster_field, -update);
+        setIfPresent(ds, "update_index", update);
+        setIfPresent(ds, sMaster_field, -update);
     } else if (hasField(ds, "master_update_index")) {
         if (hasField(ds, "item_number"))
-            setIf(ds, "item_number", -(++aMax_update_index[size_t(t)]));
+            setIfPresent(ds, "item_number", -(++aMax_update_index[size_t(t)]));
         if (TClientDataSet *list = tableAt(iMaster_list_table_number); list && !list->isEmpty()) {
             if (const dataset::TField *key = list->findField(sMaster_field))
-                setIf(ds, sMaster_field, key->value());
-            setIf(ds, "master_update_index", intField(*list, "update_index"));
+                setIfPresent(ds, sMaster_field, key->value());
+            setIfPresent(ds, "master_update_index", intField(*list, "update_index"));
         }
     } else {
         if (hasField(ds, "item_number"))
-            setIf(ds, "item_number", ++aMax_item_number[size_t(t)]);
-        setIf(ds, sMaster_field, iOrder_number);
+            setIfPresent(ds, "item_number", ++aMax_item_number[size_t(t)]);
+        setIfPresent(ds, sMaster_field, iOrder_number);
     }
     if (hasField(ds, "update_flag")) {
-        setIf(ds, "update_flag", 2);
-        setIf(ds, "operator_number", Session.employee_number);
-        setIf(ds, "operate_datetime", data::GetTime(0));
+        setIfPresent(ds, "update_flag", 2);
+        setIfPresent(ds, "operator_number", Session.employee_number);
+        setIfPresent(ds, "operate_datetime", data::GetTime(0));
     }
-    setIf(ds, "f_delete", 0);
+    setIfPresent(ds, "f_delete", 0);
     for (const char *f : {"stock_mapping_number1", "stock_mapping_number2", "stock_mapping_number3"})
-        setIf(ds, f, 0);
+        setIfPresent(ds, f, 0);
 }
 
-int TKTOrder::variable_action_appendRow(int t)
+int DocumentModel::variable_action_appendRow(int t)
 {
     TClientDataSet *ds = tableAt(t);
     if (!ds)
@@ -124,14 +82,14 @@ int TKTOrder::variable_action_appendRow(int t)
         GatePause pause(*this);
         ds->append();
         if (Session.xb_web)
-            setIf(*ds, "enterprise_number", Session.enterprise_number);
+            setIfPresent(*ds, "enterprise_number", Session.enterprise_number);
         numberNewRow(t, *ds);
     }
     scroll_EditChanged(t);
     return 1;
 }
 
-int TKTOrder::variable_action_InsertRow(int t)
+int DocumentModel::variable_action_InsertRow(int t)
 {
     TClientDataSet *ds = tableAt(t);
     if (!ds || !hasField(*ds, "item_index"))
@@ -147,22 +105,22 @@ int TKTOrder::variable_action_InsertRow(int t)
         if (ds->recNo() == before) {
             ds->append();
             if (Session.xb_web)
-                setIf(*ds, "enterprise_number", Session.enterprise_number);
+                setIfPresent(*ds, "enterprise_number", Session.enterprise_number);
             numberNewRow(t, *ds);
             ds->post();
         } else {
             const int b = intField(*ds, "item_index");
             ds->append();
             if (Session.xb_web)
-                setIf(*ds, "enterprise_number", Session.enterprise_number);
+                setIfPresent(*ds, "enterprise_number", Session.enterprise_number);
             numberNewRow(t, *ds);
-            setIf(*ds, "item_index", b + kParked);
+            setIfPresent(*ds, "item_index", b + kParked);
             ds->post();
             const dataset::Bookmark fresh = ds->bookmark();
             makeRoom(*ds, b);
             ds->gotoBookmark(fresh);
             ds->edit();
-            setIf(*ds, "item_index", b);
+            setIfPresent(*ds, "item_index", b);
             ds->post();
         }
         ds->enableControls();
@@ -171,12 +129,11 @@ int TKTOrder::variable_action_InsertRow(int t)
     return 1;
 }
 
-int TKTOrder::variable_action_copyRow(int t)
+int DocumentModel::variable_action_copyRow(int t, bool appendRow)
 {
     TClientDataSet *ds = tableAt(t);
     if (!ds || ds->isEmpty())
         return -1;
-    const bool appendRow = textOfComponent("style_str").contains(QLatin1String("appendrow"));
     {
         GatePause pause(*this);
         ds->checkBrowseMode();
@@ -202,15 +159,15 @@ int TKTOrder::variable_action_copyRow(int t)
                 to->setValue(from->value());
         }
         numberNewRow(t, *ds);
-        setIf(*ds, "parent_index", -1);
+        setIfPresent(*ds, "parent_index", -1);
         if (!appendRow && hasField(*ds, "item_index")) {
-            setIf(*ds, "item_index", k + 1 + kParked);
+            setIfPresent(*ds, "item_index", k + 1 + kParked);
             ds->post();
             const dataset::Bookmark copy = ds->bookmark();
             makeRoom(*ds, k + 1);
             ds->gotoBookmark(copy);
             ds->edit();
-            setIf(*ds, "item_index", k + 1);
+            setIfPresent(*ds, "item_index", k + 1);
         }
         ds->post();
         ds->enableControls();
@@ -219,7 +176,7 @@ int TKTOrder::variable_action_copyRow(int t)
     return 1;
 }
 
-bool TKTOrder::rowIsReferenced(int t, TClientDataSet &ds)
+bool DocumentModel::rowIsReferenced(int t, TClientDataSet &ds)
 {
     const dataset::TField *key = ds.findField(sMaster_field);
     const dataset::TField *item = ds.findField(QStringLiteral("item_number"));
@@ -263,7 +220,7 @@ bool TKTOrder::rowIsReferenced(int t, TClientDataSet &ds)
     return false;
 }
 
-QString TKTOrder::listRowInUse(TClientDataSet &ds)
+QString DocumentModel::listRowInUse(TClientDataSet &ds)
 {
     const QString key = ds.findField(sMaster_field) ? ds.findField(sMaster_field)->asString() : QString();
     if (!cds_delete_check.active())
@@ -294,13 +251,13 @@ QString TKTOrder::listRowInUse(TClientDataSet &ds)
     return {};
 }
 
-int TKTOrder::variable_action_deleteRow(int t)
+int DocumentModel::variable_action_deleteRow(int t)
 {
     TClientDataSet *ds = tableAt(t);
     if (!ds || ds->isEmpty())
         return -1;
     const int mode = tableSaveMode(t);
-    if ((mode == 3 || mode == 8) && rowIsReferenced(t, *ds))
+    if (SaveMode::isLineTable(mode) && rowIsReferenced(t, *ds))
         return -1;
     if (foundation::ShowMsg(QStringLiteral("确定要删除本行吗？"), m_caption, foundation::MB_OKCANCEL) != foundation::IDOK)
         return -1;
@@ -313,11 +270,11 @@ int TKTOrder::variable_action_deleteRow(int t)
                 return -1;
             }
             ds->edit();
-            setIf(*ds, "update_flag", -1);
+            setIfPresent(*ds, "update_flag", -1);
             ds->post();
         } else if (hasField(*ds, "master_update_index")) {
             ds->edit();
-            setIf(*ds, "update_flag", -1);
+            setIfPresent(*ds, "update_flag", -1);
             ds->post();
         } else {
             const bool numbered = hasField(*ds, "item_index");
@@ -343,7 +300,7 @@ int TKTOrder::variable_action_deleteRow(int t)
     return 1;
 }
 
-int TKTOrder::moveRow(int t, int direction)
+int DocumentModel::moveRow(int t, int direction)
 {
     TClientDataSet *ds = tableAt(t);
     if (!ds || ds->isEmpty() || !hasField(*ds, "item_index") || !hasField(*ds, "item_number"))
@@ -356,16 +313,35 @@ int TKTOrder::moveRow(int t, int direction)
         return -1;
     const int theirs = intField(*ds, "item_index");
     ds->edit();
-    setIf(*ds, "item_index", mine);
+    setIfPresent(*ds, "item_index", mine);
     ds->post();
     ds->gotoBookmark(current);
     ds->edit();
-    setIf(*ds, "item_index", theirs);
+    setIfPresent(*ds, "item_index", theirs);
     ds->post();
     return 1;
 }
 
-int TKTOrder::variable_action_up(int t) { return moveRow(t, -1); }
-int TKTOrder::variable_action_down(int t) { return moveRow(t, 1); }
+int DocumentModel::appendUnlessLastEmpty(int t)
+{
+    TClientDataSet *ds = tableAt(t);
+    if (!ds)
+        return -1;
+    if (ds->isEmpty())
+        return variable_action_appendRow(t);
+    if (intField(*ds, "material_number") <= 0)
+        return 1;
+    ds->checkBrowseMode();
+    ds->next();
+    if (intField(*ds, "material_number") > 0) {
+        ds->last();
+        if (intField(*ds, "material_number") > 0)
+            return variable_action_appendRow(t);
+    }
+    return 1;
+}
 
-} // namespace kt::document
+int DocumentModel::variable_action_up(int t) { return moveRow(t, -1); }
+int DocumentModel::variable_action_down(int t) { return moveRow(t, 1); }
+
+} // namespace kt::model

@@ -1,6 +1,6 @@
-#include "client/document/componentrow.h"
+#include "client/model/componentrow.h"
 
-namespace kt::document {
+namespace kt::model {
 
 int ComponentRow::integer(const char *column) const
 {
@@ -39,4 +39,4 @@ void writeComponentColumn(dataset::TClientDataSet &rows, const char *column, con
     rows.post();
 }
 
-} // namespace kt::document
+} // namespace kt::model

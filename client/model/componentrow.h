@@ -8,7 +8,7 @@
 
 #include "platform/dataset/clientdataset.h"
 
-namespace kt::document {
+namespace kt::model {
 
 class ComponentRow {
 public:
@@ -43,4 +43,4 @@ bool locateComponentRow(dataset::TClientDataSet &rows, int component_number);
 // row is posted at once.
 void writeComponentColumn(dataset::TClientDataSet &rows, const char *column, const QVariant &value);
 
-} // namespace kt::document
+} // namespace kt::model

@@ -2,7 +2,7 @@
 // opener, three lines added with the toolbar, saved (it gets its code),
 // verified twice, found in the order list and opened again from there.
 
-#include "savefixture.h"
+#include "documentfixture.h"
 
 #include "client/document/openers.h"
 #include "client/shell/windowopeners.h"
@@ -10,23 +10,23 @@
 #include <QDate>
 #include <QTabWidget>
 
-using namespace kt::saving::testing;
+using namespace kt::document::testing;
 using kt::dataset::TClientDataSet;
 using kt::document::TKTOrder;
 
 namespace {
 
-class OrderFlow : public SaveFixture {
+class OrderFlow : public DocumentFixture {
 protected:
     void SetUp() override
     {
-        SaveFixture::SetUp();
+        DocumentFixture::SetUp();
         kt::document::installWindowOpeners();
     }
     void TearDown() override
     {
         kt::shell::windowOpeners() = {};
-        SaveFixture::TearDown();
+        DocumentFixture::TearDown();
     }
 
     TKTOrder *current() const
@@ -37,7 +37,7 @@ protected:
     {
         const int number = w.findComByName(QLatin1String(name));
         EXPECT_GT(number, 0) << name;
-        return w.locateComponent(number) ? w.variable_action(number) : -1;
+        return w.model().locateComponent(number) ? w.variable_action(number) : -1;
     }
 };
 
@@ -62,8 +62,8 @@ TEST_F(OrderFlow, ANewOrderIsSavedVerifiedListedAndOpenedAgain)
     click(*order, "btn_save");
     const QString code = QStringLiteral("CG") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0001");
     EXPECT_EQ(table(*order, "head").fieldByName(QStringLiteral("order_id"))->asString(), code) << messages().toStdString();
-    EXPECT_EQ(order->iDocStat, 2);
-    const int number = order->iOrder_number;
+    EXPECT_EQ(order->model().iDocStat, 2);
+    const int number = order->model().iOrder_number;
     EXPECT_GT(number, 1);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from im_order_item where order_number=%1").arg(number)), QStringList{QStringLiteral("3")});
 
@@ -85,7 +85,7 @@ TEST_F(OrderFlow, ANewOrderIsSavedVerifiedListedAndOpenedAgain)
     TKTOrder *again = current();
     ASSERT_TRUE(again);
     EXPECT_NE(again, list);
-    EXPECT_EQ(again->iOrder_number, number);
+    EXPECT_EQ(again->model().iOrder_number, number);
     EXPECT_EQ(table(*again, "item").recordCount(), 3);
     EXPECT_EQ(again->windowCaption(), QStringLiteral("采购订单【已审核】"));
 }

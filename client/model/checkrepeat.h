@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace kt::saving {
+namespace kt::model {
 
 // The duplicate check over the rows of a list walk (update_flag > 0 counts as
 // changed). s_fields is ";"-separated. Returns the update_index of the first
@@ -15,7 +15,4 @@ namespace kt::saving {
 int Script_CheckRepeat(dataset::TClientDataSet *walk, const QString &s_fields, const QString &s_table_name, const QString &s_key_field,
                 const QString &s_filter_sql);
 
-// The list walk of the save that is running (nullptr outside a list check).
-dataset::TClientDataSet *&currentListWalk();
-
-} // namespace kt::saving
+} // namespace kt::model

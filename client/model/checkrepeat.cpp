@@ -1,20 +1,14 @@
-#include "client/saving/checkrepeat.h"
+#include "client/model/checkrepeat.h"
 
 #include "client/data/dahelpers.h"
 #include "client/foundation/textutils.h"
-#include "client/saving/savefields.h"
+#include "client/model/fieldvalues.h"
 
 #include <QHash>
 
-namespace kt::saving {
+namespace kt::model {
 
 using dataset::TClientDataSet;
-
-dataset::TClientDataSet *&currentListWalk()
-{
-    static TClientDataSet *walk = nullptr;
-    return walk;
-}
 
 namespace {
 
@@ -85,4 +79,4 @@ int Script_CheckRepeat(TClientDataSet *walk, const QString &s_fields, const QStr
     return 0;
 }
 
-} // namespace kt::saving
+} // namespace kt::model

@@ -1,0 +1,92 @@
+#pragma once
+
+// Reading and writing a column of a dataset's current row where the column
+// may be missing: metadata rows of older installations lack newer columns,
+// and the document tables have only the numbering columns their kind needs.
+// A missing column reads as 0 or "" and is not written.
+
+#include "platform/dataset/clientdataset.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace kt::model {
+
+inline const dataset::TField *fieldOrNull(const dataset::TClientDataSet &ds, const QString &name)
+{
+    return ds.active() ? ds.findField(name) : nullptr;
+}
+
+inline bool hasField(const dataset::TClientDataSet &ds, const QString &name) { return fieldOrNull(ds, name) != nullptr; }
+inline bool hasField(const dataset::TClientDataSet &ds, const char *name) { return hasField(ds, QString::fromLatin1(name)); }
+
+// The integer in the current row (or the row being edited); 0 when the column is missing or there is no row.
+inline int intField(const dataset::TClientDataSet &ds, const QString &name)
+{
+    const dataset::TField *f = fieldOrNull(ds, name);
+    return f ? f->asInteger() : 0;
+}
+inline int intField(const dataset::TClientDataSet &ds, const char *name) { return intField(ds, QString::fromLatin1(name)); }
+
+inline double floatField(const dataset::TClientDataSet &ds, const QString &name)
+{
+    const dataset::TField *f = fieldOrNull(ds, name);
+    return f ? f->asFloat() : 0.0;
+}
+inline double floatField(const dataset::TClientDataSet &ds, const char *name) { return floatField(ds, QString::fromLatin1(name)); }
+
+// The text in the current row; empty when the column is missing or there is no row.
+inline QString textField(const dataset::TClientDataSet &ds, const QString &name)
+{
+    const dataset::TField *f = fieldOrNull(ds, name);
+    return f ? f->asString() : QString();
+}
+inline QString textField(const dataset::TClientDataSet &ds, const char *name) { return textField(ds, QString::fromLatin1(name)); }
+
+inline bool isNullField(const dataset::TClientDataSet &ds, const QString &name)
+{
+    const dataset::TField *f = fieldOrNull(ds, name);
+    return !f || f->isNull();
+}
+
+// Sets the column when the row has it and the value differs; the row must be in edit state.
+inline void setIfPresent(dataset::TClientDataSet &ds, const QString &name, const QVariant &value)
+{
+    dataset::TField *f = name.isEmpty() ? nullptr : ds.findField(name);
+    if (!f)
+        return;
+    if (f->isNull() != !value.isValid() || (value.isValid() && f->value() != value))
+        f->setValue(value);
+}
+inline void setIfPresent(dataset::TClientDataSet &ds, const char *name, const QVariant &value)
+{
+    setIfPresent(ds, QString::fromLatin1(name), value);
+}
+
+// Puts the current row into edit state unless it already is.
+inline void editRow(dataset::TClientDataSet &ds)
+{
+    if (ds.state() == dataset::DataSetState::Browse)
+        ds.edit();
+}
+
+inline void postRow(dataset::TClientDataSet &ds)
+{
+    if (ds.state() != dataset::DataSetState::Browse)
+        ds.post();
+}
+
+// Moves the cursor of ds to the row another cursor of the same rows is on
+// (when ds shows that row).
+inline void showRow(dataset::TClientDataSet &ds, const dataset::TClientDataSet &at)
+{
+    try {
+        const dataset::Bookmark b = at.bookmark();
+        if (ds.bookmarkValid(b))
+            ds.gotoBookmark(b);
+    } catch (const std::exception &) {
+        // A row the cursor does not show: the cursor stays.
+    }
+}
+
+} // namespace kt::model
