@@ -5,6 +5,7 @@
 #   kt_add_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...] [GUI])
 #     GUI: the test drives widgets and runs inside a QApplication.
 #     QT_CORE: the test needs a QCoreApplication (event loops, sockets).
+#     OWN_MAIN: the test brings its own main() (its own application object).
 #
 # Libraries expose their own folder's parent as include root, so that code
 # includes "platform/dataset/clientdataset.h" style paths from the source root.
@@ -27,8 +28,11 @@ function(kt_add_test name)
   if(NOT KT_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI;QT_CORE" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
-  if(A_GUI)
+  cmake_parse_arguments(A "GUI;QT_CORE;OWN_MAIN" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  if(A_OWN_MAIN)
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest)
+  elseif(A_GUI)
     # Widgets need a QApplication around the whole run.
     find_package(Qt6 REQUIRED COMPONENTS Widgets)
     add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/gtest_qapplication_main.cpp)
@@ -50,4 +54,39 @@ function(kt_add_test name)
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
+endfunction()
+
+# Fails the configuration when a target reaches, directly or through the
+# libraries it links, one of the given targets: the layers of the client
+# point one way only (the document model knows no widgets and no window,
+# the save side knows no window). Checked when the whole tree is known.
+function(kt_forbid_dependencies target)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL _kt_check_dependencies ${target} ${ARGN})")
+endfunction()
+
+function(_kt_collect_dependencies target out)
+  set(seen ${${out}})
+  get_target_property(direct ${target} LINK_LIBRARIES)
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(dep IN LISTS direct interface)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+    if(NOT dep OR dep MATCHES "^\\$<" OR NOT TARGET ${dep} OR dep IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${dep})
+    set(${out} ${seen})
+    _kt_collect_dependencies(${dep} ${out})
+    set(seen ${${out}})
+  endforeach()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(_kt_check_dependencies target)
+  set(reached "")
+  _kt_collect_dependencies(${target} reached)
+  foreach(forbidden IN LISTS ARGN)
+    if(forbidden IN_LIST reached)
+      message(FATAL_ERROR "${target} must not depend on ${forbidden}: it reaches ${reached}")
+    endif()
+  endforeach()
 endfunction()

@@ -310,14 +310,4 @@ bool BuildConnections(const QString &iniPath)
     return true;
 }
 
-void XSaveErrorMessage(int order_type_number, int order_number, const QString &text)
-{
-    const QString prefix = Session.xb_web ? QString::number(Session.enterprise_number) + QStringLiteral("    ") : QString();
-    RunSql(QStringLiteral("INSERT INTO ss_error VALUES (getdate(),%1,%2,%3,'%4')")
-               .arg(Session.employee_number)
-               .arg(order_type_number)
-               .arg(order_number)
-               .arg(prefix + foundation::QuoteSql(text.left(2000))));
-}
-
 } // namespace kt::data

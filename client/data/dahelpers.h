@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/data/errorjournal.h"
 #include "client/data/tda.h"
 
 // The data-access helpers every part of the client calls with a server
@@ -28,9 +29,6 @@ QString DecodeDbPassword(const QString &text);
 // Builds Session.da from connection.ini; false (after telling the user) on failure.
 bool BuildConnections(const QString &iniPath);
 QString defaultConnectionIniPath(); // beside the executable
-
-// Writes one row to ss_error: time, employee, document type, document number, text.
-void XSaveErrorMessage(int order_type_number, int order_number, const QString &text);
 
 // Server number → back-end, or nullptr (after telling the user) when that server is not configured.
 TDA *serverDa(int server_number);

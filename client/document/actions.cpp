@@ -80,6 +80,8 @@ int TKTOrder::variable_action(int component_number)
         return 1;
     } catch (const std::exception &e) {
         m_model.logError(QStringLiteral("variable_action   com:%1  %2").arg(component_number).arg(QString::fromUtf8(e.what())));
+        if (data::isLostConnection(e))
+            foundation::ShowMsg(data::userErrorText(e), windowCaption());
         return -1;
     }
 }

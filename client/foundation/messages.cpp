@@ -33,9 +33,19 @@ MessagePresenter &messagePresenter()
     return g_presenter ? *g_presenter : console;
 }
 
-int ShowMsg(const QString &text, const QString &caption, int flags)
+int ShowMsg(const QString &text, const QString &caption, int flags) noexcept
 {
-    return messagePresenter().showMessage(text, caption, flags);
+    try {
+        return messagePresenter().showMessage(text, caption, flags);
+    } catch (...) {
+        // A box that cannot be shown answers "no": nothing is done on its behalf.
+        ConsoleMessagePresenter().showMessage(text, caption, MB_OK);
+        switch (flags & 0xF) {
+        case MB_OK: return IDOK;
+        case MB_YESNO: return IDNO;
+        default: return IDCANCEL;
+        }
+    }
 }
 
 void requestTerminate()

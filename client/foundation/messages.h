@@ -39,7 +39,9 @@ public:
 void setMessagePresenter(MessagePresenter *presenter);
 MessagePresenter &messagePresenter();
 
-int ShowMsg(const QString &text, const QString &caption = {}, int flags = MB_OK);
+// Never throws: a presenter that fails answers with the refusing button
+// (OK for a plain message, No or Cancel for a question).
+int ShowMsg(const QString &text, const QString &caption = {}, int flags = MB_OK) noexcept;
 
 // "The application is told to terminate": the running program ends at its
 // next chance (the desktop program quits its event loop, a tool exits).

@@ -272,6 +272,13 @@ QVariant DocumentModel::callWindowFunction(const QString &upperName, std::span<c
             return result;
     } catch (const dataset::DataSetError &e) {
         throw script::RuntimeError(e.message());
+    } catch (const std::exception &e) {
+        // Without the application server the formula cannot go on; the user
+        // is told once, the formula fails as any formula does.
+        if (!data::isLostConnection(e))
+            throw;
+        foundation::ShowMsg(data::userErrorText(e), m_caption);
+        throw script::RuntimeError(data::userErrorText(e));
     }
     if (upperName == QLatin1String("XFUNCTION"))
         throw script::RuntimeError(QStringLiteral("XFunction('%1') 是单据窗口还不提供的操作").arg(args.empty() ? QString() : args[0].toString()));

@@ -191,7 +191,7 @@ int saveData(DocumentModel &document, SaveRequest request)
         return SaveRun(document, request).run();
     } catch (const std::exception &e) {
         document.logError(QStringLiteral("saveData ") + QString::fromUtf8(e.what()));
-        ShowMsg(QString::fromUtf8(e.what()), document.caption());
+        ShowMsg(data::userErrorText(e), document.caption());
         saveDatafail(document, request);
         return -1;
     }

@@ -3,6 +3,7 @@
 #include "client/foundation/session.h"
 #include "client/shell/appearance.h"
 #include "client/shell/clientpaths.h"
+#include "client/shell/guardedapplication.h"
 #include "client/sessiondata/ktdm.h"
 #include "client/shell/loginform.h"
 #include "client/shell/mainlist.h"
@@ -48,7 +49,7 @@ bool readWebMode(bool *ok)
 
 int runClient(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     installFontSubstitutes();
     QFont base(QStringLiteral("Noto Sans CJK SC"));
     base.setPointSize(9);

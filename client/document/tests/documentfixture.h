@@ -9,9 +9,12 @@
 #include "client/document/ktorder.h"
 #include "client/shell/mainwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 namespace kt::document::testing {
 
@@ -49,6 +52,22 @@ protected:
         w->initFormShowMdi(true);
         windows << w;
         return w;
+    }
+
+    // Clicks a toolbar button of a window with the mouse, as the user does;
+    // false when the window has no such button on a toolbar.
+    static bool clickToolButton(TKTOrder &w, const char *name)
+    {
+        const int number = w.findComByName(QLatin1String(name));
+        auto *action = number > 0 ? qobject_cast<QAction *>(w.aCom[size_t(number)].com) : nullptr;
+        if (!action)
+            return false;
+        for (QObject *owner : action->associatedObjects())
+            if (auto *bar = qobject_cast<QToolBar *>(owner); bar && bar->widgetForAction(action)) {
+                QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+                return true;
+            }
+        return false;
     }
 
     // Answers every modal document window that comes up, as the user would.

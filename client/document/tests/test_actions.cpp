@@ -420,3 +420,24 @@ TEST_F(Actions, WorkbooksImportThroughTheAppendActionOfTheFirstGrid)
         w->close();
     }
 }
+
+TEST_F(Actions, AFailedBeforeSaveFormulaIsLoggedAsItselfAfterAButtonRan)
+{
+    // The append button runs a formula of its own, the save a failing one.
+    ASSERT_TRUE(dm.kt_component.locate(QStringLiteral("order_type_number;component_number"), QVariantList{201, 2}));
+    set(dm.kt_component, {{QStringLiteral("variable_formula"), QStringLiteral("result := 1; { 按钮公式 }")},
+                          {QStringLiteral("f_formula_compile"), 1}});
+    ASSERT_TRUE(dm.kt_order_type.locate(QStringLiteral("order_type_number"), 201));
+    set(dm.kt_order_type, {{QStringLiteral("formula_before_save"), QStringLiteral("result := XNoSuchFunction(1); { 保存前公式 }")}});
+    TKTOrder *w = order();
+    ASSERT_TRUE(w);
+
+    ASSERT_TRUE(clickToolButton(*w, "btn_append_row"));
+    EXPECT_EQ(items(*w).recordCount(), 4) << "the button ran";
+    set(items(*w), {{QStringLiteral("material_number"), 1}, {QStringLiteral("order_quantity"), 2.0}});
+    ASSERT_TRUE(clickToolButton(*w, "btn_save"));
+    EXPECT_TRUE(presenter.messages.isEmpty()) << "the failed formula stops the save silently: " << messages().toStdString();
+    EXPECT_EQ(errorLogLines(QStringLiteral("保存前公式")), 1);
+    EXPECT_EQ(errorLogLines(QStringLiteral("按钮公式")), 0) << "the button's formula did not fail";
+    EXPECT_EQ(errorLogLines(QStringLiteral("  0  result := XNoSuchFunction(1)")), 1) << "the before-save formula belongs to no component";
+}

@@ -1,0 +1,85 @@
+// The application server goes away while a document is open: saving and an
+// action that need it fail inside the window, the failure is shown and kept
+// in the local journal, and the client goes on.
+
+#include "documentfixture.h"
+
+#include "client/data/errorjournal.h"
+#include "server/tests/ktserverprocess.h"
+
+#include <QLineEdit>
+
+using namespace kt::document::testing;
+using kt::document::TKTOrder;
+
+namespace {
+
+class RemoteFailure : public DocumentFixture {
+protected:
+    // Signed in through a KTServer of its own.
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        ASSERT_TRUE(server.start()) << server.failure().toStdString();
+        writeFile(QStringLiteral("connection.ini"),
+                  QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=127.0.0.1\r\nServerPort=%1\r\nAgentPort=1229\r\n").arg(server.port()));
+        kt::shell::SignInContext context;
+        context.connectionIni = dir.filePath(QStringLiteral("connection.ini"));
+        ASSERT_EQ(kt::shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context), 1) << messages().toStdString();
+        kt::sessiondata::KTDM = &dm;
+        loadSession();
+    }
+
+    void TearDown() override
+    {
+        if (server.running())
+            server.terminate();
+        DocumentFixture::TearDown();
+    }
+
+    QString localJournal() const
+    {
+        QFile file(kt::data::localErrorJournalPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    kt::server::testing::ServerProcess server;
+};
+
+} // namespace
+
+TEST_F(RemoteFailure, ASaveAndAnActionWithoutTheServerFailInsideTheWindow)
+{
+    // The append-row button also asks the server something.
+    ASSERT_TRUE(dm.kt_component.locate(QStringLiteral("order_type_number;component_number"), QVariantList{201, 2}));
+    set(dm.kt_component, {{QStringLiteral("variable_formula"), QStringLiteral("result := StrToIntDef(XGetString('select 1 from ss_setup'), -1);")}});
+    QPointer<TKTOrder> w = openExisting(201, 1);
+    ASSERT_TRUE(w) << messages().toStdString();
+
+    // The user types another tax rate, then the server stops.
+    auto *taxRate = w->findChild<QWidget *>(QStringLiteral("edt_tax_rate"));
+    auto *line = taxRate ? taxRate->findChild<QLineEdit *>() : nullptr;
+    ASSERT_TRUE(line);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, QStringLiteral("6"));
+    QTest::keyClick(line, Qt::Key_Return);
+    ASSERT_DOUBLE_EQ(table(*w, "head").fieldByName(QStringLiteral("tax_rate"))->asFloat(), 6.0);
+    ASSERT_EQ(server.terminate(), 0);
+    presenter.messages.clear();
+
+    ASSERT_TRUE(clickToolButton(*w, "btn_save"));
+    ASSERT_TRUE(w) << "the window is still there";
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("无法连接到应用服务器"))) << messages().toStdString();
+    EXPECT_TRUE(localJournal().contains(QStringLiteral("saveData "))) << localJournal().toStdString();
+    EXPECT_DOUBLE_EQ(table(*w, "head").fieldByName(QStringLiteral("tax_rate"))->asFloat(), 6.0) << "the edit stays for a later save";
+    EXPECT_TRUE(w->model().bOrderEditValueChanged) << "the window reacts to edits again";
+
+    presenter.messages.clear();
+    ASSERT_TRUE(clickToolButton(*w, "btn_append_row"));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("无法连接到应用服务器"))) << messages().toStdString();
+    // The button's formula failed, and the journal names it.
+    EXPECT_TRUE(localJournal().contains(QStringLiteral("  2  result := StrToIntDef(XGetString("))) << localJournal().toStdString();
+    EXPECT_TRUE(w->isVisible());
+}
