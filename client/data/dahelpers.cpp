@@ -117,17 +117,17 @@ bool copyOver(const QString &from, const QString &to)
 int DownloadFile(const QString &server_path, const QString &to_path, int server_number)
 {
     switch (Session.file_server_type_number) {
-    case 1: {
+    case foundation::FileServerType::ApplicationServer: {
         TDA *da = serverDa(server_number);
         return da ? da->XDownloadFile(Session.file_path + QLatin1Char('\\') + server_path, to_path) : -1;
     }
-    case 2:
+    case foundation::FileServerType::SharedFolder:
         if (!copyOver(storedFilePath(Session.file_path, server_path), to_path)) {
             ShowMsg(QStringLiteral("无法复制文件：") + server_path, QStringLiteral("文件传输"));
             return -1;
         }
         return 1;
-    case 3:
+    case foundation::FileServerType::Ftp:
         ShowMsg(QStringLiteral("FTP 文件传输尚未提供"), QStringLiteral("文件传输"));
         return 0;
     default:
@@ -138,11 +138,11 @@ int DownloadFile(const QString &server_path, const QString &to_path, int server_
 int UploadFile(const QString &server_path, const QString &from_path, int server_number)
 {
     switch (Session.file_server_type_number) {
-    case 1: {
+    case foundation::FileServerType::ApplicationServer: {
         TDA *da = serverDa(server_number);
         return da ? da->XUploadFile(Session.file_path + QLatin1Char('\\') + server_path, from_path) : -1;
     }
-    case 2: {
+    case foundation::FileServerType::SharedFolder: {
         const QString target = storedFilePath(Session.file_path, server_path);
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!copyOver(from_path, target)) {
@@ -151,7 +151,7 @@ int UploadFile(const QString &server_path, const QString &from_path, int server_
         }
         return 1;
     }
-    case 3:
+    case foundation::FileServerType::Ftp:
         ShowMsg(QStringLiteral("FTP 文件传输尚未提供"), QStringLiteral("文件传输"));
         return 0;
     default:
@@ -203,10 +203,10 @@ bool BuildConnections(const QString &iniPath)
         const QString section = QStringLiteral("Connection%1").arg(i + 1);
         const int type = ini.readInteger(section, QStringLiteral("ConnectType"), 0);
         switch (type) {
-        case 1:
+        case foundation::ConnectType::SqlServer:
             ShowMsg(QStringLiteral("SQL Server 连接模式尚不可用（%1）").arg(section), kStartupCaption);
             return false;
-        case 2: {
+        case foundation::ConnectType::Remote: {
             Session.da[size_t(i)].reset();
             auto da = std::make_shared<TDA_Rem>();
             da->sHost = ini.readString(section, QStringLiteral("Host"));
@@ -262,7 +262,7 @@ bool BuildConnections(const QString &iniPath)
             }
             break;
         }
-        case 3: {
+        case foundation::ConnectType::Firebird: {
             Session.da[size_t(i)].reset();
             auto da = std::make_shared<TDA_FireBird>();
             da->sHost = ini.readString(section, QStringLiteral("Host"));

@@ -52,7 +52,7 @@ QString PrepareSql(int dialect, const QString &sqlText, bool noRewrite)
     text.replace(QStringLiteral("[role_number]"), Session.role_number);
     text.replace(QStringLiteral("[employee_number]"), QString::number(Session.employee_number));
 
-    if (dialect == 3) {
+    if (dialect == foundation::ConnectType::Firebird) {
         if (text.contains(QStringLiteral("substring")))
             text = rewriteSubstrings(text);
         static const char16_t *const replacements[][2] = {

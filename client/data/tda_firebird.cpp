@@ -1,5 +1,6 @@
 #include "client/data/tda_firebird.h"
 #include "client/foundation/messages.h"
+#include "client/foundation/session.h"
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/values.h"
 #include "platform/db/connectionpool.h"
@@ -28,7 +29,7 @@ QString kindWord(dataset::DeltaKind kind)
 
 TDA_FireBird::TDA_FireBird()
 {
-    iConnectType = 3;
+    iConnectType = foundation::ConnectType::Firebird;
 }
 
 db::ConnectionParams TDA_FireBird::connectionParams() const

@@ -1,5 +1,6 @@
 #include "client/data/tda_rem.h"
 #include "client/foundation/messages.h"
+#include "client/foundation/session.h"
 #include "platform/ini/inifile.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ QString errorText(const std::exception &e)
 
 TDA_Rem::TDA_Rem()
 {
-    iConnectType = 2;
+    iConnectType = foundation::ConnectType::Remote;
     rpc::ChannelOptions &o = m_channel.options();
     o.connectTimeoutMs = kConnectTimeoutMs;
     o.requestTimeoutMs = kRequestTimeoutMs;

@@ -12,6 +12,27 @@ class TDA;
 
 namespace kt::foundation {
 
+// ConnectType of connection.ini and Session.connect_type: how the client
+// reaches a database.
+namespace ConnectType {
+enum : int {
+    None = 0,
+    SqlServer = 1, // Microsoft SQL Server, directly
+    Remote = 2,    // through the application server
+    Firebird = 3,  // a local Firebird file (the single workstation)
+};
+} // namespace ConnectType
+
+// file_server_type_number of ss_setup: where attachments are kept.
+namespace FileServerType {
+enum : int {
+    None = 0,
+    ApplicationServer = 1, // in the application server's file storage
+    SharedFolder = 2,      // in a folder every client reaches
+    Ftp = 3,               // on an FTP server
+};
+} // namespace FileServerType
+
 // The client's one process-wide record: who is working, against which
 // databases, for which company. Filled in stages (start-up defaults, the
 // connection builder, sign-in, the main window) and read everywhere.
@@ -32,7 +53,7 @@ struct TSession {
     QStringList web_functions;
     std::array<std::shared_ptr<data::TDA>, 5> da;
     std::shared_ptr<data::TDA> data_center_da;
-    int connect_type = 0;
+    int connect_type = 0; // ConnectType
     QString host;
     int agent_port = 1229;
     int employee_number = 0;
@@ -41,7 +62,7 @@ struct TSession {
     QString user_name;
     QString employee_name;
     int font_size = 0;
-    int file_server_type_number = 0;
+    int file_server_type_number = 0; // FileServerType
     QString file_path;
     QString ftp_server;
     int ftp_port = 21;

@@ -36,7 +36,7 @@ int flagOf(std::span<const QVariant> args, size_t at)
 // Firebird cannot carry some Chinese column captions; they are stored as FF + index.
 QString storedFieldName(const QString &field)
 {
-    if (Session.connect_type == 3) {
+    if (Session.connect_type == foundation::ConnectType::Firebird) {
         const int i = data::FirebirdCaptionAliases.indexOf(field);
         if (i >= 0)
             return QStringLiteral("FF%1").arg(i);

@@ -128,7 +128,7 @@ void loadStartupData(MainData &main, TKTDM &dm, const std::function<void(int)> &
         main.loadPV();
         progress(5);
 
-        const bool firebird = data::serverDa(0) && data::serverDa(0)->iConnectType == 3;
+        const bool firebird = data::serverDa(0) && data::serverDa(0)->iConnectType == foundation::ConnectType::Firebird;
         const CacheStamp stamp = presentStamp(main);
         const MetadataCache cache(Session.work_dir);
         if (!firebird && cache.matches(stamp)) {

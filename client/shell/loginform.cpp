@@ -167,7 +167,7 @@ void TFrmLogIn::FormCreate()
         } catch (const ini::IniError &) {
         }
         const QString s = QStringLiteral("Connection1");
-        if (ini.readInteger(s, QStringLiteral("ConnectType"), 2) == 2) {
+        if (ini.readInteger(s, QStringLiteral("ConnectType"), foundation::ConnectType::Remote) == foundation::ConnectType::Remote) {
             edt2_server->setText(ini.readString(s, QStringLiteral("Host"), QStringLiteral("localhost")));
             edt2_port->setText(ini.readString(s, QStringLiteral("ServerPort"), QStringLiteral("1228")));
             edt2_port_message->setText(ini.readString(s, QStringLiteral("AgentPort"), QStringLiteral("1229")));

@@ -82,7 +82,7 @@ void TMain_List::FormCreate()
     main_caption1->setText(Session.company_name);
     const dataset::TClientDataSet &company = mainWindow()->data.cds_company;
     const dataset::TField *stamp = company.active() && !company.isEmpty() ? company.findField(QStringLiteral("fm_update_datetime")) : nullptr;
-    main_caption2->setText(versionCaptionText(stamp ? stamp->asDateTime() : QDateTime(), Session.connect_type == 3));
+    main_caption2->setText(versionCaptionText(stamp ? stamp->asDateTime() : QDateTime(), Session.connect_type == foundation::ConnectType::Firebird));
     main_caption1->adjustSize();
     main_caption2->adjustSize();
     m_clockShift = Session.os_version < 6 ? 15 : 0;
@@ -241,7 +241,7 @@ void TMain_List::initData()
     show();
     FormResize();
     // Only the application server's clients talk to a message server.
-    if (Session.connect_type == 2)
+    if (Session.connect_type == foundation::ConnectType::Remote)
         mainWindow()->changeMessageStatus();
 }
 
