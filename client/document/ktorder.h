@@ -139,7 +139,8 @@ public:
     bool bScroll_Detail = false;
     QPointer<QWidget> show_modal_main_form;
     // What this window reports to its parent, and when.
-    bool bUpdate_parent = false, bUpdate_parent_when_save = false;
+    bool bUpdate_parent = false;
+    bool bUpdate_parent_when_save = false;
     int iUpdate_type = 0;
     QString sUpdate_list_field_name;
     int iUpdate_List_table_number = 0;
@@ -287,7 +288,8 @@ private:
     // The destructor deletes the controls bound to its tables before it goes.
     DocumentModel m_model;
     bool m_dockedRight = false;
-    QRect m_undockedGeometry, m_normalGeometry;
+    QRect m_undockedGeometry;
+    QRect m_normalGeometry;
     QPoint m_dragOffset;
     int m_tag = 0;
 };

@@ -171,7 +171,9 @@ public:
     std::vector<std::unique_ptr<dataset::TDataSource>> aDs_Table;
     std::vector<std::unique_ptr<dataset::TClientDataSet>> aCds_Save;
     QStringList sTable;
-    std::vector<int> aMax_item_number, aMax_item_index, aMax_update_index;
+    std::vector<int> aMax_item_number;
+    std::vector<int> aMax_item_index;
+    std::vector<int> aMax_update_index;
     int iMaster_table = 0;
     QString sMaster_field;
     int iMaster_list_table_number = 0;
@@ -207,15 +209,33 @@ public:
     QString sAll_Material_Sql;
     QString sFirstFocusComName;
     QDateTime dtLoadFileAge;
-    bool bMain_remind = false, bMain_remind_show_today = false, bMain_warning_show_today = false;
+    bool bMain_remind = false;
+    bool bMain_remind_show_today = false;
+    bool bMain_warning_show_today = false;
     int iMain_warning_count = 0;
     int iDefault_print_company_number = 0;
-    QString sPrint_company_name, sPrint_company_address;
+    QString sPrint_company_name;
+    QString sPrint_company_address;
 
     // ----- the type's metadata rows and scratch datasets
-    dataset::TClientDataSet cds_order_type, cds_table, cds_clone_table, cds_component, cds_clone_component, cds_var,
-        cds_icon, cds_backfill, cds_save_dd, cds_delete_check, cds_order_pv, cds_verify;
-    dataset::TClientDataSet cds_t, cds_t1, cds_t2, cds_edit_scroll, cds_search, cds_clone_tmp;
+    dataset::TClientDataSet cds_order_type;
+    dataset::TClientDataSet cds_table;
+    dataset::TClientDataSet cds_clone_table;
+    dataset::TClientDataSet cds_component;
+    dataset::TClientDataSet cds_clone_component;
+    dataset::TClientDataSet cds_var;
+    dataset::TClientDataSet cds_icon;
+    dataset::TClientDataSet cds_backfill;
+    dataset::TClientDataSet cds_save_dd;
+    dataset::TClientDataSet cds_delete_check;
+    dataset::TClientDataSet cds_order_pv;
+    dataset::TClientDataSet cds_verify;
+    dataset::TClientDataSet cds_t;
+    dataset::TClientDataSet cds_t1;
+    dataset::TClientDataSet cds_t2;
+    dataset::TClientDataSet cds_edit_scroll;
+    dataset::TClientDataSet cds_search;
+    dataset::TClientDataSet cds_clone_tmp;
 
     // ----- the reaction gate: user edits and cursor moves run formulas only
     // while both flags are set
@@ -237,7 +257,8 @@ public:
 
     private:
         DocumentModel &m_document;
-        bool m_scroll, m_edit;
+        bool m_scroll;
+        bool m_edit;
     };
 
     // The search-table row a search formula edits (nullptr: cds_table's current row).

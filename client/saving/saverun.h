@@ -99,7 +99,9 @@ private:
 
     DocumentModel &w;
     const SaveRequest request;
-    const bool bDelete, bVerify, bCancel;
+    const bool bDelete;
+    const bool bVerify;
+    const bool bCancel;
     std::vector<SaveTable> tables;
     QDateTime now;
     QVariant masterDate;
