@@ -290,7 +290,7 @@ bool BuildConnections(const QString &iniPath)
     }
 
     // Firebird cannot carry the Chinese captions, whether the file is local or behind the application server.
-    if (Session.da[0] && Session.da[0]->sqlDialect() == 3)
+    if (Session.da[0] && Session.da[0]->sqlDialect() == foundation::ConnectType::Firebird)
         FirebirdCaptionAliases = firebirdCaptions();
     else
         FirebirdCaptionAliases.clear();

@@ -122,11 +122,11 @@ void buildMenuItem(BuildContext &ctx)
 
 void addBars(FactoryTable &table)
 {
-    table.insert(15, buildToolBar);
-    table.insert(23, buildBarButton);
-    table.insert(24, buildBarEdit);
-    table.insert(61, buildPopupMenu);
-    table.insert(62, buildMenuItem);
+    table.insert(ComponentType::ToolBar, buildToolBar);
+    table.insert(ComponentType::ToolBarButton, buildBarButton);
+    table.insert(ComponentType::ToolBarEdit, buildBarEdit);
+    table.insert(ComponentType::PopupMenu, buildPopupMenu);
+    table.insert(ComponentType::MenuItem, buildMenuItem);
 }
 
 } // namespace kt::document::builder

@@ -188,14 +188,14 @@ void buildSpreadSheet(BuildContext &ctx)
 
 void addContainers(FactoryTable &table)
 {
-    table.insert(1, buildPanel);
-    table.insert(2, buildPageControl);
-    table.insert(3, buildTabSheet);
-    table.insert(14, buildButton);
-    table.insert(16, buildLabel);
-    table.insert(68, buildChart);
-    table.insert(69, buildFlowChart);
-    table.insert(70, buildSpreadSheet);
+    table.insert(ComponentType::Panel, buildPanel);
+    table.insert(ComponentType::PageControl, buildPageControl);
+    table.insert(ComponentType::TabSheet, buildTabSheet);
+    table.insert(ComponentType::Button, buildButton);
+    table.insert(ComponentType::Label, buildLabel);
+    table.insert(ComponentType::Chart, buildChart);
+    table.insert(ComponentType::FlowChart, buildFlowChart);
+    table.insert(ComponentType::Spreadsheet, buildSpreadSheet);
 }
 
 } // namespace kt::document::builder

@@ -192,8 +192,8 @@ void buildGridColumn(BuildContext &ctx)
 
 void addGridParts(FactoryTable &table)
 {
-    table.insert(4, buildGrid);
-    table.insert(7, buildBand);
+    table.insert(ComponentType::Grid, buildGrid);
+    table.insert(ComponentType::GridBand, buildBand);
     for (const ItemSpec &s : kGridColumns)
         table.insert(s.type, buildGridColumn);
 }

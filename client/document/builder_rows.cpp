@@ -102,9 +102,9 @@ void buildEditorRow(BuildContext &ctx)
 
 void addVerticalGridParts(FactoryTable &table)
 {
-    table.insert(6, buildVerticalGrid);
-    table.insert(21, buildVerticalGrid);
-    table.insert(22, buildCategory);
+    table.insert(ComponentType::VerticalGrid, buildVerticalGrid);
+    table.insert(ComponentType::MultiRecordVerticalGrid, buildVerticalGrid);
+    table.insert(ComponentType::CategoryRow, buildCategory);
     for (const ItemSpec &s : kRows)
         table.insert(s.type, buildEditorRow);
 }

@@ -89,8 +89,8 @@ void buildTreeColumn(BuildContext &ctx)
 
 void addTreeParts(FactoryTable &table)
 {
-    table.insert(5, buildTreeList);
-    table.insert(67, buildTreeBand);
+    table.insert(ComponentType::TreeList, buildTreeList);
+    table.insert(ComponentType::TreeBand, buildTreeBand);
     for (const ItemSpec &s : kTreeColumns)
         table.insert(s.type, buildTreeColumn);
 }

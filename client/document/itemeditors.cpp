@@ -1,5 +1,6 @@
 #include "client/document/itemeditors.h"
 #include "client/document/buildcontext.h"
+#include "client/model/datatypes.h"
 #include "client/foundation/textutils.h"
 
 namespace kt::document::builder {
@@ -67,7 +68,7 @@ EditorProperties editorOf(const ItemSpec &itemKind, const BuildContext &ctx)
     const ComponentRow &row = ctx.row;
     EditorProperties p = EditorProperties::of(itemKind.kind);
     applyKindSettings(p, ctx, itemKind.has(EditList));
-    if (itemKind.has(RightWhenNumber) && row.integer("data_type_number") == 4)
+    if (itemKind.has(RightWhenNumber) && row.integer("data_type_number") == model::DataType::Number)
         p.alignment = Qt::AlignRight | Qt::AlignVCenter;
     if (itemKind.has(PasswordStyle) && row.style("password"))
         p.password = true;

@@ -1,5 +1,6 @@
 #include "client/document/ktorder.h"
 #include "client/document/componentbuilder.h"
+#include "client/model/scriptflags.h"
 #include "client/model/metadatacopy.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
@@ -229,7 +230,7 @@ void TKTOrder::sessionFontChanged()
 
 DocumentModel *TKTOrder::relatedDocument(int flag) const
 {
-    TKTOrder *other = flag == 1 ? fParent_form.data() : flag == 2 ? fChild_form.data() : nullptr;
+    TKTOrder *other = flag == model::ScriptFlag::Parent ? fParent_form.data() : flag == model::ScriptFlag::Child ? fChild_form.data() : nullptr;
     return other ? &other->m_model : nullptr;
 }
 

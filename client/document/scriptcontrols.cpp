@@ -9,6 +9,7 @@
 #include "client/model/componentrow.h"
 #include "client/document/componentsplitters.h"
 #include "client/document/ktorder.h"
+#include "client/model/scriptflags.h"
 #include "client/foundation/messages.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/qtmessages.h"
@@ -95,10 +96,10 @@ void showSearchButtons(QObject *item, bool on)
 
 QVariant TKTOrder::controlPropertyByName(const QString &com, const QString &prop, int i_flag)
 {
-    if (i_flag == 1)
-        return fParent_form ? fParent_form->controlPropertyByName(com, prop, 0) : QVariant();
-    if (i_flag == 2)
-        return fChild_form ? fChild_form->controlPropertyByName(com, prop, 0) : QVariant();
+    if (i_flag == model::ScriptFlag::Parent)
+        return fParent_form ? fParent_form->controlPropertyByName(com, prop, model::ScriptFlag::This) : QVariant();
+    if (i_flag == model::ScriptFlag::Child)
+        return fChild_form ? fChild_form->controlPropertyByName(com, prop, model::ScriptFlag::This) : QVariant();
     const int i = findComByName(com);
     if (i < 0)
         return {};

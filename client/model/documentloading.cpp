@@ -13,6 +13,7 @@
 #include "client/model/fieldvalues.h"
 #include "client/model/metadatacopy.h"
 #include "client/model/savemodes.h"
+#include "client/model/scriptflags.h"
 #include "client/sessiondata/ktdm.h"
 #include "client/sessiondata/maindata.h"
 
@@ -372,7 +373,7 @@ int DocumentModel::frame6_loadData(int i_doc_type)
                     if (cloneOf < iTable_count && aCds_Table[size_t(cloneOf)] && aCds_Table[size_t(cloneOf)]->active())
                         aCds_Table[size_t(t)]->cloneCursor(*aCds_Table[size_t(cloneOf)], true);
                 } else if (!parentTableName.isEmpty()) {
-                    DocumentModel *parent = m_view->relatedDocument(1);
+                    DocumentModel *parent = m_view->relatedDocument(ScriptFlag::Parent);
                     const int pt = parent ? parent->findTableByName(parentTableName) : -1;
                     aCds_Table[size_t(t)] = pt >= 0 ? parent->aCds_Table[size_t(pt)] : nullptr;
                 } else if (m != SaveMode::Dictionary) {

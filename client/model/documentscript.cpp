@@ -12,6 +12,7 @@
 #include "client/model/checkrepeat.h"
 #include "client/model/documentmodel.h"
 #include "client/model/fieldvalues.h"
+#include "client/model/scriptflags.h"
 #include "client/sessiondata/maindata.h"
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/fieldtypes.h"
@@ -64,11 +65,11 @@ bool named(const QString &upperName, std::initializer_list<const char *> names)
 TClientDataSet *DocumentModel::scriptTable(const QString &name, int i_flag)
 {
     if (iCurrent_script_table > 0 && iCurrent_script_table < sTable.size() && sTable.at(iCurrent_script_table) == name)
-        return i_flag == 3 ? aCds_Save[size_t(iCurrent_script_table)].get() : aCds_Table[size_t(iCurrent_script_table)];
+        return i_flag == ScriptFlag::Stored ? aCds_Save[size_t(iCurrent_script_table)].get() : aCds_Table[size_t(iCurrent_script_table)];
     for (int t = 0; t < sTable.size(); ++t) {
         if (!sTable.at(t).isEmpty() && sTable.at(t) == name) {
             iCurrent_script_table = t;
-            return i_flag == 3 ? aCds_Save[size_t(t)].get() : aCds_Table[size_t(t)];
+            return i_flag == ScriptFlag::Stored ? aCds_Save[size_t(t)].get() : aCds_Table[size_t(t)];
         }
     }
     return nullptr;
@@ -76,10 +77,10 @@ TClientDataSet *DocumentModel::scriptTable(const QString &name, int i_flag)
 
 QVariant DocumentModel::Script_FieldAsVar(const QString &table, const QString &field, int i_flag, bool quoteForSql)
 {
-    if (i_flag == 1 || i_flag == 2) {
+    if (ScriptFlag::isRelative(i_flag)) {
         if (DocumentModel *other = m_view->relatedDocument(i_flag))
-            return other->Script_FieldAsVar(table, field, 0, quoteForSql);
-        if (i_flag == 2 && cds_search.active() && !cds_search.isEmpty())
+            return other->Script_FieldAsVar(table, field, ScriptFlag::This, quoteForSql);
+        if (i_flag == ScriptFlag::Child && cds_search.active() && !cds_search.isEmpty())
             if (TField *f = cds_search.findField(storedFieldName(field)))
                 return f->value();
         return {};
@@ -179,9 +180,9 @@ QVariant DocumentModel::formValue(const QString &name)
 
 void DocumentModel::Script_SetValue(const QString &table, const QString &field, const QVariant &value, int i_flag)
 {
-    if (i_flag == 1 || i_flag == 2) {
+    if (ScriptFlag::isRelative(i_flag)) {
         if (DocumentModel *other = m_view->relatedDocument(i_flag))
-            other->Script_SetValue(table, field, value, 0);
+            other->Script_SetValue(table, field, value, ScriptFlag::This);
         return;
     }
     if (table.compare(QLatin1String("var"), Qt::CaseInsensitive) == 0) {
@@ -294,23 +295,35 @@ QVariant DocumentModel::answerDataFunction(const QString &upperName, std::span<c
     // Functions that run in the parent or child document when the flag says so.
     auto relayed = [&](size_t flagAt) -> DocumentModel * {
         const int flag = flagOf(args, flagAt);
-        return flag == 1 || flag == 2 ? m_view->relatedDocument(flag) : nullptr;
+        return ScriptFlag::isRelative(flag) ? m_view->relatedDocument(flag) : nullptr;
     };
     auto relay = [&](DocumentModel *other, size_t flagAt) {
         std::vector<QVariant> copy(args.begin(), args.end());
-        copy[flagAt] = 0;
+        copy[flagAt] = ScriptFlag::This;
         return other->callWindowFunction(upperName, copy);
     };
     auto missingRelative = [&](size_t flagAt) {
         const int flag = flagOf(args, flagAt);
-        return (flag == 1 || flag == 2) && !m_view->relatedDocument(flag);
+        return ScriptFlag::isRelative(flag) && !m_view->relatedDocument(flag);
     };
     auto table = [&](size_t flagAt, const char *caption) -> TClientDataSet * {
         const int flag = flagOf(args, flagAt);
-        TClientDataSet *ds = scriptTable(text(0), flag == 3 ? 3 : 0);
+        TClientDataSet *ds = scriptTable(text(0), flag == ScriptFlag::Stored ? ScriptFlag::Stored : ScriptFlag::This);
         if (!ds || !ds->active())
             foundation::ShowMsg(QStringLiteral("未找到数据集：") + text(0), QLatin1String(caption));
         return ds && ds->active() ? ds : nullptr;
+    };
+    // The dataset a function works on here; nullptr when the parent or child
+    // document answered it or there is none to work on, `done` then holds the result.
+    auto reach = [&](size_t flagAt, const QVariant &absent, QVariant &done) -> TClientDataSet * {
+        if (DocumentModel *other = relayed(flagAt)) {
+            done = relay(other, flagAt);
+            return nullptr;
+        }
+        TClientDataSet *ds = missingRelative(flagAt) ? nullptr : table(flagAt, "XGetValue");
+        if (!ds)
+            done = absent;
+        return ds;
     };
 
     if (upperName == QLatin1String("XGETDATA")) {
@@ -368,7 +381,7 @@ QVariant DocumentModel::answerDataFunction(const QString &upperName, std::span<c
         if (missingRelative(1))
             return upperName == QLatin1String("XEOF") ? QVariant(false) : QVariant();
         const bool storedToo = upperName != QLatin1String("XPRIOR") && upperName != QLatin1String("XPOST");
-        TClientDataSet *ds = special ? m_listWalk : scriptTable(text(0), storedToo && flagOf(args, 1) == 3 ? 3 : 0);
+        TClientDataSet *ds = special ? m_listWalk : scriptTable(text(0), storedToo && flagOf(args, 1) == ScriptFlag::Stored ? ScriptFlag::Stored : ScriptFlag::This);
         if (!ds || !ds->active()) {
             foundation::ShowMsg(QStringLiteral("未找到数据集：") + text(0), QStringLiteral("XGetValue"));
             return upperName == QLatin1String("XEOF") ? QVariant(true) : QVariant();
@@ -384,21 +397,18 @@ QVariant DocumentModel::answerDataFunction(const QString &upperName, std::span<c
         const size_t flagAt = upperName == QLatin1String("XLOCATE") ? 3 : 1;
         const QVariant absent = upperName == QLatin1String("XISEMPTY") ? QVariant(true)
                                 : upperName == QLatin1String("XLOCATE") ? QVariant(false) : QVariant();
-        if (DocumentModel *other = relayed(flagAt))
-            return relay(other, flagAt);
-        if (missingRelative(flagAt))
-            return absent;
-        TClientDataSet *ds = table(flagAt, "XGetValue");
+        QVariant done;
+        TClientDataSet *ds = reach(flagAt, absent, done);
         if (!ds)
-            return absent;
+            return done;
         if (upperName == QLatin1String("XISEMPTY")) return ds->isEmpty();
         if (upperName == QLatin1String("XAPPEND")) { ds->append(); return {}; }
         if (upperName == QLatin1String("XDELETE")) { if (!ds->isEmpty()) ds->deleteRecord(); return {}; }
         return ds->locate(text(1), arg(2));
     }
     if (upperName == QLatin1String("XRECORDCOUNT")) {
-        if (flagOf(args, 1) == 1) {
-            if (DocumentModel *parent = m_view->relatedDocument(1))
+        if (flagOf(args, 1) == ScriptFlag::Parent) {
+            if (DocumentModel *parent = m_view->relatedDocument(ScriptFlag::Parent))
                 return relay(parent, 1);
             return -1;
         }
@@ -412,13 +422,10 @@ QVariant DocumentModel::answerDataFunction(const QString &upperName, std::span<c
     if (named(upperName, {"XMERGECHANGELOG", "XSETFILTER"})) {
         const size_t flagAt = upperName == QLatin1String("XSETFILTER") ? 2 : 1;
         const QVariant absent = upperName == QLatin1String("XMERGECHANGELOG") ? QVariant(0) : QVariant();
-        if (DocumentModel *other = relayed(flagAt))
-            return relay(other, flagAt);
-        if (missingRelative(flagAt))
-            return absent;
-        TClientDataSet *ds = table(flagAt, "XGetValue");
+        QVariant done;
+        TClientDataSet *ds = reach(flagAt, absent, done);
         if (!ds)
-            return absent;
+            return done;
         if (upperName == QLatin1String("XMERGECHANGELOG")) {
             ds->mergeChangeLog();
             return 1;
