@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -85,6 +86,9 @@ TMainFrmOne::~TMainFrmOne()
 
 void TMainFrmOne::initMain(sessiondata::TKTDM &dm)
 {
+    // The whole screen also where no window manager maximizes windows (a kiosk display).
+    if (QScreen *shown = screen())
+        setGeometry(shown->availableGeometry());
     showMaximized();
     setWindowTitle(Session.app_title);
     TLoadFrmProgress progress(QStringLiteral("正在载入数据 ..."), this);
