@@ -128,7 +128,7 @@ struct Routine {
     std::vector<Param> params;
     TypeSpecPtr result;           // null for a procedure
     bool forward = false;
-    std::vector<Decl> decls;      // local const/var/type
+    std::vector<Decl> decls;      // local const/var/type and nested routines, in written order
     StmtPtr body;                 // Compound
 };
 

@@ -28,6 +28,7 @@ struct RoutineCode {
     std::vector<ParamCode> params;
     Type result;         // Void for a procedure
     int resultSlot = -1;
+    int level = 1;       // 1 at the script's top level, one more for each routine it is nested in
     FrameLayout layout;
     Stmt *body = nullptr;
 };
@@ -69,6 +70,10 @@ struct Argument {
 struct UserCall final : Expr {
     RoutineCode *routine = nullptr;
     std::vector<Argument> args;
+    // For a nested routine: the static links from the caller's frame to the
+    // frame of the routine the callee is written in (0: the caller is that
+    // routine). -1 for a routine of the top level, which needs no link.
+    int linkHops = -1;
 
     template <class Read>
     auto invoke(Context &ctx, Read &&read)
@@ -85,6 +90,8 @@ struct UserCall final : Expr {
                 arrs[size_t(k)].init(layout.arrayTypes[size_t(k)]);
         }
         Frame frame{nums.data(), strs.data(), vars.data(), arrs.get(), refs.data()};
+        if (linkHops >= 0)
+            frame.outer = &OuterScope{linkHops}.frame(ctx);
         // Arguments are evaluated in the caller's frame.
         for (const Argument &a : args)
             bind(ctx, frame, a);

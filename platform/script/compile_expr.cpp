@@ -545,6 +545,10 @@ Expr *Compiler::compileUserCall(RoutineCode *routine, const std::vector<ExprPtr>
         fail(pos, QStringLiteral("Too many actual parameters"));
     auto *n = node<UserCall>(routine->result, pos);
     n->routine = routine;
+    // A nested routine is visible only inside the routine it is written in,
+    // which is the caller or one the caller is nested in.
+    if (routine->level > 1)
+        n->linkHops = level() - (routine->level - 1);
     for (size_t k = 0; k < routine->params.size(); ++k) {
         const ParamCode &p = routine->params[k];
         Argument a{nullptr, p.type.kind, p.type.sub, p.mode == ParamMode::Var, p.slot};

@@ -38,19 +38,21 @@ std::unique_ptr<CompiledProgram> Compiler::compile(const ast::Program &program)
     m_scopes.assign(1, SymbolTable());
 
     std::vector<Stmt *> initializers;
-    // Routine headings first, so that routines may call each other in any order.
+    // Routine headings first, so that the routines of the top level may call
+    // each other in any order.
+    std::vector<std::pair<const Routine *, RoutineCode *>> bodies;
     for (const Decl &decl : program.decls) {
-        if (const auto *r = std::get_if<std::shared_ptr<Routine>>(&decl))
-            declareRoutine(**r);
-        else
+        if (const auto *r = std::get_if<std::shared_ptr<Routine>>(&decl)) {
+            RoutineCode *code = declareRoutine(**r);
+            if (!(*r)->forward)
+                bodies.emplace_back(r->get(), code);
+        } else {
             declare(decl, initializers);
+        }
     }
-    for (const Decl &decl : program.decls)
-        if (const auto *r = std::get_if<std::shared_ptr<Routine>>(&decl); r && !(*r)->forward)
-            compileRoutineBody(**r);
-    for (RoutineCode *r : m_routinesByName)
-        if (!r->body)
-            fail(r->pos, QStringLiteral("Unsatisfied forward or external declaration: '%1'").arg(r->spelling));
+    for (const auto &[r, code] : bodies)
+        compileRoutineBody(*r, code);
+    requireBodies(0);
 
     auto *main = stmt<Block>({1, 1});
     main->list = initializers;
@@ -65,7 +67,7 @@ std::unique_ptr<CompiledProgram> Compiler::compile(const ast::Program &program)
 
 FrameLayout &Compiler::layout()
 {
-    return m_routine ? m_routine->layout : m_program->globals;
+    return routine() ? routine()->layout : m_program->globals;
 }
 
 const Compiler::Symbol *Compiler::lookup(const QString &name) const
@@ -91,32 +93,58 @@ Compiler::Symbol Compiler::newVariable(const Type &type)
     Symbol s;
     s.what = Symbol::What::Var;
     s.type = type;
-    s.global = atGlobalScope();
+    s.level = level();
     s.slot = layout().add(type);
     return s;
 }
 
+Compiler::Symbol Compiler::resultVariable(const RoutineCode &code) const
+{
+    Symbol s;
+    s.type = code.result;
+    s.level = code.level;
+    s.slot = code.resultSlot;
+    return s;
+}
+
+namespace {
+
+template <template <class> class N, class Scope>
+Expr *slotNode(Compiler &c, const Type &type, int slot, Scope scope, SourcePos pos)
+{
+    auto *n = c.node<N<Scope>>(type, pos);
+    n->scope = scope;
+    n->slot = slot;
+    return n;
+}
+
+// The node for a slot of the frame `scope` selects, by the slot's storage
+// (a var parameter's slot holds an address).
+template <class Scope>
+Expr *slotVariable(Compiler &c, const Type &type, bool byRef, int slot, Scope scope, SourcePos pos)
+{
+    if (byRef)
+        return slotNode<RefVar>(c, type, slot, scope, pos);
+    switch (type.storage()) {
+    case Storage::Num: return slotNode<NumVar>(c, type, slot, scope, pos);
+    case Storage::Str: return slotNode<StrVar>(c, type, slot, scope, pos);
+    case Storage::Var: return slotNode<VarVar>(c, type, slot, scope, pos);
+    case Storage::Arr: return slotNode<ArrVar>(c, type, slot, scope, pos);
+    }
+    internalError("slotVariable");
+}
+
+} // namespace
+
 Expr *Compiler::variableNode(const Symbol &s, SourcePos pos)
 {
     Expr *e = nullptr;
-    if (s.byRef) {
-        e = node<RefVar>(s.type, pos);
-        static_cast<RefVar *>(e)->slot = s.slot;
-    } else if (s.global) {
-        switch (s.type.storage()) {
-        case Storage::Num: e = node<NumVar<GlobalScope>>(s.type, pos); static_cast<NumVar<GlobalScope> *>(e)->slot = s.slot; break;
-        case Storage::Str: e = node<StrVar<GlobalScope>>(s.type, pos); static_cast<StrVar<GlobalScope> *>(e)->slot = s.slot; break;
-        case Storage::Var: e = node<VarVar<GlobalScope>>(s.type, pos); static_cast<VarVar<GlobalScope> *>(e)->slot = s.slot; break;
-        case Storage::Arr: e = node<ArrVar<GlobalScope>>(s.type, pos); static_cast<ArrVar<GlobalScope> *>(e)->slot = s.slot; break;
-        }
-    } else {
-        switch (s.type.storage()) {
-        case Storage::Num: e = node<NumVar<LocalScope>>(s.type, pos); static_cast<NumVar<LocalScope> *>(e)->slot = s.slot; break;
-        case Storage::Str: e = node<StrVar<LocalScope>>(s.type, pos); static_cast<StrVar<LocalScope> *>(e)->slot = s.slot; break;
-        case Storage::Var: e = node<VarVar<LocalScope>>(s.type, pos); static_cast<VarVar<LocalScope> *>(e)->slot = s.slot; break;
-        case Storage::Arr: e = node<ArrVar<LocalScope>>(s.type, pos); static_cast<ArrVar<LocalScope> *>(e)->slot = s.slot; break;
-        }
-    }
+    if (s.level == 0)
+        e = slotVariable(*this, s.type, s.byRef, s.slot, GlobalScope{}, pos);
+    else if (s.level == level())
+        e = slotVariable(*this, s.type, s.byRef, s.slot, LocalScope{}, pos);
+    else
+        e = slotVariable(*this, s.type, s.byRef, s.slot, OuterScope{level() - s.level}, pos);
     e->isLvalue = true;
     return e;
 }
@@ -134,6 +162,12 @@ void Compiler::declare(const Decl &decl, std::vector<Stmt *> &initializers)
         s.what = Symbol::What::Type;
         s.type = resolveType(*t->type);
         addSymbol(t->name, t->pos, s);
+    } else if (const auto *r = std::get_if<std::shared_ptr<Routine>>(&decl)) {
+        // A nested routine is compiled where it stands, so that, as in
+        // Pascal, it sees only what is declared before it.
+        RoutineCode *code = declareRoutine(**r);
+        if (!(*r)->forward)
+            compileRoutineBody(**r, code);
     }
 }
 
@@ -203,17 +237,20 @@ qint64 Compiler::constantInt(const ast::Expr &e)
     return static_cast<ConstNode *>(value)->i;
 }
 
-void Compiler::declareRoutine(const ast::Routine &r)
+RoutineCode *Compiler::declareRoutine(const ast::Routine &r)
 {
-    if (RoutineCode *existing = m_routinesByName.value(r.name)) {
+    const auto earlier = m_scopes.back().constFind(r.name);
+    if (earlier != m_scopes.back().constEnd() && earlier->what == Symbol::What::Routine) {
+        RoutineCode *existing = earlier->routine;
         if (!existing->body && !r.forward && existing->params.size() == r.params.size())
-            return;   // the body of an earlier forward declaration
+            return existing;   // the body of an earlier forward declaration
         fail(r.pos, QStringLiteral("Identifier redeclared: '%1'").arg(r.spelling));
     }
     auto code = std::make_unique<RoutineCode>();
     code->name = r.name;
     code->spelling = r.spelling;
     code->pos = r.pos;
+    code->level = level() + 1;
     code->result = r.result ? resolveType(*r.result) : Type::voidType();
     bool defaultsStarted = false;
     for (const Param &p : r.params) {
@@ -240,40 +277,45 @@ void Compiler::declareRoutine(const ast::Routine &r)
 
     RoutineCode *raw = code.get();
     m_program->routines.push_back(std::move(code));
-    m_routinesByName.insert(r.name, raw);
     Symbol s;
     s.what = Symbol::What::Routine;
     s.type = raw->result;
     s.routine = raw;
     addSymbol(r.name, r.pos, s);
+    return raw;
 }
 
-void Compiler::compileRoutineBody(const ast::Routine &r)
+// A routine declared forward is completed in the declaration part its
+// heading stands in: checks those declared since `firstRoutine`.
+void Compiler::requireBodies(size_t firstRoutine) const
 {
-    RoutineCode *code = m_routinesByName.value(r.name);
+    for (size_t k = firstRoutine; k < m_program->routines.size(); ++k)
+        if (const RoutineCode &r = *m_program->routines[k]; !r.body)
+            fail(r.pos, QStringLiteral("Unsatisfied forward or external declaration: '%1'").arg(r.spelling));
+}
+
+void Compiler::compileRoutineBody(const ast::Routine &r, RoutineCode *code)
+{
     if (code->body)
         fail(r.pos, QStringLiteral("Identifier redeclared: '%1'").arg(r.spelling));
-    m_routine = code;
+    m_nesting.push_back(code);
     m_scopes.emplace_back();
     for (size_t k = 0; k < code->params.size(); ++k) {
         const ParamCode &pc = code->params[k];
         Symbol s;
         s.type = pc.type;
-        s.global = false;
+        s.level = code->level;
         s.byRef = pc.mode == ParamMode::Var;
         s.slot = pc.slot;
         addSymbol(pc.name, r.params[k].pos, s);
     }
-    if (code->resultSlot >= 0 && !m_scopes.back().contains(QStringLiteral("RESULT"))) {
-        Symbol s;
-        s.type = code->result;
-        s.global = false;
-        s.slot = code->resultSlot;
-        m_scopes.back().insert(QStringLiteral("RESULT"), s);
-    }
+    if (code->resultSlot >= 0 && !m_scopes.back().contains(QStringLiteral("RESULT")))
+        m_scopes.back().insert(QStringLiteral("RESULT"), resultVariable(*code));
+    const size_t firstNested = m_program->routines.size();
     std::vector<Stmt *> initializers;
     for (const Decl &decl : r.decls)
         declare(decl, initializers);
+    requireBodies(firstNested);
     Stmt *body = compileStmt(*r.body);
     if (!initializers.empty()) {
         auto *block = stmt<Block>(r.pos);
@@ -283,7 +325,23 @@ void Compiler::compileRoutineBody(const ast::Routine &r)
     }
     code->body = body;
     m_scopes.pop_back();
-    m_routine = nullptr;
+    m_nesting.pop_back();
+}
+
+const RoutineCode *Compiler::resultOwner(const ast::Expr &target) const
+{
+    if (target.kind != ExprKind::Name || !routine())
+        return nullptr;
+    // A function's own name, even where a parameter has it; the name of a
+    // function it is nested in unless a nearer declaration hides it.
+    const RoutineCode *owner = routine();
+    if (target.name != owner->name) {
+        const Symbol *s = lookup(target.name);
+        owner = s && s->what == Symbol::What::Routine ? s->routine : nullptr;
+        if (std::find(m_nesting.begin(), m_nesting.end(), owner) == m_nesting.end())
+            return nullptr;
+    }
+    return owner->resultSlot >= 0 ? owner : nullptr;
 }
 
 // ---- statements -----------------------------------------------------------------
@@ -360,14 +418,10 @@ Stmt *Compiler::compileStmt(const ast::Stmt &s)
 Stmt *Compiler::compileAssign(const ast::Stmt &s)
 {
     const ast::Expr &target = *s.target;
-    // Inside a function its own name stands for the result.
-    if (target.kind == ExprKind::Name && m_routine && target.name == m_routine->name && m_routine->resultSlot >= 0) {
-        Symbol r;
-        r.type = m_routine->result;
-        r.global = false;
-        r.slot = m_routine->resultSlot;
-        return assignTo(variableNode(r, target.pos), compileExpr(*s.value), s.pos);
-    }
+    // Inside a function, and inside the routines nested in it, its name
+    // stands for its result.
+    if (const RoutineCode *owner = resultOwner(target))
+        return assignTo(variableNode(resultVariable(*owner), target.pos), compileExpr(*s.value), s.pos);
     // s[i] := c changes one character of a string variable.
     if (target.kind == ExprKind::Index && target.items.size() == 1) {
         Expr *base = compileExpr(*target.a);
@@ -453,16 +507,18 @@ Stmt *Compiler::compileCallStmt(const ast::Stmt &s)
 Stmt *Compiler::compileFor(const ast::Stmt &s)
 {
     Expr *var = compileLvalue(*s.target);
-    if (!var->type.isOrdinal() || var->type.kind == Kind::Boolean || dynamic_cast<RefVar *>(var))
+    // As in Pascal, the counter is a variable of the running routine or a
+    // global one: neither a var parameter nor a variable of an enclosing routine.
+    auto *local = dynamic_cast<NumVar<LocalScope> *>(var);
+    auto *global = dynamic_cast<NumVar<GlobalScope> *>(var);
+    if (!var->type.isOrdinal() || var->type.kind == Kind::Boolean || (!local && !global))
         fail(s.target->pos, QStringLiteral("Illegal counter variable"));
     Expr *from = coerce(compileExpr(*s.value), var->type, s.value->pos);
     Expr *to = coerce(compileExpr(*s.limit), var->type, s.limit->pos);
     Stmt *body = loopBody(*s.thenBranch);
-    if (auto *local = dynamic_cast<NumVar<LocalScope> *>(var))
+    if (local)
         return stmt<ForStmt<LocalTarget>>(s.pos, LocalTarget{local->slot}, from, to, s.downto, body);
-    if (auto *global = dynamic_cast<NumVar<GlobalScope> *>(var))
-        return stmt<ForStmt<GlobalTarget>>(s.pos, GlobalTarget{global->slot}, from, to, s.downto, body);
-    return stmt<ForStmt<AnyTarget>>(s.pos, AnyTarget{var}, from, to, s.downto, body);
+    return stmt<ForStmt<GlobalTarget>>(s.pos, GlobalTarget{global->slot}, from, to, s.downto, body);
 }
 
 Stmt *Compiler::compileCase(const ast::Stmt &s)
@@ -562,14 +618,10 @@ Stmt *Compiler::compileExit(const ast::Stmt &s)
     exit->flow = Flow::Exit;
     if (!s.value)
         return exit;
-    if (!m_routine || m_routine->resultSlot < 0)
+    if (!routine() || routine()->resultSlot < 0)
         fail(s.pos, QStringLiteral("Exit with a value is only allowed in a function"));
-    Symbol r;
-    r.type = m_routine->result;
-    r.global = false;
-    r.slot = m_routine->resultSlot;
     auto *block = stmt<Block>(s.pos);
-    block->list = {assignTo(variableNode(r, s.pos), compileExpr(*s.value), s.pos), exit};
+    block->list = {assignTo(variableNode(resultVariable(*routine()), s.pos), compileExpr(*s.value), s.pos), exit};
     return block;
 }
 

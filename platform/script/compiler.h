@@ -73,7 +73,7 @@ private:
         enum class What { Var, Const, Type, Routine, ExceptionVar };
         What what = What::Var;
         Type type;
-        bool global = true;
+        int level = 0;          // of the routine whose frame holds the variable; 0 for a global
         bool byRef = false;
         int slot = 0;
         Expr *constant = nullptr;
@@ -85,16 +85,20 @@ private:
     void declare(const ast::Decl &decl, std::vector<Stmt *> &initializers);
     void declareVar(const ast::VarDecl &decl, std::vector<Stmt *> &initializers);
     void declareConst(const ast::ConstDecl &decl);
-    void declareRoutine(const ast::Routine &routine);
-    void compileRoutineBody(const ast::Routine &routine);
+    RoutineCode *declareRoutine(const ast::Routine &routine);
+    void compileRoutineBody(const ast::Routine &routine, RoutineCode *code);
+    void requireBodies(size_t firstRoutine) const;
     void addSymbol(const QString &name, SourcePos pos, Symbol symbol);
     Type resolveType(const ast::TypeSpec &written);
     qint64 constantInt(const ast::Expr &e);
     const Symbol *lookup(const QString &name) const;
     FrameLayout &layout();
-    bool atGlobalScope() const { return m_routine == nullptr; }
+    RoutineCode *routine() const { return m_nesting.empty() ? nullptr : m_nesting.back(); }
+    int level() const { return int(m_nesting.size()); }
     Expr *variableNode(const Symbol &s, SourcePos pos);
     Symbol newVariable(const Type &type);
+    Symbol resultVariable(const RoutineCode &code) const;
+    const RoutineCode *resultOwner(const ast::Expr &target) const;
 
     // statements (compiler.cpp)
     Stmt *compileStmt(const ast::Stmt &s);
@@ -124,11 +128,10 @@ private:
     bool predefinedConstant(const QString &name, SourcePos pos, Expr *&out);
 
     const HostSymbols &m_host;
-    std::vector<SymbolTable> m_scopes;        // [0] globals, then the routine, then handler scopes
-    RoutineCode *m_routine = nullptr;         // the routine being compiled
+    std::vector<SymbolTable> m_scopes;        // [0] globals, then per routine its own and its handler scopes
+    std::vector<RoutineCode *> m_nesting;     // the routine being compiled last, the ones it is nested in before it
     int m_loopDepth = 0;
     std::vector<Expr *> m_handledMessage;     // innermost except part's message slot
-    QHash<QString, RoutineCode *> m_routinesByName;
     std::unique_ptr<CompiledProgram> m_owner;
     CompiledProgram *m_program = nullptr;
 };

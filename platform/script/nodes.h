@@ -64,48 +64,68 @@ struct ConstNode final : Expr {
 
 // ---- variables -------------------------------------------------------------
 
-// Frame selection: globals, the current routine's locals, or a var
-// parameter's reference held in the current frame.
+// Frame selection: globals, the current routine's locals, or the locals of a
+// routine the current one is nested in. The first two are empty, so a node
+// that holds one is as small and as fast as one that names the frame itself.
 struct GlobalScope {
-    static Frame &frame(Context &ctx) { return ctx.globals; }
+    Frame &frame(Context &ctx) const { return ctx.globals; }
 };
 struct LocalScope {
-    static Frame &frame(Context &ctx) { return *ctx.local; }
+    Frame &frame(Context &ctx) const { return *ctx.local; }
+};
+// How many static links lead from the running routine's frame to the one
+// that holds the variable follows from the two routines' nesting depths,
+// which the compiler knows.
+struct OuterScope {
+    int hops = 1;
+    Frame &frame(Context &ctx) const
+    {
+        Frame *f = ctx.local;
+        for (int k = hops; k > 0; --k)
+            f = f->outer;
+        return *f;
+    }
 };
 
 template <class Scope>
 struct NumVar final : Expr {
+    [[no_unique_address]] Scope scope;
     int slot = 0;
-    qint64 evalInt(Context &ctx) override { return Scope::frame(ctx).num[slot].i; }
-    double evalFloat(Context &ctx) override { return Scope::frame(ctx).num[slot].d; }
-    bool evalBool(Context &ctx) override { return Scope::frame(ctx).num[slot].i != 0; }
-    Scalar *refNum(Context &ctx) override { return &Scope::frame(ctx).num[slot]; }
+    qint64 evalInt(Context &ctx) override { return scope.frame(ctx).num[slot].i; }
+    double evalFloat(Context &ctx) override { return scope.frame(ctx).num[slot].d; }
+    bool evalBool(Context &ctx) override { return scope.frame(ctx).num[slot].i != 0; }
+    Scalar *refNum(Context &ctx) override { return &scope.frame(ctx).num[slot]; }
 };
 
 template <class Scope>
 struct StrVar final : Expr {
+    [[no_unique_address]] Scope scope;
     int slot = 0;
-    QString evalStr(Context &ctx) override { return Scope::frame(ctx).str[slot]; }
-    QString *refStr(Context &ctx) override { return &Scope::frame(ctx).str[slot]; }
+    QString evalStr(Context &ctx) override { return scope.frame(ctx).str[slot]; }
+    QString *refStr(Context &ctx) override { return &scope.frame(ctx).str[slot]; }
 };
 
 template <class Scope>
 struct VarVar final : Expr {
+    [[no_unique_address]] Scope scope;
     int slot = 0;
-    Variant evalVar(Context &ctx) override { return Scope::frame(ctx).var[slot]; }
-    Variant *refVar(Context &ctx) override { return &Scope::frame(ctx).var[slot]; }
+    Variant evalVar(Context &ctx) override { return scope.frame(ctx).var[slot]; }
+    Variant *refVar(Context &ctx) override { return &scope.frame(ctx).var[slot]; }
 };
 
 template <class Scope>
 struct ArrVar final : Expr {
+    [[no_unique_address]] Scope scope;
     int slot = 0;
-    ArrayValue *refArr(Context &ctx) override { return &Scope::frame(ctx).arr[slot]; }
+    ArrayValue *refArr(Context &ctx) override { return &scope.frame(ctx).arr[slot]; }
 };
 
 // A var parameter: the slot holds the address of the caller's variable.
+template <class Scope>
 struct RefVar final : Expr {
+    [[no_unique_address]] Scope scope;
     int slot = 0;
-    void *ptr(Context &ctx) const { return ctx.local->ref[slot]; }
+    void *ptr(Context &ctx) const { return scope.frame(ctx).ref[slot]; }
     qint64 evalInt(Context &ctx) override { return static_cast<Scalar *>(ptr(ctx))->i; }
     double evalFloat(Context &ctx) override { return static_cast<Scalar *>(ptr(ctx))->d; }
     bool evalBool(Context &ctx) override { return static_cast<Scalar *>(ptr(ctx))->i != 0; }

@@ -32,7 +32,7 @@ public:
         }
         while (!at(Tok::End)) {
             if (isDeclStart()) {
-                parseDeclSection(program.decls, true);
+                parseDeclSection(program.decls);
                 continue;
             }
             if (accept(Tok::Dot))
@@ -180,7 +180,7 @@ private:
     }
 
     // declSection = constSection | varSection | typeSection | routineDecl
-    void parseDeclSection(std::vector<Decl> &decls, bool routinesAllowed)
+    void parseDeclSection(std::vector<Decl> &decls)
     {
         // A section ends where the next line no longer reads as a declaration,
         // so that statements may follow a section directly.
@@ -197,8 +197,6 @@ private:
                 decls.emplace_back(parseTypeDecl());
             while (at(Tok::Ident) && peek().kind == Tok::Eq);
         } else {
-            if (!routinesAllowed)
-                fail(QStringLiteral("Nested routines are not supported"));
             decls.emplace_back(parseRoutine());
         }
     }
@@ -286,9 +284,11 @@ private:
     }
 
     // routineDecl = ("procedure" | "function") ident [ "(" params ")" ] [ ":" type ] ";"
-    //               ( "forward" ";" | { localSection } compound ";" )
+    //               ( "forward" ";" | { declSection } compound ";" )
+    // The declarations may hold routines, nested to any depth.
     std::shared_ptr<Routine> parseRoutine()
     {
+        DepthGuard guard(*this);
         auto r = std::make_shared<Routine>();
         r->isFunction = next().kind == Tok::Function;
         const Token &name = expectIdent();
@@ -316,7 +316,7 @@ private:
             return r;
         }
         while (isDeclStart())
-            parseDeclSection(r->decls, false);
+            parseDeclSection(r->decls);
         if (!at(Tok::Begin))
             fail(QStringLiteral("'begin' expected but %1 found").arg(describe(cur())));
         r->body = parseStatement();

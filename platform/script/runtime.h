@@ -71,6 +71,9 @@ struct Frame {
     Variant *var = nullptr;
     ArrayValue *arr = nullptr;
     void **ref = nullptr;   // var parameters: the address of the caller's slot
+    // The static link of a nested routine's frame: the frame of the routine
+    // it is written in, whose variables it may use (null at the top level).
+    Frame *outer = nullptr;
 };
 
 // A frame's storage in one owner, for the globals of a run.

@@ -107,6 +107,87 @@ TEST(Language, RoutinesParametersAndRecursion)
     expectOutputs(cases, std::size(cases));
 }
 
+TEST(Language, NestedRoutinesSeeTheRoutinesAroundThem)
+{
+    const Case cases[] = {
+        {"nested procedure writes outer locals",
+         "procedure Run; var n: Integer; s: string;\n"
+         "  procedure Step(k: Integer); begin n := n + k; s := s + IntToStr(k) end;\n"
+         "begin n := 0; s := ''; Step(2); Step(5); WriteLn(n, ' ', s) end;\n"
+         "begin Run end.", "7 25\n"},
+        {"outer parameters and a var parameter",
+         "procedure Scale(factor: Integer; var total: Integer);\n"
+         "  function Scaled(x: Integer): Integer; begin Result := x * factor end;\n"
+         "  procedure AddTo(var v: Integer; k: Integer); begin v := v + k end;\n"
+         "  procedure Bump; begin AddTo(total, Scaled(10)); total := total + 1 end;\n"
+         "begin Bump; Bump end;\n"
+         "var t: Integer; begin t := 1; Scale(3, t); WriteLn(t) end.", "63\n"},
+        {"the enclosing function's name and Result",
+         "function F: Integer;\n"
+         "  procedure SetIt; begin F := 40 end;\n"
+         "  procedure AddTwo; begin Result := Result + 2 end;\n"
+         "begin SetIt; AddTwo end;\n"
+         "begin WriteLn(F) end.", "42\n"},
+        {"two levels deep",
+         "function Outer(a: Integer): string;\n"
+         "var log: array[1..2] of Integer;\n"
+         "  procedure Middle(b: Integer);\n"
+         "  var m: Integer;\n"
+         "    procedure Inner; begin m := a + b; log[1] := m; log[2] := log[2] + 1; Result := 'r' end;\n"
+         "  begin Inner; Inner; log[1] := log[1] + m end;\n"
+         "begin log[2] := 0; Middle(4); Result := Result + IntToStr(log[1]) + ',' + IntToStr(log[2]) end;\n"
+         "begin WriteLn(Outer(3)) end.", "r14,2\n"},
+        {"siblings call each other",
+         "function Walk(n: Integer): string;\n"
+         "  procedure Pong(k: Integer); forward;\n"
+         "  procedure Ping(k: Integer); begin Result := Result + 'i'; if k > 0 then Pong(k - 1) end;\n"
+         "  procedure Pong(k: Integer); begin Result := Result + 'o'; if k > 0 then Ping(k - 1) end;\n"
+         "  procedure Start; begin Ping(n) end;\n"
+         "begin Result := ''; Start end;\n"
+         "begin WriteLn(Walk(4)) end.", "ioioi\n"},
+        {"recursion inside a nested function",
+         "function SumFact(n: Integer): Integer;\n"
+         "var calls: Integer;\n"
+         "  function Fact(k: Integer): Integer; begin Inc(calls); if k <= 1 then Fact := 1 else Fact := k * Fact(k - 1) end;\n"
+         "begin calls := 0; Result := (Fact(n) + Fact(3)) * 100 + calls end;\n"
+         "begin WriteLn(SumFact(5)) end.", "12608\n"},
+        {"a nested routine calling its enclosing routine sees its own activation",
+         "function Depth(n: Integer): string;\n"
+         "var tag: string;\n"
+         "  function Below: string; begin if n > 0 then Result := Depth(n - 1) else Result := ''; Result := Result + tag end;\n"
+         "begin tag := IntToStr(n); Result := Below end;\n"
+         "begin WriteLn(Depth(3)) end.", "0123\n"},
+        {"inner declarations hide outer ones",
+         "var x: Integer;\n"
+         "function Tag: string; begin Tag := 'outer' end;\n"
+         "procedure P;\n"
+         "var x: string;\n"
+         "  function Tag: string; begin Tag := 'inner' end;\n"
+         "  procedure Q(x: Integer); begin WriteLn(x * 2, Tag) end;\n"
+         "begin x := 'p'; Q(4); WriteLn(x) end;\n"
+         "begin x := 1; P; WriteLn(x, Tag) end.", "8inner\np\n1outer\n"},
+        {"a metadata formula with helpers",
+         "function Total(n: Integer): Integer;\n"
+         "var sum: Integer;\n"
+         "  procedure Add(k: Integer);\n"
+         "  begin\n"
+         "    sum := sum + k;\n"
+         "  end;\n"
+         "  function Twice(x: Integer): Integer;\n"
+         "  begin\n"
+         "    Twice := x * 2;\n"
+         "  end;\n"
+         "var i: Integer;\n"
+         "begin\n"
+         "  sum := 0;\n"
+         "  for i := 1 to n do Add(Twice(i));\n"
+         "  Result := sum;\n"
+         "end;\n"
+         "begin WriteLn(Total(10), ' ', Total(3)) end.", "110 12\n"},
+    };
+    expectOutputs(cases, std::size(cases));
+}
+
 TEST(Language, StringsAreOneBasedUtf16)
 {
     const Case cases[] = {
