@@ -130,6 +130,42 @@ void BandedTreeView::moveToNextCell()
     }
 }
 
+void BandedTreeView::moveToPreviousCell()
+{
+    QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QHeaderView *h = header();
+    for (int visual = h->visualIndex(current.column()) - 1; visual >= 0; --visual) {
+        const int logical = h->logicalIndex(visual);
+        if (!h->isSectionHidden(logical)) {
+            setCurrentIndex(current.siblingAtColumn(logical));
+            return;
+        }
+    }
+    int lastLogical = -1;
+    for (int visual = h->count() - 1; visual >= 0 && lastLogical < 0; --visual)
+        if (!h->isSectionHidden(h->logicalIndex(visual)))
+            lastLogical = h->logicalIndex(visual);
+    for (QModelIndex previous = indexAbove(current); previous.isValid(); previous = indexAbove(previous)) {
+        if (kindOf(previous) == BandedModel::RowKind::Data) {
+            setCurrentIndex(previous.siblingAtColumn(lastLogical));
+            return;
+        }
+    }
+}
+
+bool BandedTreeView::focusNextPrevChild(bool next)
+{
+    if (!m_owner->enterMovesToNextCell() || !currentIndex().isValid())
+        return QTreeView::focusNextPrevChild(next);
+    if (next)
+        moveToNextCell();
+    else
+        moveToPreviousCell();
+    return true;
+}
+
 void BandedTreeView::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState

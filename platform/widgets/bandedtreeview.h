@@ -16,6 +16,8 @@ public:
 
     // The next editable-or-not cell to the right, wrapping to the next data row.
     void moveToNextCell();
+    // The cell to the left, wrapping to the previous data row.
+    void moveToPreviousCell();
     // Scrolls the cell into sight, left of any columns fixed at the right and
     // right of those fixed at the left; fixed cells need no sideways scroll.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -31,6 +33,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Tab and Shift+Tab move between the cells of a grid that moves on Enter.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -2,9 +2,11 @@
 #include "platform/widgets/bandedheader.h"
 #include "platform/widgets/bandedtreeview.h"
 #include "platform/widgets/fixedcolumns.h"
+#include "platform/widgets/valueeditor.h"
 #include "platform/widgets/viewstrips.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -60,6 +62,19 @@ BandedView::BandedView(QWidget *parent)
         const int row = m_model ? m_model->dataRow(index) : -1;
         if (row >= 0)
             emit cellTextEdited(column(index.column()), row);
+    });
+    connect(m_delegate, &CellDelegate::editorKeyPressed, this, [this](const QModelIndex &index, QKeyEvent *key) {
+        const int row = m_model ? m_model->dataRow(index) : -1;
+        if (row >= 0)
+            emit cellEditorKeyPressed(column(index.column()), row, key);
+    });
+    connect(m_delegate, &CellDelegate::tabPressed, this, [this](bool backwards) {
+        if (!m_enterMovesToNextCell)
+            return;
+        if (backwards)
+            m_view->moveToPreviousCell();
+        else
+            m_view->moveToNextCell();
     });
     connect(m_rows, &DataSetRows::currentRowChanged, this, &BandedView::syncFromCursor);
     connect(m_rows, &DataSetRows::editStateChanged, m_indicator, qOverload<>(&QWidget::update));
@@ -512,6 +527,34 @@ ViewColumn *BandedView::focusedColumn() const
 {
     const QModelIndex current = m_view->currentIndex();
     return current.isValid() ? column(current.column()) : nullptr;
+}
+
+QString BandedView::editorText() const
+{
+    if (const ValueEditor *editor = m_delegate->activeEditor(); editor && editor->isVisible())
+        return editor->text();
+    return focusedText();
+}
+
+QRect BandedView::cellRect(int dataRow, const ViewColumn *c) const
+{
+    if (!m_model || !c)
+        return {};
+    const QModelIndex index = m_model->indexOfDataRow(dataRow, columnIndex(c));
+    const QRect r = index.isValid() ? m_view->visualRect(index) : QRect();
+    return r.isValid() ? QRect(m_view->viewport()->mapTo(this, r.topLeft()), r.size()) : QRect();
+}
+
+void BandedView::editFocusedCell()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    m_view->setFocus();
+    m_view->edit(current);
+    if (ValueEditor *editor = m_delegate->activeEditor())
+        if (auto *line = editor->findChild<QLineEdit *>())
+            line->end(false);
 }
 
 QString BandedView::focusedText() const

@@ -5,7 +5,9 @@
 #include "platform/widgets/viewcolumns.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QHash>
+
 
 class QTreeView;
 class QVBoxLayout;
@@ -101,6 +103,12 @@ public:
     ViewColumn *focusedColumn() const;
     QString focusedText() const;
     void focusCell(int dataRow, ViewColumn *column);
+    // The text of the editor open in the focused cell, or the cell's text.
+    QString editorText() const;
+    // Where a cell is, in this view's coordinates (empty when not shown).
+    QRect cellRect(int dataRow, const ViewColumn *column) const;
+    // Opens the editor of the focused cell (as F2 does) with the caret at the end.
+    void editFocusedCell();
     QList<int> selectedDataRows() const; // dataset rows, in display order
     QString displayText(int dataRow, const ViewColumn *column) const;
     QString footerText(const ViewColumn *column) const;
@@ -131,6 +139,9 @@ signals:
     void editButtonClicked(kt::widgets::ViewColumn *column, int dataRow, int button);
     void cellTextEdited(kt::widgets::ViewColumn *column, int dataRow); // typing in a cell, before it is committed
     void cellDoubleClicked(kt::widgets::ViewColumn *column, int dataRow);
+    // A key pressed in a cell's editor before the editor acts on it; a
+    // receiver that accepts the key takes it.
+    void cellEditorKeyPressed(kt::widgets::ViewColumn *column, int dataRow, QKeyEvent *key);
     void dataError(const QString &message);
 
 protected:

@@ -171,7 +171,24 @@ QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         if (where.isValid())
             emit self->buttonClicked(where, button);
     });
+    connect(widget, &ValueEditor::keyPressed, self, [self, where](QKeyEvent *key) {
+        if (where.isValid())
+            emit self->editorKeyPressed(where, key);
+    });
+    widget->setTakesTab(true);
+    connect(widget, &ValueEditor::tabRequested, self, [self, widget](bool backwards) {
+        emit self->commitData(widget);
+        emit self->closeEditor(widget, QAbstractItemDelegate::NoHint);
+        emit self->tabPressed(backwards);
+    });
+    m_active = widget;
+    m_activeIndex = where;
     return widget;
+}
+
+ValueEditor *CellDelegate::activeEditor() const
+{
+    return m_active.data();
 }
 
 void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -3,9 +3,16 @@
 #include "platform/widgets/editorproperties.h"
 #include "platform/widgets/styles.h"
 
+#include <QKeyEvent>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
+
+
 namespace kt::widgets {
+
+class ValueEditor;
 
 enum class GridLines { Both, Horizontal, Vertical, None };
 
@@ -42,10 +49,17 @@ public:
     // used for cells a view draws itself.
     void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
+    // The editor open in a cell and the cell, or nullptr when none is open.
+    ValueEditor *activeEditor() const;
+    QModelIndex activeIndex() const { return m_activeIndex; }
+
 signals:
     void buttonClicked(const QModelIndex &index, int button);
     void enterPressed(); // Enter finished an editor
     void textEdited(const QModelIndex &index); // the user typed or picked something in a cell's editor
+    // A key pressed in a cell's editor before the editor acts on it; accepting it takes it.
+    void editorKeyPressed(const QModelIndex &index, QKeyEvent *key);
+    void tabPressed(bool backwards); // Tab finished an editor
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -53,6 +67,8 @@ protected:
 
 private:
     const CellLook *m_look;
+    mutable QPointer<ValueEditor> m_active;
+    mutable QPersistentModelIndex m_activeIndex;
 };
 
 } // namespace kt::widgets

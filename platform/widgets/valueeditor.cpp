@@ -38,7 +38,17 @@ void ValueEditor::watchKeys(QWidget *inner)
 bool ValueEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *pressed = static_cast<QKeyEvent *>(event);
+        pressed->ignore();
+        emit keyPressed(pressed);
+        if (pressed->isAccepted())
+            return true;
+        pressed->accept();
+        const int key = pressed->key();
+        if (m_takesTab && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+            emit tabRequested(key == Qt::Key_Backtab || (pressed->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
             // The key stops here, so that a view behind the editor does not
             // act on it a second time; editors that must take in typed text

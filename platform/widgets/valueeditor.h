@@ -2,7 +2,10 @@
 
 #include "platform/widgets/editorproperties.h"
 
+#include <QKeyEvent>
 #include <QWidget>
+
+
 
 namespace kt::widgets {
 
@@ -30,12 +33,19 @@ public:
     // True when every user change is complete at once (a click, a pick from
     // a list); text kinds finish when the user leaves or presses Enter.
     virtual bool finishesOnChange() const { return false; }
+    // An editor inside a grid cell hands Tab to its view (the next cell)
+    // instead of moving the focus out of the grid.
+    void setTakesTab(bool on) { m_takesTab = on; }
 
 signals:
     void valueEdited();                 // the user changed the value
     void editingFinished();             // the user left the editor or pressed Enter
     void finishRequested(bool accept);  // Enter (accept) or Escape (revert)
     void buttonClicked(int index);      // index into properties().buttons
+    // Every key pressed in the editor, before the editor acts on it; a
+    // listener that accepts the key takes it (the editor then ignores it).
+    void keyPressed(QKeyEvent *key);
+    void tabRequested(bool backwards);  // Tab in a cell editor (see setTakesTab)
 
 protected:
     // Reports Enter and Escape pressed in the inner widget, which would
@@ -45,6 +55,7 @@ protected:
     void reportEdit();
 
     bool m_readOnly = false;
+    bool m_takesTab = false;
 
 private:
     EditorProperties m_properties;

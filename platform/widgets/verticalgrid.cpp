@@ -1,9 +1,11 @@
 #include "platform/widgets/verticalgrid.h"
+#include "platform/widgets/valueeditor.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTreeView>
@@ -103,6 +105,18 @@ VerticalGrid::VerticalGrid(QWidget *parent)
     });
     connect(m_delegate, &CellDelegate::enterPressed, this, [this] {
         if (m_enterMovesToNextCell)
+            moveToNextRow();
+    });
+    connect(m_delegate, &CellDelegate::editorKeyPressed, this, [this](const QModelIndex &index, QKeyEvent *key) {
+        if (VerticalGridRow *r = m_model->rowAt(index))
+            emit rowEditorKeyPressed(r, key);
+    });
+    connect(m_delegate, &CellDelegate::tabPressed, this, [this](bool backwards) {
+        if (!m_enterMovesToNextCell)
+            return;
+        if (backwards)
+            moveToPreviousRow();
+        else
             moveToNextRow();
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
@@ -208,6 +222,42 @@ VerticalGridRow *VerticalGrid::focusedRow() const
     return m_model->rowAt(m_view->currentIndex());
 }
 
+void VerticalGrid::focusRow(VerticalGridRow *row)
+{
+    const QModelIndex index = m_model->indexOfRow(row, 1);
+    if (!index.isValid())
+        return;
+    m_view->setFocus();
+    m_view->setCurrentIndex(index);
+}
+
+QString VerticalGrid::editorText() const
+{
+    if (const ValueEditor *editor = m_delegate->activeEditor(); editor && editor->isVisible())
+        return editor->text();
+    const VerticalGridRow *r = focusedRow();
+    return r ? displayText(r) : QString();
+}
+
+QRect VerticalGrid::rowRect(const VerticalGridRow *row) const
+{
+    const QModelIndex index = m_model->indexOfRow(row, m_view->currentIndex().isValid() ? m_view->currentIndex().column() : 1);
+    const QRect r = index.isValid() ? m_view->visualRect(index) : QRect();
+    return r.isValid() ? QRect(m_view->viewport()->mapTo(this, r.topLeft()), r.size()) : QRect();
+}
+
+void VerticalGrid::editFocusedRow()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    m_view->setFocus();
+    m_view->edit(current);
+    if (ValueEditor *editor = m_delegate->activeEditor())
+        if (auto *line = editor->findChild<QLineEdit *>())
+            line->end(false);
+}
+
 void VerticalGrid::setMultiRecord(bool on)
 {
     m_model->setMultiRecord(on);
@@ -300,6 +350,18 @@ void VerticalGrid::syncFromCursor()
     m_view->scrollTo(target);
 }
 
+void VerticalGrid::moveToPreviousRow()
+{
+    const QModelIndex current = m_view->currentIndex();
+    for (QModelIndex previous = m_view->indexAbove(current); previous.isValid(); previous = m_view->indexAbove(previous)) {
+        const VerticalGridRow *r = m_model->rowAt(previous);
+        if (r && !r->isCategory()) {
+            m_view->setCurrentIndex(previous.siblingAtColumn(current.column()));
+            return;
+        }
+    }
+}
+
 void VerticalGrid::moveToNextRow()
 {
     const QModelIndex current = m_view->currentIndex();
@@ -317,8 +379,12 @@ bool VerticalGrid::eventFilter(QObject *watched, QEvent *event)
     // Keys reach the view itself only while no editor is open.
     if (watched == m_view && event->type() == QEvent::KeyPress && m_enterMovesToNextCell) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
             moveToNextRow();
+            return true;
+        }
+        if (key == Qt::Key_Backtab) {
+            moveToPreviousRow();
             return true;
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/widgets/verticalgridmodel.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 
 class QIdentityProxyModel;
 class QTreeView;
@@ -45,6 +46,14 @@ public:
     // The row's text for the cursor's record.
     QString displayText(const VerticalGridRow *row) const;
     VerticalGridRow *focusedRow() const;
+    // Puts the focus on a row (of the cursor's record).
+    void focusRow(VerticalGridRow *row);
+    // The text of the editor open in the focused row, or the row's text.
+    QString editorText() const;
+    // Where a row's cell of the cursor's record is, in this grid's coordinates.
+    QRect rowRect(const VerticalGridRow *row) const;
+    // Opens the editor of the focused row with the caret at the end.
+    void editFocusedRow();
 
     bool multiRecord() const { return m_model->multiRecord(); }
     void setMultiRecord(bool on);
@@ -69,6 +78,9 @@ signals:
     void editValueChanged(kt::widgets::VerticalGridRow *row);
     void editButtonClicked(kt::widgets::VerticalGridRow *row, int button);
     void rowTextEdited(kt::widgets::VerticalGridRow *row); // typing in a row's editor, before it is committed
+    // A key pressed in a row's editor before the editor acts on it; a
+    // receiver that accepts the key takes it.
+    void rowEditorKeyPressed(kt::widgets::VerticalGridRow *row, QKeyEvent *key);
     void dataError(const QString &message);
 
 protected:
@@ -78,6 +90,7 @@ private:
     void rowChanged(VerticalGridRow *row);
     void syncFromCursor();
     void moveToNextRow();
+    void moveToPreviousRow();
     void applyColumnWidths();
     void linkViews();
 

@@ -300,3 +300,36 @@ TEST_F(GridTest, LookupColumnsShowTheListField)
 }
 
 } // namespace
+
+TEST_F(GridTest, TabMovesBetweenCellsAndKeysOfAnEditorCanBeTaken)
+{
+    grid.setEnterMovesToNextCell(true);
+    QStringList keys;
+    QObject::connect(&grid, &BandedView::cellEditorKeyPressed, &grid, [&](ViewColumn *column, int row, QKeyEvent *key) {
+        keys << QStringLiteral("%1:%2:%3").arg(column->dataField()).arg(row).arg(key->key() == Qt::Key_Down ? QStringLiteral("down") : key->text());
+        if (key->key() == Qt::Key_Down)
+            key->accept(); // taken: the editor never sees it
+    });
+    clickCell(view(), cell(1, name));
+    QTest::keyClick(view()->viewport(), Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    typeText(editor, QStringLiteral("x"));
+    EXPECT_EQ(grid.editorText(), QStringLiteral("x")) << "the editor's text before it is committed";
+    EXPECT_EQ(fieldValue(goods, "name").toString(), QStringLiteral("螺母"));
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(grid.focusedDataRow(), 1) << "a taken key does not move the grid";
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("name:1:x"), QStringLiteral("name:1:down")}));
+
+    // Tab commits and goes to the next cell of the grid, Shift+Tab back.
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(fieldValue(goods, "name").toString(), QStringLiteral("x"));
+    EXPECT_EQ(grid.focusedColumn(), category);
+    EXPECT_TRUE(view()->hasFocus() || grid.isAncestorOf(QApplication::focusWidget())) << "the focus stays in the grid";
+    QTest::keyClick(view(), Qt::Key_Tab);
+    EXPECT_EQ(grid.focusedColumn(), qty);
+    QTest::keyClick(view(), Qt::Key_Backtab);
+    EXPECT_EQ(grid.focusedColumn(), category);
+    EXPECT_FALSE(grid.cellRect(1, category).isEmpty());
+}
