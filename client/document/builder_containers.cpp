@@ -160,7 +160,7 @@ void buildFlowChart(BuildContext &ctx)
     const int number = ctx.number;
     QObject::connect(flow, &widgets::FlowChart::nodeDoubleClicked, flow, [&w, number](const widgets::FlowNode &node) {
         announceEvent(w, "ComEvents_FlowChartDblClick", number);
-        w.ComEvents_FlowChartDblClick(number, node.tag);
+        w.ComEvents_FlowChartDblClick(number, node.tag, node.data);
     });
     ctx.record(flow, flow);
 }

@@ -57,11 +57,16 @@ void wireEditor(BuildContext &ctx, widgets::DBEditor *editor, const ItemSpec &it
             announceEvent(w, "ComEvents_KeyPress", number);
             w.ComEvents_KeyPress(number, key);
         });
-    if (searchesOnChange(itemKind, ctx.row))
+    if (searchesOnChange(itemKind, ctx.row)) {
         QObject::connect(editor, &widgets::DBEditor::textEdited, editor, [&w, number] {
             announceEvent(w, "searchEditPropertiesChange", number);
             w.searchEditPropertiesChange(number);
         });
+        QObject::connect(editor, &widgets::DBEditor::keyPressed, editor, [&w, number](QKeyEvent *key) {
+            if (w.searchEditorKeyDown(number, key))
+                key->accept();
+        });
+    }
 }
 
 widgets::DBEditor *makeEditor(BuildContext &ctx, const ItemSpec &itemKind, QWidget *parent)

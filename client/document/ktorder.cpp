@@ -1,5 +1,6 @@
 #include "client/document/ktorder.h"
 #include "client/document/componentbuilder.h"
+#include "client/document/searchpopup.h"
 #include "client/model/scriptflags.h"
 #include "client/model/metadatacopy.h"
 #include "client/data/dahelpers.h"
@@ -209,14 +210,6 @@ void TKTOrder::documentLoaded()
     const int loginout = m_model.orderTypeInt("f_receipt_message_loginout");
     if (message >= 1 || loginout >= 1)
         shell::MainFrmOne->MarkPage(m_tag, m_model.iMessage_Talking_Employee_Number, m_model.iOrder_type_number, loginout, message);
-}
-
-bool TKTOrder::searchResultsOpen() const
-{
-    for (const char *name : {"Grid_Search", "Panel_Search_None"})
-        if (const QWidget *shown = findChild<QWidget *>(QLatin1String(name)); shown && shown->isVisible())
-            return true;
-    return false;
 }
 
 void TKTOrder::sessionFontChanged()

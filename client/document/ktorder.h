@@ -38,6 +38,7 @@ class ViewStyles;
 namespace kt::document {
 
 class ComponentBuilder;
+class SearchPopup;
 
 // One built component.
 struct TKTCom {
@@ -125,6 +126,7 @@ public:
     int iDrag_com_number1 = 0;
     int iUserSetCount = 0; // report user sets (one per spreadsheet)
     bool bVerified_Cannot_Edit = false;
+    bool bFrame_size_changed = false; // a column or splitter moved: the layout is saved on closing
     bool bInit_enabled_before_verify = false;
 
     // ----- relations and hosting
@@ -164,10 +166,25 @@ public:
     void ComEvents_EditButtonClick(int component_number, int button);
     void ComEvents_KeyPress(int component_number, QKeyEvent *event);
     void searchEditPropertiesChange(int component_number);
+    // ----- searching (search.cpp)
+    void searchSelect();
+    void searchEsc();
+    void searchNewButtonClick();
+    void searchBackToEdit(int component_number) override;
+    // A key in a search editor; true when the search took it.
+    bool searchEditorKeyDown(int component_number, QKeyEvent *key);
+    // The pop-up of the search (made on first use).
+    SearchPopup &searchPopup();
     void ComEvents_PageControl1PageChanging(int component_number, int new_page_tag, bool *allow);
     void ComEvents_GridCellDblClick(int component_number);
     void ComEvents_TreeDblClick(int component_number);
-    void ComEvents_FlowChartDblClick(int component_number, int node_tag);
+    void ComEvents_FlowChartDblClick(int component_number, int node_tag, const QString &node_data);
+    // The common reaction to a changed value: the row posted, the formula run.
+    void ComEvents_ComEditValueChanged(int i_com);
+    // The message endpoint: a user signed in or out (0x7E9), a chat message
+    // arrived for this window (0x7EA); both run the receive formula.
+    void message_7e9();
+    void message_7ea();
     void ComEvents_SpreadSheetEndEdit(int component_number);
     void GridViewColumnSizeChanged(int component_number);
     void GridViewColumnPosChanged(int component_number);
@@ -257,7 +274,7 @@ public:
     void documentLoaded() override;
     void documentStateChanged() override { setButtonsByState(); }
     void showCaption(const QString &caption) override;
-    bool searchResultsOpen() const override;
+    bool searchResultsOpen() const override; // a search pop-up or no-result panel shows
     QWidget *dialogParent() const override { return window(); }
     void sessionFontChanged() override;
     DocumentModel *relatedDocument(int flag) const override;
@@ -284,6 +301,23 @@ private:
     void showFloating(TKTOrder &child);
     void settleQueryChild(TKTOrder &w, int component_number, bool report);
     QVariant Script_Function(const QString &name, std::span<const QVariant> values, bool &answered);
+    void buildSearchColumns();
+    // Reports of child windows (reportback.cpp).
+    bool takeKeyPick(TKTOrder *fm);
+    void takeButtonEditClose();
+    bool copyLinkedRows(int component_number, TKTOrder *fm, int i_table);
+    void copyRowsOfTable(DocumentModel &child, int sourceTable, int target, const std::vector<std::pair<QString, QString>> &columns,
+                         int copyType);
+    void sortLikeGrid(DocumentModel &child, int gridComponent);
+    void copyChildDocumentIntoList(DocumentModel &child, int i_table);
+    QString listRowsQuery(int i_table, const QString &s_master_field, int i_order_number) const;
+    bool refreshListedDocument(const QString &s_master_field, int i_table, int i_order_number);
+    void showNoResult(const model::SearchComponent &c);
+    bool searchPopupKey(QKeyEvent *key);
+    QObject *itemOf(int component_number) const;
+    int focusedRowOf(int component_number) const;
+    QString editorTextOf(int component_number) const;
+    QRect editorRectOf(int component_number) const;
 
     // The destructor deletes the controls bound to its tables before it goes.
     DocumentModel m_model;
@@ -292,6 +326,8 @@ private:
     QRect m_normalGeometry;
     QPoint m_dragOffset;
     int m_tag = 0;
+    std::unique_ptr<SearchPopup> m_search;
+    int m_searchColumnsFor = -1; // the search definition the pop-up's columns were made for
 };
 
 } // namespace kt::document

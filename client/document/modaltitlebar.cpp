@@ -4,6 +4,11 @@
 // modal dialog of its own; the bar moves whichever holds it.
 
 #include "client/document/ktorder.h"
+#include "client/document/searchpopup.h"
+#include "platform/widgets/grid.h"
+
+#include <QKeyEvent>
+#include <QTreeView>
 
 #include <QDialog>
 #include <QLabel>
@@ -69,6 +74,8 @@ void TKTOrder::modal_toolbar_rightClick()
 
 bool TKTOrder::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_search && watched == m_search->grid()->view() && event->type() == QEvent::KeyPress)
+        return searchPopupKey(static_cast<QKeyEvent *>(event));
     if (watched != modal_tool_bar && watched != modal_toolbar_caption)
         return QWidget::eventFilter(watched, event);
     QWidget *moved = movedWidget(*this);

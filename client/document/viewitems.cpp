@@ -94,6 +94,10 @@ void wireViewEvents(TKTOrder &w, widgets::BandedView *view)
                      [&w](ViewColumn *column, int, int button) { passItemEvents(w, column, button, false); });
     QObject::connect(view, &BandedView::cellTextEdited, view,
                      [&w](ViewColumn *column, int) { passItemEvents(w, column, std::nullopt, true); });
+    QObject::connect(view, &BandedView::cellEditorKeyPressed, view, [&w](ViewColumn *column, int, QKeyEvent *key) {
+        if (const int number = componentNumberOf(column); number > 0 && w.searchEditorKeyDown(number, key))
+            key->accept();
+    });
 }
 
 void wireVerticalGridEvents(TKTOrder &w, widgets::VerticalGrid *grid)
@@ -106,6 +110,10 @@ void wireVerticalGridEvents(TKTOrder &w, widgets::VerticalGrid *grid)
                      [&w](VerticalGridRow *row, int button) { passItemEvents(w, row, button, false); });
     QObject::connect(grid, &VerticalGrid::rowTextEdited, grid,
                      [&w](VerticalGridRow *row) { passItemEvents(w, row, std::nullopt, true); });
+    QObject::connect(grid, &VerticalGrid::rowEditorKeyPressed, grid, [&w](VerticalGridRow *row, QKeyEvent *key) {
+        if (const int number = componentNumberOf(row); number > 0 && w.searchEditorKeyDown(number, key))
+            key->accept();
+    });
 }
 
 } // namespace kt::document::builder

@@ -16,22 +16,6 @@ using dataset::TClientDataSet;
 
 namespace {
 
-// iUpdate_type of a child that reports a saved document: its rows in the
-// parent's list are read again.
-constexpr int kListRefresh = 3;
-
-// Deletes every row of a list whose key column holds a number.
-void deleteRowsWithKey(TClientDataSet &list, const QString &key, int number)
-{
-    TClientDataSet walk;
-    walk.cloneCursor(list, true);
-    for (walk.first(); !walk.eof();)
-        if (intField(walk, key) == number)
-            walk.deleteRecord();
-        else
-            walk.next();
-}
-
 QString masterFieldOf(int type)
 {
     return data::GetString(QStringLiteral("select master_field_name from fm_order_type where order_type_number=") + QString::number(type), 0)
@@ -83,7 +67,7 @@ void TKTOrder::relateChild(TKTOrder &child, int component_number, int t, bool re
     child.iUpdate_List_table_number = t;
     child.sUpdate_list_field_name = listKey;
     child.bUpdate_parent_when_save = true;
-    child.iUpdate_type = kListRefresh;
+    child.iUpdate_type = model::UpdateType::ListRefresh;
 }
 
 // A loaded query window opened by a link: reactions on, nothing pending, and
@@ -333,7 +317,7 @@ void TKTOrder::variable_action_button_delete_dd(int component_number)
     {
         DocumentModel::GatePause pause(m_model);
         list->disableControls();
-        deleteRowsWithKey(*list, key, number);
+        model::removeRowsWithKey(*list, key, number);
         list->enableControls();
     }
     m_model.frame8_table_AfterScroll(*list);
@@ -394,7 +378,7 @@ int TKTOrder::stepToDocument(int direction, int component_number)
                 w->iUpdate_List_table_number = iUpdate_List_table_number;
                 w->sUpdate_list_field_name = sUpdate_list_field_name;
                 w->bUpdate_parent_when_save = bUpdate_parent_when_save;
-                w->iUpdate_type = kListRefresh;
+                w->iUpdate_type = model::UpdateType::ListRefresh;
             }
             showTabCaption(*w, true);
         }
@@ -427,78 +411,6 @@ int TKTOrder::variable_action_Scroll_Load_Detail(int i_order_number)
         list->locate(key, m_model.iOrder_number);
     }
     return 1;
-}
-
-// ------------------------------------------------------------ reports of child windows
-
-void TKTOrder::updateList(bool b_dirty, int i_component_number, int i_update_type, TKTOrder *fm, const QString &s_list_field_name,
-                          int i_list_table_number, int i_doc_number)
-{
-    if (!b_dirty) {
-        fChild_form = nullptr;
-        return;
-    }
-    if (!m_model.locateComponent(i_component_number))
-        return;
-    fChild_form = fm;
-    m_model.iUpdate_back_order_number = i_doc_number;
-    update_parent_form(b_dirty, i_component_number, i_update_type, fm, s_list_field_name, i_list_table_number, i_doc_number);
-}
-
-void TKTOrder::update_parent_form(bool, int i_component_number, int i_update_type, TKTOrder *fm, const QString &s_master_field,
-                                  int i_table, int i_order_number)
-{
-    const int procedure = m_model.intOfComponent("procedure_number");
-    const int t = m_model.intOfComponent("table_number");
-    if (procedure == Procedure::AppendRow)
-        m_model.variable_action_appendRow(t);
-    else if (procedure == Procedure::AppendUnlessLastEmpty)
-        m_model.appendUnlessLastEmpty(t);
-
-    if (i_update_type == kListRefresh && m_model.intOfComponent("f_update_list") > 0) {
-        if (const QString formula = m_model.textOfComponent("variable_formula_update"); !formula.trimmed().isEmpty()) {
-            if (m_model.makeFormula(formula, false, i_component_number).toDouble() < 0)
-                return;
-        } else if (TClientDataSet *list = m_model.tableAt(i_table); list && m_model.tableSaveMode(i_table) == SaveMode::ReadOnly) {
-            if (m_model.intOfComponent("f_update_init") > 0) {
-                reloadDocument();
-            } else if (i_order_number > 0 && list->findField(s_master_field)) {
-                // The saved document's rows replace its rows of the list.
-                TClientDataSet tables;
-                tables.cloneCursor(m_model.cds_table, true);
-                tables.locate(QStringLiteral("table_number"), i_table);
-                QString sql = textField(tables, "select_sql");
-                const QString condition = QStringLiteral(" and a.%1=%2").arg(s_master_field).arg(i_order_number);
-                if (sql.trimmed().isEmpty())
-                    sql = QStringLiteral("select * from %1 where %2=%3").arg(textField(tables, "table_name"), s_master_field).arg(i_order_number);
-                else
-                    sql.replace(QStringLiteral("[search_condition]"), condition);
-                TClientDataSet fresh;
-                if (data::GetData(fresh, sql) == 1) {
-                    DocumentModel::GatePause pause(m_model);
-                    list->disableControls();
-                    deleteRowsWithKey(*list, s_master_field, i_order_number);
-                    for (fresh.first(); !fresh.eof(); fresh.next()) {
-                        list->append();
-                        for (int i = 0; i < fresh.fieldCount(); ++i)
-                            if (dataset::TField *f = list->findField(fresh.field(i)->fieldName()))
-                                f->setValue(fresh.field(i)->value());
-                        list->post();
-                    }
-                    list->mergeChangeLog();
-                    list->enableControls();
-                }
-                if (!textField(tables, "after_scroll_formula").trimmed().isEmpty())
-                    m_model.frame8_table_AfterScroll(*list);
-            }
-        }
-    }
-    if (m_model.locateComponent(i_component_number))
-        if (const QString formula = m_model.textOfComponent("variable_formula"); !formula.trimmed().isEmpty())
-            if (m_model.makeFormula(formula, false, i_component_number).toDouble() < 0)
-                return;
-    if (!(fm && fm->model().bDirty && fm->model().bNext))
-        fChild_form = nullptr;
 }
 
 } // namespace kt::document

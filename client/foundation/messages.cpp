@@ -6,6 +6,7 @@ namespace kt::foundation {
 
 namespace {
 MessagePresenter *g_presenter = nullptr;
+HeldMessages *g_held = nullptr;
 bool g_terminate = false;
 void (*g_terminateHandler)() = nullptr;
 } // namespace
@@ -27,24 +28,58 @@ void setMessagePresenter(MessagePresenter *presenter)
     g_presenter = presenter;
 }
 
+// While messages are held, the SQL inspection is recorded like a message.
+class HeldPresenter : public ConsoleMessagePresenter {
+public:
+    void inspectSql(const QString &sql) override
+    {
+        if (g_held)
+            g_held->m_texts << sql;
+    }
+};
+
 MessagePresenter &messagePresenter()
 {
     static ConsoleMessagePresenter console;
+    static HeldPresenter held;
+    if (g_held)
+        return held;
     return g_presenter ? *g_presenter : console;
+}
+
+HeldMessages::HeldMessages()
+    : m_outer(g_held)
+{
+    g_held = this;
+}
+
+HeldMessages::~HeldMessages()
+{
+    g_held = m_outer;
+}
+
+// The refusing answer of a box: OK for a message, No or Cancel for a question.
+static int refusingAnswer(int flags)
+{
+    switch (flags & 0xF) {
+    case MB_OK: return IDOK;
+    case MB_YESNO: return IDNO;
+    default: return IDCANCEL;
+    }
 }
 
 int ShowMsg(const QString &text, const QString &caption, int flags) noexcept
 {
+    if (g_held) {
+        g_held->m_texts << (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+        return refusingAnswer(flags);
+    }
     try {
         return messagePresenter().showMessage(text, caption, flags);
     } catch (...) {
         // A box that cannot be shown answers "no": nothing is done on its behalf.
         ConsoleMessagePresenter().showMessage(text, caption, MB_OK);
-        switch (flags & 0xF) {
-        case MB_OK: return IDOK;
-        case MB_YESNO: return IDNO;
-        default: return IDCANCEL;
-        }
+        return refusingAnswer(flags);
     }
 }
 

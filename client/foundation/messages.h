@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // How the client tells its user something: the application's modal message
 // box. Code below the user interface reports through ShowMsg; the desktop
@@ -42,6 +43,24 @@ MessagePresenter &messagePresenter();
 // Never throws: a presenter that fails answers with the refusing button
 // (OK for a plain message, No or Cancel for a question).
 int ShowMsg(const QString &text, const QString &caption = {}, int flags = MB_OK) noexcept;
+
+// Messages held back: while one lives, ShowMsg and the SQL inspection only
+// record what they would have shown, and answer with the refusing button.
+// For a step that reports its failure in its own words (and journals these).
+class HeldMessages {
+public:
+    HeldMessages();
+    ~HeldMessages();
+    HeldMessages(const HeldMessages &) = delete;
+    HeldMessages &operator=(const HeldMessages &) = delete;
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    friend int ShowMsg(const QString &, const QString &, int) noexcept;
+    friend class HeldPresenter;
+    QStringList m_texts;
+    HeldMessages *m_outer;
+};
 
 // "The application is told to terminate": the running program ends at its
 // next chance (the desktop program quits its event loop, a tool exits).

@@ -12,6 +12,7 @@
 #include "client/formula/formulaevaluator.h"
 #include "client/formula/formulahost.h"
 #include "client/model/documentview.h"
+#include "client/model/searchstate.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasource.h"
 
@@ -40,6 +41,34 @@ struct TKTSaveDDNew {
     QString component_numbers;
 };
 
+// The search settings of a searching component, read once.
+struct SearchComponent {
+    int number = 0;        // 0: no such component
+    int type = 0;
+    int table = 0;
+    int mode = 0;          // the table's save mode
+    QString keyField;      // field_name: the row's key column
+    QString displayField;  // editbutton_field_name: the row's shown column
+    QString keyColumn;     // key_field_name: the result column giving the key
+    QString valueColumn;   // search_value_field_name: the result column giving the shown value
+    QString alias;         // search_table_as_name
+    QString condition;     // search_condition
+    int searchType = 0;    // search_order_type_number: the search definition
+    int newComponent = 0;  // search_new_component_number
+    bool searchAndEdit = false;
+    QString formula;       // variable_formula, run after a pick or an emptying
+};
+
+// What a change of a search editor's text came to.
+enum class SearchOutcome {
+    Ignored,   // not a search (the gate, the component, a composition)
+    Emptied,   // the editor was emptied: the row's key and shown value too
+    KeptAsNew, // the text names a record the next save creates
+    Found,     // cds_search holds the matches
+    NotFound,  // no match
+};
+
+struct SearchGroupWords;
 class DocumentModel;
 
 // Functions of the formula library answered outside the model (the save
@@ -134,6 +163,19 @@ public:
     // The row walk of a list-table save that scripts read as "list_delta_update" (nullptr: none).
     void setListWalk(dataset::TClientDataSet *walk) { m_listWalk = walk; }
     dataset::TClientDataSet *listWalk() const { return m_listWalk; }
+
+    // ----- searching (documentsearch.cpp)
+    SearchComponent searchComponent(int component_number) const;
+    // The text of a search editor changed (focusedRow: the grid row or tree
+    // node the editor is on; popupShown: a pop-up or no-result panel shows).
+    SearchOutcome searchChanged(int component_number, const QString &typedText, int focusedRow, bool popupShown);
+    // A pick of cds_search's current row; -1 when nothing was written.
+    int searchSelect();
+    // The search is given up: the row shows again what it showed before.
+    void searchEsc();
+    // Empties the display columns of the other editors of a key that show a value.
+    void searchClearGroup(int table, const QString &keyField, const QString &displayField, dataset::TClientDataSet *at = nullptr);
+    SearchState search;
 
     // ----- row operations (rowoperations.cpp): 1 done, -1 nothing done
     int variable_action_appendRow(int t);
@@ -236,6 +278,8 @@ public:
     dataset::TClientDataSet cds_edit_scroll;
     dataset::TClientDataSet cds_search;
     dataset::TClientDataSet cds_clone_tmp;
+    dataset::TClientDataSet cds_search_field;
+    dataset::TClientDataSet cds_search_table;
 
     // ----- the reaction gate: user edits and cursor moves run formulas only
     // while both flags are set
@@ -275,6 +319,18 @@ private:
     QVariant answerDataFunction(const QString &upperName, std::span<const QVariant> args, bool &answered);
     std::optional<QVariant> Script_Function(const QString &name, std::span<const QVariant> values);
     QVariant saveDelta(std::span<const QVariant> args);
+    // Searching.
+    bool searches(const SearchComponent &c) const;
+    bool keepsNewRecords(const SearchComponent &c) const;
+    int pendingNewRecord(const SearchComponent &c) const;
+    int registerNewRecord(int table, const QString &keyField, int item, const QString &components);
+    QString searchedRowDisplay(const SearchComponent &c) const;
+    void leavePreviousSearch(const SearchComponent &now, const SearchComponent &before);
+    int loadSearchDefinition(const SearchComponent &c);
+    int runSearch(const SearchComponent &c, const QString &text);
+    std::vector<SearchGroupWords> groupWordsOf(const SearchComponent &c) const;
+    bool backOnSearchedRow(const SearchComponent &c);
+    void searchEmptyRow(const SearchComponent &c);
     // Row operations.
     void numberNewRow(int t, dataset::TClientDataSet &ds);
     bool rowIsReferenced(int t, dataset::TClientDataSet &ds);

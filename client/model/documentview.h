@@ -49,6 +49,8 @@ public:
     // The document of the parent (flag 1) or child (flag 2) window, when there is one.
     virtual DocumentModel *relatedDocument(int flag) const { (void)flag; return nullptr; }
     virtual bool childVisible() const { return false; }
+    // After a pick the editor of the component is edited again, the caret at the end.
+    virtual void searchBackToEdit(int component_number) { (void)component_number; }
     // After a save (and when a script asks): the parent window hears of it.
     virtual void reportSaved() {}
 

@@ -89,4 +89,16 @@ inline void showRow(dataset::TClientDataSet &ds, const dataset::TClientDataSet &
     }
 }
 
+// Deletes every row whose key column holds a number, through a cursor of its own.
+inline void removeRowsWithKey(dataset::TClientDataSet &rows, const QString &key, int number)
+{
+    dataset::TClientDataSet walk;
+    walk.cloneCursor(rows, true);
+    for (walk.first(); !walk.eof();)
+        if (walk.findField(key) && walk.fieldByName(key)->asInteger() == number)
+            walk.deleteRecord();
+        else
+            walk.next();
+}
+
 } // namespace kt::model

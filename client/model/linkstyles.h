@@ -17,3 +17,16 @@ enum : int {
 };
 
 } // namespace kt::model::LinkStyle
+
+// iUpdate_type: what a child window's report to its parent asks for.
+namespace kt::model::UpdateType {
+
+enum : int {
+    ByComponent = 0, // the parent's acting component decides (see below)
+    CopyRows = 1,    // rows of the child are copied by the link rules
+    ListRefresh = 3, // the child saved a document the parent lists
+    KeyPick = 4,     // a key-search window returned a pick
+    ButtonEdit = 5,  // the window of a button edit closed
+};
+
+} // namespace kt::model::UpdateType

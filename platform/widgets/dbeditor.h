@@ -52,6 +52,8 @@ public:
     void setReadOnly(bool on);
     bool immediatePost() const { return m_immediatePost; }
     void setImmediatePost(bool on) { m_immediatePost = on; }
+    // Writes what was typed into the field now (nothing when nothing was typed).
+    void commit();
     bool enterMovesFocus() const { return m_enterMovesFocus; }
     void setEnterMovesFocus(bool on) { m_enterMovesFocus = on; }
     QString identity() const { return m_properties.identity(); }
@@ -81,7 +83,6 @@ private:
 
     void buildEditor();
     void refresh();
-    void commit();
     void applyReadOnly();
     void applyNormalLook();
     dataset::FieldType valueType() const;
