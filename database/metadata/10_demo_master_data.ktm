@@ -71,3 +71,18 @@ dd_material_master:
   material_name: 打包带
   unit_number: 3
   unit_price: 9.8
+
+dd_material_master:
+  material_number: 5
+  material_id: M005
+  material_name: 六角螺母 M8
+  material_1: M8 镀锌
+  unit_number: 1
+  unit_price: 0.12
+dd_material_master:
+  material_number: 6
+  material_id: M006
+  material_name: 自攻螺钉
+  material_1: 4×16
+  unit_number: 1
+  unit_price: 0.05

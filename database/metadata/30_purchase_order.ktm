@@ -42,7 +42,10 @@ fm_order_table:
   table_name: im_order_head
   table_formula_name: head
   table_save_mode_number: 1
-  select_sql: " select a.* from im_order_head as a where 1=1 [search_condition]"
+  select_sql: |
+    select a.*, v.vendor_name from im_order_head as a
+    left join dd_vendor as v on v.vendor_number = a.vendor_number
+    where 1=1 [search_condition]
 fm_order_table:
   table_number: 2
   table_name: im_order_item
@@ -148,13 +151,14 @@ fm_order_com:
 fm_order_com:
   component_number: 9
   component_name: edt_vendor
-  component_type_number: 59
+  component_type_number: 72
   parent_component_number: 6
   table_number: 1
   field_name: vendor_number
+  editbutton_field_name: vendor_name
   key_field_name: vendor_number
-  value_field_name: vendor_name
-  lookup_table_number: 4
+  search_value_field_name: vendor_name
+  search_order_type_number: 402
   caption_name: 供应商
   caption_width: 60
   component_left: 10
@@ -169,6 +173,20 @@ fm_order_com:
   table_number: 1
   field_name: tax_rate
   data_type_number: 4
+  variable_formula: |
+    // Another tax rate: every line's price without tax follows.
+    XCutDS('item');
+    XFirst('item');
+    while not XEof('item') do
+    begin
+      XSetValue('item', 'item_tax_rate', XFieldAsFloat('head', 'tax_rate'));
+      XSetValue('item', 'unit_price_notax',
+        XRoundTo(XFieldAsFloat('item', 'unit_price') / (1 + XFieldAsFloat('head', 'tax_rate') / 100), -4));
+      XPost('item');
+      XNext('item');
+    end;
+    XSetDS('item');
+    result := 1;
   caption_name: 税率%
   caption_width: 60
   component_left: 270
@@ -241,19 +259,52 @@ fm_order_com:
   component_index: 2
   field_name: material_number
   editbutton_field_name: material_id
+  key_field_name: material_number
+  search_value_field_name: material_id
+  search_order_type_number: 401
+  search_new_component_number: 39
   caption_name: 物料编码
   component_width: 90
   save_check_str: 非空
+  f_formula_compile: 1
+  variable_formula: |
+    // A picked material brings its unit; one unit for ordering and stock.
+    if XFieldAsInt('item', 'material_number') > 0 then
+    begin
+      XSetValue('item', 'unit_number', XGetString('select unit_number from dd_material_master where material_number=' + XFieldAsString('item', 'material_number')));
+      XSetValue('item', 'order_unit_number', XFieldAsInt('item', 'unit_number'));
+      XSetValue('item', 'order_factor1', 1);
+      XSetValue('item', 'order_factor2', 1);
+      XPost('item');
+    end;
+    result := 1;
 fm_order_com:
   component_number: 19
   component_name: col_material_name
-  component_type_number: 47
+  component_type_number: 48
   parent_component_number: 14
   table_number: 2
   component_index: 3
-  field_name: material_name
+  field_name: material_number
+  editbutton_field_name: material_name
+  key_field_name: material_number
+  search_value_field_name: material_name
+  search_order_type_number: 401
+  search_new_component_number: 39
   caption_name: 物料名称
   component_width: 160
+  f_formula_compile: 1
+  variable_formula: |
+    // A picked material brings its unit; one unit for ordering and stock.
+    if XFieldAsInt('item', 'material_number') > 0 then
+    begin
+      XSetValue('item', 'unit_number', XGetString('select unit_number from dd_material_master where material_number=' + XFieldAsString('item', 'material_number')));
+      XSetValue('item', 'order_unit_number', XFieldAsInt('item', 'unit_number'));
+      XSetValue('item', 'order_factor1', 1);
+      XSetValue('item', 'order_factor2', 1);
+      XPost('item');
+    end;
+    result := 1;
 fm_order_com:
   component_number: 20
   component_name: col_unit
@@ -280,6 +331,14 @@ fm_order_com:
   component_width: 80
   edit_format: ",0.00;-,0.00"
   style_str: footersum
+  f_formula_compile: 1
+  variable_formula: |
+    // Quantity times price is the amount of the line.
+    XSetValue('item', 'total_value_er',
+      XRoundTo(XFieldAsFloat('item', 'order_quantity') * XFieldAsFloat('item', 'unit_price'), -2));
+    XSetValue('item', 'item_tax_rate', XFieldAsFloat('head', 'tax_rate'));
+    XPost('item');
+    result := 1;
 fm_order_com:
   component_number: 22
   component_name: col_unit_price
@@ -292,6 +351,14 @@ fm_order_com:
   caption_name: 单价
   component_width: 80
   edit_format: ",0.0000;-,0.0000"
+  f_formula_compile: 1
+  variable_formula: |
+    // Quantity times price is the amount of the line.
+    XSetValue('item', 'total_value_er',
+      XRoundTo(XFieldAsFloat('item', 'order_quantity') * XFieldAsFloat('item', 'unit_price'), -2));
+    XSetValue('item', 'item_tax_rate', XFieldAsFloat('head', 'tax_rate'));
+    XPost('item');
+    result := 1;
 fm_order_com:
   component_number: 23
   component_name: col_total_value_er
@@ -472,3 +539,33 @@ ss_num:
   num_rule_str: CG年年年年月月日日0000
   date_str: ""
   max_number: 0
+
+# A material typed in a line that does not exist yet: the search's "new"
+# button opens a new material over the order; when it is saved, the line
+# takes it.
+fm_order_com:
+  component_number: 39
+  component_name: btn_new_material
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 90
+  caption_name: 新建物料
+  f_invisible: 1
+  table_number: 2
+  link_form_style_number: 4
+  link_order_type_number: 101
+  f_update_list: 1
+  variable_formula: |
+    // The new material of the child window goes into the current line.
+    if XFieldAsInt('material', 'material_number', 2) > 0 then
+    begin
+      XSetValue('item', 'material_number', XFieldAsInt('material', 'material_number', 2));
+      XSetValue('item', 'material_id', XFieldAsString('material', 'material_id', 2));
+      XSetValue('item', 'material_name', XFieldAsString('material', 'material_name', 2));
+      XSetValue('item', 'unit_number', XFieldAsInt('material', 'unit_number', 2));
+      XSetValue('item', 'order_unit_number', XFieldAsInt('material', 'unit_number', 2));
+      XSetValue('item', 'order_factor1', 1);
+      XSetValue('item', 'order_factor2', 1);
+      XPost('item');
+    end;
+    result := 1;

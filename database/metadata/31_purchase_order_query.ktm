@@ -19,12 +19,12 @@ fm_order_table:
   table_save_mode_number: 0
   f_purview_list_self: 1
   select_sql: |
-    select head.order_number, head.order_id, head.order_date, v.vendor_name, head.main_item_value_er, head.remark
-    from im_order_head as head
-    left join dd_vendor as v on v.vendor_number = head.vendor_number
-    left join dd_employee as operator on operator.employee_number = head.operator_number
-    where head.order_type_number = 201 [search_condition]
-    order by head.order_date desc, head.order_number desc
+    select a.order_number, a.order_id, a.order_date, v.vendor_name, a.main_item_value_er, a.remark
+    from im_order_head as a
+    left join dd_vendor as v on v.vendor_number = a.vendor_number
+    left join dd_employee as operator on operator.employee_number = a.operator_number
+    where a.order_type_number = 201 [search_condition]
+    order by a.order_date desc, a.order_number desc
 
 fm_order_com:
   component_number: 1

@@ -21,17 +21,17 @@ fm_order_table:
   f_purview_list_self: 1
   filter_formula: |
     if XFieldAsInt('filter', 'vendor_number') > 0 then
-      XSetSqlCondition('[search_condition]', ' and head.vendor_number=' + XFieldAsString('filter', 'vendor_number'));
+      XSetSqlCondition('[search_condition]', ' and a.vendor_number=' + XFieldAsString('filter', 'vendor_number'));
     if XFieldAsString('filter', 'date_from') <> '' then
-      XSetSqlCondition('[search_condition]', ' and head.order_date>=''' + XFieldAsString('filter', 'date_from', 0, true) + '''');
+      XSetSqlCondition('[search_condition]', ' and a.order_date>=''' + XFieldAsString('filter', 'date_from', 0, true) + '''');
     result := 1;
   select_sql: |
-    select head.order_number, head.order_id, head.order_date, v.vendor_name, head.main_item_value_er, head.remark
-    from im_order_head as head
-    left join dd_vendor as v on v.vendor_number = head.vendor_number
-    left join dd_employee as operator on operator.employee_number = head.operator_number
-    where head.order_type_number = 201 [search_condition]
-    order by head.order_date desc, head.order_number desc
+    select a.order_number, a.order_id, a.order_date, v.vendor_name, a.main_item_value_er, a.remark
+    from im_order_head as a
+    left join dd_vendor as v on v.vendor_number = a.vendor_number
+    left join dd_employee as operator on operator.employee_number = a.operator_number
+    where a.order_type_number = 201 [search_condition]
+    order by a.order_date desc, a.order_number desc
 
 fm_order_com:
   component_number: 1

@@ -53,7 +53,7 @@ INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_employee'
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_customer', 'customer_number', 3);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_vendor', 'vendor_number', 4);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_party', 'party_number', 1);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_material_master', 'material_number', 5);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_material_master', 'material_number', 7);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_material_class', 'material_class_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_unit', 'unit_number', 4);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_currency_type', 'currency_type_number', 1);

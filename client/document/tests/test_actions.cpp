@@ -394,8 +394,14 @@ TEST_F(Actions, WorkbooksImportThroughTheAppendActionOfTheFirstGrid)
         QTimer::singleShot(0, [] {
             auto *dialog = qobject_cast<TKTOrder_Import *>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog) << "the mapping dialog comes up";
-            for (const auto &[column, excel] : {std::pair{"物料名称", 1}, {"数量", 2}, {"单价", 3}}) {
-                ASSERT_TRUE(dialog->cds_import.locate(QStringLiteral("column_name"), QString::fromUtf8(column))) << column;
+            // The material columns search the dictionary, so they are no import targets.
+            EXPECT_FALSE(dialog->cds_import.locate(QStringLiteral("column_name"), QStringLiteral("物料名称")));
+            for (const auto &[column, excel] : {std::pair{"数量", 2}, {"单价", 3}}) {
+                if (!dialog->cds_import.locate(QStringLiteral("column_name"), QString::fromUtf8(column))) {
+                    ADD_FAILURE() << "no import target " << column;
+                    dialog->reject();
+                    return;
+                }
                 dialog->cds_import.edit();
                 dialog->cds_import.fieldByName(QStringLiteral("excel_column_index"))->setValue(excel);
                 dialog->cds_import.post();
@@ -405,16 +411,14 @@ TEST_F(Actions, WorkbooksImportThroughTheAppendActionOfTheFirstGrid)
         EXPECT_EQ(w->variable_action_ImportExcel(), 1) << presenter.messages.join('\n').toStdString();
         TClientDataSet walk;
         walk.cloneCursor(items(*w), true);
-        std::vector<std::tuple<int, int, int, QString, double, double>> rows;
+        std::vector<std::tuple<int, int, int, double, double>> rows;
         for (walk.first(); !walk.eof(); walk.next())
             rows.emplace_back(walk.fieldByName(QStringLiteral("order_number"))->asInteger(),
                               walk.fieldByName(QStringLiteral("item_number"))->asInteger(),
                               walk.fieldByName(QStringLiteral("item_index"))->asInteger(),
-                              walk.fieldByName(QStringLiteral("material_name"))->asString(),
                               walk.fieldByName(QStringLiteral("order_quantity"))->asFloat(),
                               walk.fieldByName(QStringLiteral("unit_price"))->asFloat());
-        EXPECT_EQ(rows, (std::vector<std::tuple<int, int, int, QString, double, double>>{{-1, 1, 1, QStringLiteral("螺丝"), 10, 0.5},
-                                                                                          {-1, 2, 2, QStringLiteral("螺母"), 20, 0.25}}))
+        EXPECT_EQ(rows, (std::vector<std::tuple<int, int, int, double, double>>{{-1, 1, 1, 10, 0.5}, {-1, 2, 2, 20, 0.25}}))
             << "each sheet row is a row of the append action, numbered by it";
         w->model().bDelete = true;
         w->close();

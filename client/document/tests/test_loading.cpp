@@ -56,7 +56,7 @@ TEST_F(Loading, ANewPurchaseOrderStartsWithOneMasterRowAndEmptyDetails)
 
     const QStringList head = backend->queriesOf(QStringLiteral("im_order_head"));
     ASSERT_EQ(head.size(), 1);
-    EXPECT_EQ(head.first(), QStringLiteral(" select a.* from im_order_head as a where 1=1  and 1=0"));
+    EXPECT_EQ(head.first(), QStringLiteral("select a.*, v.vendor_name from im_order_head as a\nleft join dd_vendor as v on v.vendor_number = a.vendor_number\nwhere 1=1  and 1=0"));
     const QStringList items = backend->queriesOf(QStringLiteral("im_order_item"));
     ASSERT_EQ(items.size(), 1);
     EXPECT_TRUE(items.first().contains(QStringLiteral("where 1=1  and 1=0 order by a.item_index"))) << items.first().toStdString();
@@ -92,7 +92,7 @@ TEST_F(Loading, AnExistingPurchaseOrderLoadsByItsNumber)
     TKTOrder *w = openExisting(201, 1);
     ASSERT_TRUE(w) << presenter.messages.join('\n').toStdString();
     EXPECT_EQ(backend->queriesOf(QStringLiteral("im_order_head")),
-              QStringList{QStringLiteral(" select a.* from im_order_head as a where 1=1  and a.order_number=1")});
+              QStringList{QStringLiteral("select a.*, v.vendor_name from im_order_head as a\nleft join dd_vendor as v on v.vendor_number = a.vendor_number\nwhere 1=1  and a.order_number=1")});
     TClientDataSet &items = table(*w, "item");
     ASSERT_EQ(items.recordCount(), 3);
     EXPECT_EQ(number(items, "item_index"), 1) << "detail tables start on their first row";
@@ -204,7 +204,9 @@ TEST_F(Loading, TheQueryWindowShowsOnlyOwnDocumentsWhenTheRoleSaysSo)
     const QStringList list = backend->queriesOf(QStringLiteral("im_order_head"));
     ASSERT_EQ(list.size(), 1);
     ASSERT_FALSE(Session().list_view_self_sql.isEmpty());
-    EXPECT_TRUE(list.first().contains(QStringLiteral("where head.order_type_number = 201 ") + Session().list_view_self_sql))
+    // The query names its table "a", so the condition's "head." becomes "a.".
+    EXPECT_TRUE(list.first().contains(QStringLiteral("where a.order_type_number = 201 ")
+                                      + QString(Session().list_view_self_sql).replace(QStringLiteral("head."), QStringLiteral("a."))))
         << list.first().toStdString();
     TClientDataSet &rows = table(*own, "list");
     ASSERT_EQ(rows.recordCount(), 1);

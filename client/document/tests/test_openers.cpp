@@ -77,7 +77,7 @@ TEST_F(Openers, AClosedWindowWaitsInTheCacheAndComesBackReset)
     EXPECT_TRUE(first->model().aSave_DD_New.empty());
     EXPECT_EQ(first->aCom[size_t(first->findComByName(QStringLiteral("grid_items")))].com, grid) << "the built controls are kept";
     EXPECT_EQ(backend->queriesOf(QStringLiteral("im_order_head")),
-              QStringList{QStringLiteral(" select a.* from im_order_head as a where 1=1  and 1=0")})
+              QStringList{QStringLiteral("select a.*, v.vendor_name from im_order_head as a\nleft join dd_vendor as v on v.vendor_number = a.vendor_number\nwhere 1=1  and 1=0")})
         << "the load queries start afresh";
     EXPECT_EQ(first->windowCaption(), QStringLiteral("采购订单【新建】"));
     EXPECT_EQ(first->model().aCds_Table[1]->fieldByName(QStringLiteral("order_number"))->asInteger(), -1);
@@ -195,7 +195,7 @@ TEST_F(Openers, AQueryWithAFilterAsksFirst)
     EXPECT_EQ(w->model().sFilter_Caption, QStringLiteral(" [供应商:宏达五金]"));
     const QStringList list = backend->queriesOf(QStringLiteral("im_order_head"));
     ASSERT_FALSE(list.isEmpty());
-    EXPECT_TRUE(list.last().contains(QStringLiteral(" and head.vendor_number=1"))) << list.last().toStdString();
+    EXPECT_TRUE(list.last().contains(QStringLiteral(" and a.vendor_number=1"))) << list.last().toStdString();
     TClientDataSet &rows = *w->model().aCds_Table[size_t(w->model().findTableByName(QStringLiteral("list")))];
     ASSERT_EQ(rows.recordCount(), 1);
     EXPECT_EQ(rows.fieldByName(QStringLiteral("order_id"))->asString(), QStringLiteral("PO-2024-0001"));

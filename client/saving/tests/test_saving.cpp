@@ -664,10 +664,10 @@ TEST_F(Saving, LinesWithoutAMaterialCreateTheirMaterialEntries)
                  {QStringLiteral("unit_number"), 2}, {QStringLiteral("order_unit_number"), 2}, {QStringLiteral("order_quantity"), 4.0},
                  {QStringLiteral("order_factor1"), 1.0}, {QStringLiteral("order_factor2"), 1.0}});
     ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
-    EXPECT_EQ(rows(QStringLiteral("select material_number, material_id, material_name, unit_number from dd_material_master where material_number>=5")),
-              QStringList{QStringLiteral("5|M-NEW|新物料|2")});
+    EXPECT_EQ(rows(QStringLiteral("select material_number, material_id, material_name, unit_number from dd_material_master where material_number>=7")),
+              QStringList{QStringLiteral("7|M-NEW|新物料|2")});
     EXPECT_EQ(rows(QStringLiteral("select item_number, material_number from im_order_item where order_number=2 order by item_number")),
-              (QStringList{QStringLiteral("1|1"), QStringLiteral("2|5")}));
+              (QStringList{QStringLiteral("1|1"), QStringLiteral("2|7")}));
     EXPECT_TRUE(table(*w, "new_material").isEmpty()) << "the entries are made afresh by the next save";
 }
 
