@@ -6,6 +6,7 @@
 // missing record. Both float over the document's component area.
 
 #include "platform/dataset/datasource.h"
+#include "platform/widgets/grid.h"
 
 #include <QPointer>
 #include <QRect>
@@ -17,10 +18,6 @@ class QPushButton;
 class QToolButton;
 class QFrame;
 class QWidget;
-
-namespace kt::widgets {
-class Grid;
-}
 
 namespace kt::document {
 
@@ -74,7 +71,7 @@ private:
     QPointer<QWidget> m_area;
     dataset::TDataSource m_source;
     std::vector<SearchPopupColumn> m_columns;
-    widgets::Grid *m_grid = nullptr;
+    QPointer<widgets::Grid> m_grid; // a child of the area, which may go first
     QToolButton *m_close = nullptr;
     QFrame *m_none = nullptr;
     QLabel *m_noneLabel = nullptr;

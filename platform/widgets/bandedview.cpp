@@ -547,14 +547,7 @@ QRect BandedView::cellRect(int dataRow, const ViewColumn *c) const
 
 void BandedView::editFocusedCell()
 {
-    const QModelIndex current = m_view->currentIndex();
-    if (!current.isValid())
-        return;
-    m_view->setFocus();
-    m_view->edit(current);
-    if (ValueEditor *editor = m_delegate->activeEditor())
-        if (auto *line = editor->findChild<QLineEdit *>())
-            line->end(false);
+    m_delegate->editCell(m_view, m_view->currentIndex());
 }
 
 QString BandedView::focusedText() const

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -142,6 +143,37 @@ void CellDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &opti
     painter->restore();
 }
 
+namespace {
+
+// The view's own hands for ending an edit. Several views may share one
+// delegate (the fixed columns beside a grid); the delegate's signals would
+// reach them all, so an editor is handed to the view it lives in.
+struct ViewSlots : QAbstractItemView {
+    using QAbstractItemView::closeEditor;
+    using QAbstractItemView::commitData;
+};
+
+QAbstractItemView *owningView(QWidget *editor)
+{
+    for (QWidget *w = editor ? editor->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            return view;
+    return nullptr;
+}
+
+// Takes the editor's value into the model (when committing) and closes it.
+void finishEditor(QWidget *editor, bool commit)
+{
+    QAbstractItemView *view = owningView(editor);
+    if (!view)
+        return;
+    if (commit)
+        (view->*&ViewSlots::commitData)(editor);
+    (view->*&ViewSlots::closeEditor)(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+}
+
+} // namespace
+
 QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const EditorProperties *editor = editorOf(index);
@@ -153,17 +185,17 @@ QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     auto *self = const_cast<CellDelegate *>(this);
     connect(widget, &ValueEditor::finishRequested, self, [self, widget](bool accept) {
         if (accept) {
-            emit self->commitData(widget);
-            emit self->closeEditor(widget, QAbstractItemDelegate::NoHint);
+            finishEditor(widget, true);
             emit self->enterPressed();
         } else {
-            emit self->closeEditor(widget, QAbstractItemDelegate::RevertModelCache);
+            finishEditor(widget, false);
         }
     });
     connect(widget, &ValueEditor::valueEdited, self, [self, widget, where] {
         // A pick from a list is complete at once: it reaches the dataset now.
         if (widget->finishesOnChange())
-            emit self->commitData(widget);
+            if (QAbstractItemView *view = owningView(widget))
+                (view->*&ViewSlots::commitData)(widget);
         if (where.isValid())
             emit self->textEdited(where);
     });
@@ -177,8 +209,7 @@ QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     });
     widget->setTakesTab(true);
     connect(widget, &ValueEditor::tabRequested, self, [self, widget](bool backwards) {
-        emit self->commitData(widget);
-        emit self->closeEditor(widget, QAbstractItemDelegate::NoHint);
+        finishEditor(widget, true);
         emit self->tabPressed(backwards);
     });
     m_active = widget;
@@ -189,6 +220,25 @@ QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 ValueEditor *CellDelegate::activeEditor() const
 {
     return m_active.data();
+}
+
+void CellDelegate::editCell(QAbstractItemView *view, const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    ValueEditor *open = activeEditor();
+    if (open && open->isVisible() && m_activeIndex == index) {
+        setEditorData(open, index);
+        open->setFocus();
+    } else {
+        if (open && open->isVisible())
+            finishEditor(open, true);
+        view->setFocus();
+        view->edit(index);
+    }
+    if (ValueEditor *editor = activeEditor())
+        if (auto *line = editor->findChild<QLineEdit *>())
+            line->end(false);
 }
 
 void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -52,6 +52,10 @@ public:
     // The editor open in a cell and the cell, or nullptr when none is open.
     ValueEditor *activeEditor() const;
     QModelIndex activeIndex() const { return m_activeIndex; }
+    // Opens the editor of a view's cell with the caret at the end of its
+    // text. An editor already open there shows the cell's value again and
+    // takes the focus; one open in another cell is finished first.
+    void editCell(QAbstractItemView *view, const QModelIndex &index);
 
 signals:
     void buttonClicked(const QModelIndex &index, int button);

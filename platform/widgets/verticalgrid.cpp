@@ -248,14 +248,7 @@ QRect VerticalGrid::rowRect(const VerticalGridRow *row) const
 
 void VerticalGrid::editFocusedRow()
 {
-    const QModelIndex current = m_view->currentIndex();
-    if (!current.isValid())
-        return;
-    m_view->setFocus();
-    m_view->edit(current);
-    if (ValueEditor *editor = m_delegate->activeEditor())
-        if (auto *line = editor->findChild<QLineEdit *>())
-            line->end(false);
+    m_delegate->editCell(m_view, m_view->currentIndex());
 }
 
 void VerticalGrid::setMultiRecord(bool on)
