@@ -110,9 +110,13 @@ int TKTOrder::runActionProcedure(int component_number)
             reloadDocument();
         return 1;
     case Procedure::SaveAndClose:
-        if (saveData() > 0)
+        // A saved document closes without the after-formula; one that could
+        // not be saved stays, and the formula runs.
+        if (saveData() > 0) {
             close();
-        return -1;
+            return -1;
+        }
+        return 1;
     case Procedure::SaveAndNew: return saveAndStartNew();
     case Procedure::DeleteDocument:
         if (saveData(SaveRequest::Delete) > 0) {
@@ -271,10 +275,7 @@ int TKTOrder::variable_action_save_field_to_file(int t)
         return -1;
     const QString defaultName = m_model.sSave_as_file_name;
     m_model.sSave_as_file_name.clear();
-    const QString suffix = QFileInfo(defaultName).suffix();
-    const QString filter = suffix.isEmpty() ? QStringLiteral("所有文件 (*.*)|*.*")
-                                            : QStringLiteral("%1 (*.%1)|*.%1").arg(suffix);
-    const QString path = fileDialogs().saveFile(this, defaultName, filter, nullptr);
+    const QString path = fileDialogs().saveFile(this, defaultName, filterForFileName(defaultName), nullptr);
     if (path.isEmpty())
         return -1;
     if (QFile::exists(path)
@@ -303,16 +304,23 @@ QString TKTOrder::attachmentServerPath(const QDateTime &serverTime, const TClien
     return path + QFileInfo(file).fileName();
 }
 
-int TKTOrder::uploadAttachment(int t, int procedure)
+bool TKTOrder::mayAttachFiles()
 {
     if ((sessiondata::MainDataSets ? sessiondata::MainDataSets->roleFlag(QStringLiteral("f_upload_file")) : 0) <= 0) {
         foundation::ShowMsg(QStringLiteral("没有文件上传权限"), windowCaption());
-        return -1;
+        return false;
     }
     if (m_model.iOrder_number <= 0) {
         foundation::ShowMsg(QStringLiteral("尚未保存不能上传附件"), windowCaption());
-        return -1;
+        return false;
     }
+    return true;
+}
+
+int TKTOrder::uploadAttachment(int t, int procedure)
+{
+    if (!mayAttachFiles())
+        return -1;
     const QString path = fileDialogs().openFile(this, QStringLiteral("所有文件 (*.*)|*.*"));
     if (path.isEmpty())
         return -1;

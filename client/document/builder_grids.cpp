@@ -3,6 +3,7 @@
 #include "client/document/buildcontext.h"
 #include "client/document/builderregistry.h"
 #include "client/document/documentstyles.h"
+#include "client/document/filedrop.h"
 #include "client/document/viewitems.h"
 #include "client/foundation/session.h"
 #include "platform/widgets/grid.h"
@@ -97,8 +98,10 @@ void wireGridEvents(BuildContext &ctx, widgets::Grid *grid)
             announceEvent(w, "ComEvents_GridCellDblClick", number);
             w.ComEvents_GridCellDblClick(number);
         });
-    if (ctx.row.integer("file_drag_component_number") > 0)
+    if (ctx.row.integer("file_drag_component_number") > 0) {
         w.iDrag_com_number1 = number; // the grid that takes dropped files
+        new FileDropTarget(grid->view()->viewport(), [&w](const QStringList &files) { w.DragFileProc1(files); });
+    }
 }
 
 void buildGrid(BuildContext &ctx)

@@ -99,11 +99,16 @@ void TKTOrder::reportSaved()
         bUpdate_parent_when_save = false;
         return;
     }
+    raiseDocSave(true);
+}
+
+void TKTOrder::raiseDocSave(bool dirty)
+{
     if (!OnDocSave)
         return;
     const DocumentModel &d = m_model;
     const int key = d.masterTable() ? intField(*d.masterTable(), d.sMaster_field) : 0;
-    OnDocSave(true, d.iParent_Component_number, iUpdate_type, this, sUpdate_list_field_name, iUpdate_List_table_number, key);
+    OnDocSave(dirty, d.iParent_Component_number, iUpdate_type, this, sUpdate_list_field_name, iUpdate_List_table_number, key);
 }
 
 int TKTOrder::frame_closeCheckModify()
@@ -176,8 +181,17 @@ void TKTOrder::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        event->accept();
         step = QStringLiteral("3");
+        // Passing a result and going on keeps the window where it is: a tab
+        // stays open, a modal window only ends its dialog.
+        const bool staysOpen = bUpdate_parent && m_model.bDirty && m_model.bNext;
+        if (staysOpen && !bShow_Modal) {
+            event->ignore();
+            raiseDocSave(m_model.bDirty);
+            m_model.bDirty = m_model.bNext = false;
+            return;
+        }
+        event->accept();
         if (!bShow_Modal && shell::MainFrmOne && m_tag > 0) {
             const int tag = m_tag;
             m_tag = 0;
@@ -190,11 +204,8 @@ void TKTOrder::closeEvent(QCloseEvent *event)
 
         step = QStringLiteral("4");
         if (bUpdate_parent) {
-            if (OnDocSave) {
-                const int key = m_model.masterTable() ? intField(*m_model.masterTable(), m_model.sMaster_field) : 0;
-                OnDocSave(m_model.bDirty, m_model.iParent_Component_number, iUpdate_type, this, sUpdate_list_field_name, iUpdate_List_table_number, key);
-            }
-            if (m_model.bDirty && m_model.bNext) {
+            raiseDocSave(m_model.bDirty);
+            if (staysOpen) {
                 m_model.bDirty = m_model.bNext = false;
                 return;
             }

@@ -33,8 +33,11 @@ const DocumentStyles &documentStyles()
 
 QColor formBackground()
 {
-    // A Windows colour value: red in the low byte.
-    const quint32 bgr = foundation::Session.form_color;
+    return colorOfWindowsValue(foundation::Session.form_color);
+}
+
+QColor colorOfWindowsValue(quint32 bgr)
+{
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 

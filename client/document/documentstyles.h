@@ -20,6 +20,9 @@ const DocumentStyles &documentStyles();
 // The background of the window's controls: the user's form colour.
 QColor formBackground();
 
+// A Windows colour value (red in the low byte) as a colour.
+QColor colorOfWindowsValue(quint32 bgr);
+
 // The row colour of a colour word ("red", "yellow", "gray", "green",
 // "blue", exactly so written); invalid for any other text.
 QColor gridRowColorOfWord(const QString &word);

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace kt::document {
@@ -13,6 +14,12 @@ QString qtFileFilter(const QString &classic)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i];
     return filters.join(QStringLiteral(";;"));
+}
+
+QString filterForFileName(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    return suffix.isEmpty() ? QStringLiteral("所有文件 (*.*)|*.*") : QStringLiteral("%1 (*.%1)|*.%1").arg(suffix);
 }
 
 FileDialogs &fileDialogs()

@@ -24,5 +24,8 @@ struct FileDialogs {
 FileDialogs &fileDialogs();
 // "Excel (*.Xls)|*.Xls|Text (*.txt)|*.txt" → "Excel (*.Xls);;Text (*.txt)".
 QString qtFileFilter(const QString &classic);
+// The save filter for a proposed file name: its extension, or all files
+// when it has none ("a.pdf" → "pdf (*.pdf)|*.pdf").
+QString filterForFileName(const QString &fileName);
 
 } // namespace kt::document

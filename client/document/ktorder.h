@@ -216,6 +216,9 @@ public:
     int variable_action_load_file_to_field(int t);
     int variable_action_save_field_to_file(int t);
     int variable_action_append_file(const QString &s_file_path, int i_procedure, int t);
+    // Files dropped on the grid that takes them (iDrag_com_number1), attached
+    // by its file component (filedrop.cpp).
+    void DragFileProc1(const QStringList &files);
     // Import and export of grids (excelactions.cpp).
     int variable_action_ImportExcel();
     int variable_action_exportGridTree();
@@ -264,6 +267,8 @@ public:
     // Closes a window whose initialisation failed: it leaves its tab and is
     // released, never cached.
     void closeFailed();
+    // Tells the parent about this window's document (OnDocSave), dirty or not.
+    void raiseDocSave(bool dirty);
     // Clears the links and per-use state of a window taken from the form cache.
     void resetForReuse();
 
@@ -293,6 +298,8 @@ private:
     int passToParent(int component_number);
     QString attachmentServerPath(const QDateTime &serverTime, const dataset::TClientDataSet &row, const QString &file) const;
     bool chooseFileForField(int t, dataset::TField *&target, QString &path);
+    // The role may upload and the document is saved; says why not otherwise.
+    bool mayAttachFiles();
     int uploadAttachment(int t, int procedure);
     int downloadAttachment(int t, int mode);
     int stepToDocument(int direction, int component_number);
@@ -301,6 +308,7 @@ private:
     void showFloating(TKTOrder &child);
     void settleQueryChild(TKTOrder &w, int component_number, bool report);
     QVariant Script_Function(const QString &name, std::span<const QVariant> values, bool &answered);
+    void openChildDocument(int type, int number); // XFunction "mdi_modify"
     void buildSearchColumns();
     // Reports of child windows (reportback.cpp).
     bool takeKeyPick(TKTOrder *fm);

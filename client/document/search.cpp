@@ -289,6 +289,7 @@ bool TKTOrder::searchEditorKeyDown(int component_number, QKeyEvent *key)
         return true;
     case Qt::Key_Escape:
         searchEsc();
+        searchBackToEdit(component_number); // the editor shows the restored value
         return true;
     default:
         return false;

@@ -148,7 +148,7 @@ void SearchPopup::showResults(dataset::TClientDataSet &results, const QRect &edi
     }
     const int width = std::clamp(total + 24, kMinWidth, kMaxWidth);
     const int rowHeight = editor.height() + 3;
-    const int header = m_grid->view()->header()->isVisible() ? m_grid->view()->header()->sizeHint().height() : 0;
+    const int header = m_grid->view()->header()->isHidden() ? 0 : m_grid->view()->header()->sizeHint().height();
     const int height = std::min(kMaxHeight, header + results.recordCount() * rowHeight + 2 + 2 * m_grid->frameWidth());
     const QRect place = searchPopupGeometry(editor, QSize(width, height), m_area ? m_area->size() : QSize(width, height));
     m_grid->setGeometry(place);

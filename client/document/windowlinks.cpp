@@ -291,10 +291,14 @@ void TKTOrder::variable_action_button_modal_query(int component_number, bool b_m
     settleQueryChild(*w, row.component, true);
     w->model().frame10_init_doc_stat();
     w->initFormShowModal();
-    if (b_modal)
-        w->showModal();
-    else
+    if (!b_modal) {
         showFloating(*w);
+        return;
+    }
+    QPointer<TKTOrder> shown(w);
+    w->showModal();
+    // The dialog is over and the window has reported back: it goes.
+    delete shown.data();
 }
 
 void TKTOrder::variable_action_button_delete_dd(int component_number)

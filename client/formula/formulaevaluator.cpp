@@ -2,10 +2,13 @@
 
 #include "platform/script/engine.h"
 
+#include <QScopedValueRollback>
+
 namespace kt::formula {
 
 struct FormulaEvaluator::Compiled {
     kt::script::Engine engine;
+    bool running = false;
 };
 
 FormulaEvaluator::FormulaEvaluator(FormulaHost &host)
@@ -17,8 +20,19 @@ FormulaEvaluator::~FormulaEvaluator() = default;
 
 QVariant FormulaEvaluator::evaluateShared(const QString &formula)
 {
-    kt::script::Engine &engine = *m_shared;
-    engine.clear();
+    // A formula started by a running one (a value change or a cursor move it
+    // causes) must not clear the engine the running one executes in.
+    if (m_sharedRunning) {
+        kt::script::Engine nested;
+        return evaluateIn(nested, formula);
+    }
+    QScopedValueRollback running(m_sharedRunning, true);
+    m_shared->clear();
+    return evaluateIn(*m_shared, formula);
+}
+
+QVariant FormulaEvaluator::evaluateIn(kt::script::Engine &engine, const QString &formula)
+{
     m_library.install(engine);
     if (!engine.compile(formula)) {
         m_host.formulaFailed(QStringLiteral("makeFormula4 "), engine.error().toString());
@@ -34,6 +48,12 @@ QVariant FormulaEvaluator::evaluateShared(const QString &formula)
 QVariant FormulaEvaluator::evaluateCompiled(int slot, const QString &formula)
 {
     std::unique_ptr<Compiled> &c = m_compiled[slot];
+    if (c && c->running) {
+        // The component's formula runs already and started itself again:
+        // this evaluation gets an engine of its own.
+        kt::script::Engine nested;
+        return evaluateIn(nested, formula);
+    }
     if (c)
         return runCompiled(*c, false);
     auto fresh = std::make_unique<Compiled>();
@@ -49,6 +69,7 @@ QVariant FormulaEvaluator::evaluateCompiled(int slot, const QString &formula)
 
 QVariant FormulaEvaluator::runCompiled(Compiled &c, bool firstRun)
 {
+    QScopedValueRollback running(c.running, true);
     // Every evaluation starts from result 0, as a fresh engine would.
     c.engine.setVariable(QStringLiteral("result"), 0);
     if (!c.engine.run()) {

@@ -18,6 +18,8 @@ namespace kt::formula {
 // formulaFailed hears of it with one of these prefixes:
 //   "makeFormula4 " shared engine, compile error   "makeFormula5 " shared engine, run error
 //   "makeFormula2 " component engine, compile error "makeFormula3 " first run   "makeFormula1 " later runs
+// A formula may cause another to be evaluated while it runs; when the engine
+// it needs is busy, the inner one runs in an engine of its own.
 class FormulaEvaluator {
 public:
     explicit FormulaEvaluator(FormulaHost &host);
@@ -31,10 +33,12 @@ public:
 private:
     struct Compiled;
     QVariant runCompiled(Compiled &c, bool firstRun);
+    QVariant evaluateIn(kt::script::Engine &engine, const QString &formula);
 
     FormulaHost &m_host;
     FormulaLibrary m_library;
     std::unique_ptr<kt::script::Engine> m_shared;
+    bool m_sharedRunning = false;
     std::map<int, std::unique_ptr<Compiled>> m_compiled;
 };
 

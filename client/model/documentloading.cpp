@@ -390,54 +390,59 @@ int DocumentModel::frame6_loadData(int i_doc_type)
                 }
             }
             TClientDataSet *ds = aCds_Table[size_t(t)];
-            if (!ds || !ds->active())
+            if (!ds)
                 continue;
+            const bool loaded = ds->active(); // a table not loaded still gets its scroll handling
 
             // What each kind of document does with its loaded tables.
-            if (i_doc_type == DocKind::New && m == SaveMode::Master) {
-                ds->append();
-                setIfPresent(*ds, "order_type_number", iOrder_type_number);
-                setIfPresent(*ds, "f_delete", 0);
-                setIfPresent(*ds, sMaster_field, -1);
-                if (Session.xb_web)
-                    setIfPresent(*ds, "enterprise_number", Session.enterprise_number);
-                ds->post();
-            } else if (i_doc_type == DocKind::Existing && m == SaveMode::Master && ds->isEmpty()) {
-                foundation::ShowMsg(QStringLiteral("该记录不存在"), m_caption);
-                return -1;
-            } else if (i_doc_type == DocKind::Existing && SaveMode::isLineTable(m)) {
-                if (m == SaveMode::Detail && hasField(*ds, "unit_conv") && hasField(*ds, "price_unit_number")
-                    && hasField(*ds, "order_unit_number") && hasField(*ds, "unit_number")) {
-                    const int order = intField(*ds, "order_unit_number");
-                    if (intField(*ds, "unit_number") != order || intField(*ds, "price_unit_number") != order)
-                        m_view->showColumn(t, QStringLiteral("unit_conv"));
+            if (loaded) {
+                if (i_doc_type == DocKind::New && m == SaveMode::Master) {
+                    ds->append();
+                    setIfPresent(*ds, "order_type_number", iOrder_type_number);
+                    setIfPresent(*ds, "f_delete", 0);
+                    setIfPresent(*ds, sMaster_field, -1);
+                    if (Session.xb_web)
+                        setIfPresent(*ds, "enterprise_number", Session.enterprise_number);
+                    ds->post();
+                } else if (i_doc_type == DocKind::Existing && m == SaveMode::Master && ds->isEmpty()) {
+                    foundation::ShowMsg(QStringLiteral("该记录不存在"), m_caption);
+                    return -1;
+                } else if (i_doc_type == DocKind::Existing && SaveMode::isLineTable(m)) {
+                    if (m == SaveMode::Detail && hasField(*ds, "unit_conv") && hasField(*ds, "price_unit_number")
+                        && hasField(*ds, "order_unit_number") && hasField(*ds, "unit_number")) {
+                        const int order = intField(*ds, "order_unit_number");
+                        if (intField(*ds, "unit_number") != order || intField(*ds, "price_unit_number") != order)
+                            m_view->showColumn(t, QStringLiteral("unit_conv"));
+                    }
+                    aMax_item_number[size_t(t)] = highest(*ds, "item_number");
+                    aMax_item_index[size_t(t)] = highest(*ds, "item_index");
+                    ds->first();
+                } else if (i_doc_type == DocKind::Query && (m == SaveMode::Direct || m == SaveMode::List)) {
+                    seedMaxima(t, *ds);
+                    if (m == SaveMode::List) {
+                        iMaster_list_table_number = t;
+                        ds->setFilter(QStringLiteral("(update_flag>=0 or update_flag is null)"));
+                        ds->setFiltered(true);
+                        iStart_Update_index = aMax_update_index[size_t(t)];
+                        scroll_EditChanged(t);
+                    }
+                    ds->first();
+                } else if (i_doc_type == DocKind::Query && m == SaveMode::ListDetail) {
+                    // A list of detail rows numbers its new rows from the server's counter.
+                    const int next = data::GetMaxNumber(Session.enterprise_number, textField(cds_table, "table_name"), QStringLiteral("item_number"), 0, 1);
+                    aMax_item_number[size_t(t)] = aMax_item_index[size_t(t)] = aMax_update_index[size_t(t)] = std::max(0, next);
                 }
-                aMax_item_number[size_t(t)] = highest(*ds, "item_number");
-                aMax_item_index[size_t(t)] = highest(*ds, "item_index");
-                ds->first();
-            } else if (i_doc_type == DocKind::Query && (m == SaveMode::Direct || m == SaveMode::List)) {
-                seedMaxima(t, *ds);
-                if (m == SaveMode::List) {
-                    iMaster_list_table_number = t;
-                    ds->setFilter(QStringLiteral("(update_flag>=0 or update_flag is null)"));
-                    ds->setFiltered(true);
-                    iStart_Update_index = aMax_update_index[size_t(t)];
-                    scroll_EditChanged(t);
-                }
-                ds->first();
-            } else if (i_doc_type == DocKind::Query && m == SaveMode::ListDetail) {
-                // A list of detail rows numbers its new rows from the server's counter.
-                const int next = data::GetMaxNumber(Session.enterprise_number, textField(cds_table, "table_name"), QStringLiteral("item_number"), 0, 1);
-                aMax_item_number[size_t(t)] = aMax_item_index[size_t(t)] = aMax_update_index[size_t(t)] = std::max(0, next);
             }
 
             if (!textField(cds_table, "after_scroll_formula").trimmed().isEmpty()) {
-                if (!ds->isEmpty())
+                if (loaded && !ds->isEmpty())
                     ds->first();
                 installScrollHandlers(*ds);
-                openGate();
-                frame8_table_AfterScroll(*ds);
-                clearGate();
+                if (loaded) {
+                    openGate();
+                    frame8_table_AfterScroll(*ds);
+                    clearGate();
+                }
             }
         }
         cds_table.setIndexFieldNames(QString());

@@ -157,6 +157,8 @@ public:
     QVariant Script_FieldAsVar(const QString &table, const QString &field, int i_flag, bool b_sql_quotation_marks);
     void Script_SetValue(const QString &table, const QString &field, const QVariant &value, int i_flag);
     void Script_SetSqlCondition(const QString &name, const QString &condition);
+    // A local index on fields (descFields descending), made current; an index of that name is replaced.
+    void Script_AddIndex(const QString &table, const QString &name, const QString &fields, const QString &descFields);
     QVariant systemValue(const QString &name);
     QVariant formValue(const QString &name);
     void setFormValue(const QString &name, const QVariant &value);

@@ -2,8 +2,9 @@
 // the document: XGetData, XFieldAsVar and its readers, XSetValue, the cursor
 // functions, filters, indexes, the "form", "system", "var", "mainsetup" and
 // "mainrole" names, XSetSqlCondition, the SQL helpers, XSaveDelta,
-// XCheckRepeat and XGetMaxNumber. What needs the window's controls or
-// relations goes to the view; what the save side adds goes to its extension.
+// XCheckRepeat, XGetMaxNumber, XAppendRow and XUploadFile. What needs the
+// window's controls or relations goes to the view; what the save side adds
+// goes to its extension.
 
 #include "client/data/dahelpers.h"
 #include "client/data/preparesql.h"
@@ -50,6 +51,28 @@ QString dateTimeText(const QDateTime &dt)
     QString text = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     text.remove(QStringLiteral(" 00:00:00"));
     return text;
+}
+
+// A value as the scripts' text conversion writes it: a date-time without a
+// midnight time part, a Boolean as True or False.
+QString scriptText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return dateTimeText(value.toDateTime());
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
+}
+
+// What a script reads from a field: a blank or null text is an empty text,
+// never null, so that scripts can compare and join it.
+QVariant scriptValueOf(const TField &f)
+{
+    if (dataset::isTextType(f.dataType()) && f.asString().trimmed().isEmpty())
+        return QString(QLatin1String(""));
+    if (f.dataType() == dataset::FieldType::Boolean && !f.asBoolean())
+        return false;
+    return f.value();
 }
 
 bool named(const QString &upperName, std::initializer_list<const char *> names)
@@ -99,26 +122,18 @@ QVariant DocumentModel::Script_FieldAsVar(const QString &table, const QString &f
         TField *f = ds && ds->active() ? ds->findField(field) : nullptr;
         value = f ? f->value() : QVariant();
     } else if (table.compare(QLatin1String("list_delta_update"), Qt::CaseInsensitive) == 0) {
-        TField *f = m_listWalk && m_listWalk->active() ? m_listWalk->findField(storedFieldName(field)) : nullptr;
-        value = f ? f->value() : QVariant();
-        if (f && dataset::isTextType(f->dataType()) && f->asString().trimmed().isEmpty())
-            value = QString();
+        const TField *f = m_listWalk && m_listWalk->active() ? m_listWalk->findField(storedFieldName(field)) : nullptr;
+        value = f ? scriptValueOf(*f) : QVariant();
     } else {
         TClientDataSet *ds = scriptTable(table, i_flag);
         if (!ds || !ds->active()) {
             foundation::ShowMsg(QStringLiteral("未找到数据集：") + table, QStringLiteral("XGetValue"));
             return {};
         }
-        TField *f = ds->fieldByName(storedFieldName(field));
-        if (dataset::isTextType(f->dataType()) && f->asString().trimmed().isEmpty() && !f->isNull())
-            value = QString();
-        else if (f->dataType() == dataset::FieldType::Boolean && !f->asBoolean())
-            value = false;
-        else
-            value = f->value();
+        value = scriptValueOf(*ds->fieldByName(storedFieldName(field)));
     }
     if (quoteForSql) {
-        QString text = value.typeId() == QMetaType::QDateTime ? dateTimeText(value.toDateTime()) : value.toString();
+        QString text = scriptText(value);
         text.replace(QLatin1Char('\''), QLatin1String("''"));
         return text;
     }
@@ -257,6 +272,25 @@ void DocumentModel::Script_SetSqlCondition(const QString &name, const QString &c
     rows.post();
 }
 
+void DocumentModel::Script_AddIndex(const QString &table, const QString &name, const QString &fields, const QString &descFields)
+{
+    TClientDataSet *ds = scriptTable(table, ScriptFlag::This);
+    if (!ds || !ds->active()) {
+        foundation::ShowMsg(QStringLiteral("未找到数据集：") + table, QStringLiteral("XGetValue"));
+        return;
+    }
+    if (ds->indexName().compare(name, Qt::CaseInsensitive) == 0) {
+        ds->setIndexName(QString());
+        ds->deleteIndex(name);
+    } else {
+        for (const dataset::IndexDef &d : ds->indexDefs())
+            if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+                ds->deleteIndex(name);
+    }
+    ds->addIndex(name, fields, {}, descFields);
+    ds->setIndexName(name);
+}
+
 QVariant DocumentModel::callWindowFunction(const QString &upperName, std::span<const QVariant> args)
 {
     for (ScriptExtension *extension : m_extensions) {
@@ -354,7 +388,7 @@ QVariant DocumentModel::answerDataFunction(const QString &upperName, std::span<c
         return Script_FieldAsVar(text(0), text(1), flagOf(args, 2), arg(3).toBool());
     if (upperName == QLatin1String("XFIELDASSTRING")) {
         const QVariant v = Script_FieldAsVar(text(0), text(1), flagOf(args, 2), false);
-        return v.typeId() == QMetaType::QDateTime ? dateTimeText(v.toDateTime()) : v.toString();
+        return scriptText(v);
     }
     if (upperName == QLatin1String("XFIELDASFLOAT")) {
         const QString v = Script_FieldAsVar(text(0), text(1), flagOf(args, 2), false).toString().trimmed();
@@ -443,19 +477,7 @@ QVariant DocumentModel::answerDataFunction(const QString &upperName, std::span<c
         return {};
     }
     if (upperName == QLatin1String("XADDINDEX")) {
-        TClientDataSet *ds = table(99, "XGetValue");
-        if (!ds)
-            return {};
-        if (ds->indexName().compare(text(1), Qt::CaseInsensitive) == 0) {
-            ds->setIndexName(QString());
-            ds->deleteIndex(text(1));
-        } else {
-            for (const dataset::IndexDef &d : ds->indexDefs())
-                if (d.name.compare(text(1), Qt::CaseInsensitive) == 0)
-                    ds->deleteIndex(text(1));
-        }
-        ds->addIndex(text(1), text(2), {}, text(3));
-        ds->setIndexName(text(1));
+        Script_AddIndex(text(0), text(1), text(2), text(3));
         return {};
     }
     if (upperName == QLatin1String("XIFTREELEAF")) {
@@ -467,6 +489,17 @@ QVariant DocumentModel::answerDataFunction(const QString &upperName, std::span<c
         rows.cloneCursor(*ds, true);
         return !rows.locate(text(2), key);
     }
+    if (upperName == QLatin1String("XAPPENDROW")) {
+        const int t = findTableByName(text(0));
+        if (t <= 0 || !tableAt(t)) {
+            foundation::ShowMsg(QStringLiteral("未找到数据集：") + text(0), QStringLiteral("XGetValue"));
+            return {};
+        }
+        variable_action_appendRow(t);
+        return {};
+    }
+    if (upperName == QLatin1String("XUPLOADFILE"))
+        return data::UploadFile(text(0), text(1), 0); // the file store is reached through the main server
     if (upperName == QLatin1String("XSETSQLCONDITION")) {
         Script_SetSqlCondition(text(0), text(1));
         return {};
@@ -551,6 +584,18 @@ std::optional<QVariant> DocumentModel::Script_Function(const QString &name, std:
     }
     if (name == QLatin1String("update_parent")) {
         m_view->reportSaved();
+        return QVariant();
+    }
+    if (name == QLatin1String("set_largefile_timeout")) {
+        // Only the application server has a time-out to raise; a failure
+        // leaves the normal one, which the transfer itself then reports.
+        if (Session.connect_type == foundation::ConnectType::Remote) {
+            try {
+                data::SetLargeFileTimeOut(0);
+            } catch (const std::exception &e) {
+                logError(QStringLiteral("set_largefile_timeout ") + QString::fromUtf8(e.what()));
+            }
+        }
         return QVariant();
     }
     return std::nullopt;

@@ -54,9 +54,10 @@ public:
     // After a save (and when a script asks): the parent window hears of it.
     virtual void reportSaved() {}
 
-    // A function of the formula library that needs the window's controls or
-    // relations ("XGETPROP", "XSETPROP", "XSETGRIDFILTER", "XFUNCTION" with a
-    // window operation). True when answered; result then holds its value.
+    // A function of the formula library that needs the window's controls,
+    // dialogs or relations ("XGETPROP", "XSETPROP", "XSETGRIDFILTER",
+    // "XDOWNLOADFILE", "XCOMPRESSJPG", "XFUNCTION" with a window operation).
+    // True when answered; result then holds its value.
     virtual bool answerViewFunction(const QString &upperName, std::span<const QVariant> args, QVariant &result)
     {
         (void)upperName, (void)args, (void)result;

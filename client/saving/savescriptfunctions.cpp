@@ -2,6 +2,7 @@
 
 #include "client/saving/docnumbering.h"
 #include "client/saving/savepipeline.h"
+#include "client/saving/stockmaintenance.h"
 
 namespace kt::saving {
 
@@ -9,9 +10,17 @@ bool SaveScriptFunctions::answer(model::DocumentModel &document, const QString &
                                  QVariant &result)
 {
     auto arg = [&](size_t i) { return i < args.size() ? args[i] : QVariant(); };
-    if (upperName != QLatin1String("XFUNCTION") || arg(0).toString() != QLatin1String("get_order_num"))
+    if (upperName != QLatin1String("XFUNCTION"))
         return false;
-    result = saveData_getNum(document, arg(1).toString(), arg(2).toString(), arg(3).toString());
+    const QString name = arg(0).toString();
+    if (name == QLatin1String("get_order_num"))
+        result = saveData_getNum(document, arg(1).toString(), arg(2).toString(), arg(3).toString());
+    else if (name == QLatin1String("check_stock"))
+        result = checkStock(document);
+    else if (name == QLatin1String("rebuild_fifo"))
+        result = ReBuildFifo(document, arg(1).toString().trimmed());
+    else
+        return false;
     return true;
 }
 

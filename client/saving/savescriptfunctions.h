@@ -1,7 +1,8 @@
 #pragma once
 
 // The save side's functions of the formula library: XFunction
-// "get_order_num" draws a document code as a save does.
+// "get_order_num" draws a document code as a save does; "check_stock" and
+// "rebuild_fifo" run the stock and FIFO maintenance.
 
 #include "client/model/documentmodel.h"
 

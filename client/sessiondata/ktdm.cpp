@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <algorithm>
+
 namespace kt::sessiondata {
 
 TKTDM *KTDM = nullptr;
@@ -18,8 +20,8 @@ TKTDM::~TKTDM()
 
 void TKTDM::CacheFrm(QObject *fm, int i_order_type)
 {
-    if (!fm || i_order_type <= 0)
-        return;
+    if (!fm || i_order_type <= 0 || std::find(aFrmCache.begin(), aFrmCache.end(), fm) != aFrmCache.end())
+        return; // a window is cached once, however often it is closed
     for (int i = 0; i < kCacheSlots; ++i) {
         if (aFrmCacheType[size_t(i)] == 0) {
             aFrmCache[size_t(i)] = fm;

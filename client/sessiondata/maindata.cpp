@@ -40,6 +40,11 @@ void appendCondition(QString &conditions, const QString &condition)
     conditions += condition;
 }
 
+// The permission conditions of the Session, built before they are taken over.
+struct RightsStrings {
+    QString shareView, shareViewSales, selfSql, selfSalesSql, lowerDepts, lowerDeptsSales;
+};
+
 void addDept(dataset::TClientDataSet &depts, int dept)
 {
     depts.append();
@@ -51,45 +56,41 @@ void addDept(dataset::TClientDataSet &depts, int dept)
 
 void MainData::loadPV()
 {
+    // Everything is read first and taken over only when every read worked: a
+    // failed reload keeps the rights and the own-documents conditions as they
+    // were, and its stamp is not taken, so the next reload tries again.
     const QString role = Session.role_number;
     const QString employee = number(Session.employee_number);
+    RightsStrings v;
 
-    dataset::TClientDataSet t;
+    dataset::TClientDataSet t, roleRows, setupRows, deptRows, shareRows, pvRows, verifyRows;
     readOrFail(t, QStringLiteral("select last_pv_datetime from ss_setup"));
-    Session.last_pv_datetime = t.isEmpty() ? QDateTime() : t.field(0)->asDateTime();
+    const QDateTime stamp = t.isEmpty() ? QDateTime() : t.field(0)->asDateTime();
 
-    readOrFail(cds_main_role, QStringLiteral("select * from ss_role where role_number=") + role);
-    Session.frame_size_enabled = roleFlag(QStringLiteral("f_frame_size")) > 0;
-    readOrFail(cds_main_setup, QStringLiteral(" select * from ss_setup "));
-    readOrFail(cds_main_dept, QStringLiteral(" select * from dd_dept where 1=0 "));
-    Session.company_name = cds_main_setup.isEmpty() ? QString() : cds_main_setup.fieldByName(QStringLiteral("company_name"))->asString();
+    readOrFail(roleRows, QStringLiteral("select * from ss_role where role_number=") + role);
+    readOrFail(setupRows, QStringLiteral(" select * from ss_setup "));
+    readOrFail(deptRows, QStringLiteral(" select * from dd_dept where 1=0 "));
 
     // Documents shared with this user by their operators.
-    readOrFail(cds_main_share, QStringLiteral(" select * from pv_employee_share where receipt_employee_number=") + employee);
-    Session.share_list_view.clear();
-    Session.share_list_view_sales.clear();
-    for (cds_main_share.first(); !cds_main_share.eof(); cds_main_share.next()) {
-        if (cds_main_share.fieldByName(QStringLiteral("f_share_view_list"))->asInteger() <= 0)
+    readOrFail(shareRows, QStringLiteral(" select * from pv_employee_share where receipt_employee_number=") + employee);
+    for (shareRows.first(); !shareRows.eof(); shareRows.next()) {
+        if (shareRows.fieldByName(QStringLiteral("f_share_view_list"))->asInteger() <= 0)
             continue;
-        const QString e = cds_main_share.fieldByName(QStringLiteral("share_employee_number"))->asString();
-        Session.share_list_view += QStringLiteral(" or operator.employee_number=") + e;
-        Session.share_list_view_sales += QStringLiteral(" or operator.employee_number=") + e + QStringLiteral(" or sales.employee_number=") + e;
+        const QString e = shareRows.fieldByName(QStringLiteral("share_employee_number"))->asString();
+        v.shareView += QStringLiteral(" or operator.employee_number=") + e;
+        v.shareViewSales += QStringLiteral(" or operator.employee_number=") + e + QStringLiteral(" or sales.employee_number=") + e;
     }
 
     // Document types that their operator alone, or his department, may see.
     readOrFail(t, QStringLiteral(" select order_type_number,f_view_self,f_view_self_dept from pv_order_type where role_number=") + role
                       + QStringLiteral(" and (f_view_self=1 or f_view_self_dept=1)"));
-    Session.list_view_self_sql.clear();
-    Session.list_view_self_sales_sql.clear();
-    Session.lower_depts.clear();
-    Session.lower_depts_sales.clear();
     QStringList deptTypes;
     for (t.first(); !t.eof(); t.next()) {
         const QString type = t.fieldByName(QStringLiteral("order_type_number"))->asString();
         if (t.fieldByName(QStringLiteral("f_view_self"))->asInteger() == 1) {
-            appendCondition(Session.list_view_self_sql, QStringLiteral(" not (head.order_type_number=") + type
+            appendCondition(v.selfSql, QStringLiteral(" not (head.order_type_number=") + type
                                                             + QStringLiteral(" and operator.employee_number<>") + employee + QLatin1Char(')'));
-            appendCondition(Session.list_view_self_sales_sql,
+            appendCondition(v.selfSalesSql,
                             QStringLiteral(" not (head.order_type_number=") + type + QStringLiteral(" and operator.employee_number<>")
                                 + employee + QStringLiteral(" and sales.employee_number<>") + employee + QLatin1Char(')'));
         }
@@ -99,9 +100,9 @@ void MainData::loadPV()
     if (!deptTypes.isEmpty()) {
         if (Session.dept_number > 0) {
             const QString d = number(Session.dept_number);
-            Session.lower_depts = QStringLiteral(" and operator.dept_number <>") + d;
-            Session.lower_depts_sales = QStringLiteral(" and operator.dept_number <>") + d + QStringLiteral(" and sales.dept_number <>") + d;
-            addDept(cds_main_dept, Session.dept_number);
+            v.lowerDepts = QStringLiteral(" and operator.dept_number <>") + d;
+            v.lowerDeptsSales = QStringLiteral(" and operator.dept_number <>") + d + QStringLiteral(" and sales.dept_number <>") + d;
+            addDept(deptRows, Session.dept_number);
             // The department tree, level by level; a department met twice (a
             // cycle in the parent links) is not walked again.
             QSet<int> seen{Session.dept_number};
@@ -116,34 +117,34 @@ void MainData::loadPV()
                         continue;
                     seen.insert(child);
                     const QString c = number(child);
-                    Session.lower_depts += QStringLiteral(" and operator.dept_number<>") + c;
-                    Session.lower_depts_sales += QStringLiteral(" and operator.dept_number<>") + c + QStringLiteral(" and sales.dept_number<>") + c;
-                    addDept(cds_main_dept, child);
+                    v.lowerDepts += QStringLiteral(" and operator.dept_number<>") + c;
+                    v.lowerDeptsSales += QStringLiteral(" and operator.dept_number<>") + c + QStringLiteral(" and sales.dept_number<>") + c;
+                    addDept(deptRows, child);
                     level += QStringLiteral(" or parent_number=") + c;
                 }
             }
             for (const QString &type : deptTypes) {
-                appendCondition(Session.list_view_self_sql, QStringLiteral(" not (head.order_type_number=") + type + Session.lower_depts + QStringLiteral(" )"));
-                appendCondition(Session.list_view_self_sales_sql,
-                                QStringLiteral(" not (head.order_type_number=") + type + Session.lower_depts_sales + QStringLiteral(" )"));
+                appendCondition(v.selfSql, QStringLiteral(" not (head.order_type_number=") + type + v.lowerDepts + QStringLiteral(" )"));
+                appendCondition(v.selfSalesSql,
+                                QStringLiteral(" not (head.order_type_number=") + type + v.lowerDeptsSales + QStringLiteral(" )"));
             }
         } else {
             for (const QString &type : deptTypes) {
-                appendCondition(Session.list_view_self_sql, QStringLiteral(" not (head.order_type_number=") + type
+                appendCondition(v.selfSql, QStringLiteral(" not (head.order_type_number=") + type
                                                                 + QStringLiteral("  and operator.employee_number<>") + employee + QLatin1Char(')'));
-                appendCondition(Session.list_view_self_sales_sql,
+                appendCondition(v.selfSalesSql,
                                 QStringLiteral(" not (head.order_type_number=") + type + QStringLiteral("  and operator.employee_number<>")
                                     + employee + QStringLiteral(" and sales.employee_number<>") + employee + QLatin1Char(')'));
             }
         }
     }
-    if (!Session.list_view_self_sql.isEmpty())
-        Session.list_view_self_sql = QStringLiteral(" and ((") + Session.list_view_self_sql + QLatin1Char(')') + Session.share_list_view + QLatin1Char(')');
-    if (!Session.list_view_self_sales_sql.isEmpty())
-        Session.list_view_self_sales_sql =
-            QStringLiteral(" and ((") + Session.list_view_self_sales_sql + QLatin1Char(')') + Session.share_list_view_sales + QLatin1Char(')');
+    if (!v.selfSql.isEmpty())
+        v.selfSql = QStringLiteral(" and ((") + v.selfSql + QLatin1Char(')') + v.shareView + QLatin1Char(')');
+    if (!v.selfSalesSql.isEmpty())
+        v.selfSalesSql =
+            QStringLiteral(" and ((") + v.selfSalesSql + QLatin1Char(')') + v.shareViewSales + QLatin1Char(')');
 
-    readOrFail(cds_main_pv,
+    readOrFail(pvRows,
                QStringLiteral(" select f.order_type_number, f.f_verify,f.f_monitor,f.f_purview,f.f_variable_purview,f.f_modify_after_verify,"
                               " e.f_new,e.f_modify,e.f_delete,e.f_view, e.f_modify_self,e.f_delete_self,e.f_view_self,"
                               " e.f_modify_self_dept,e.f_delete_self_dept,e.f_view_self_dept,"
@@ -156,8 +157,25 @@ void MainData::loadPV()
                                     "max_print_verify_class_number,order_type_number from pv_order_verify  where f_verify_print>0 group by "
                                     "order_type_number ) as d on d.order_type_number=f.order_type_number where f.company_number=")
                    + number(Session.company_number));
-    readOrFail(cds_main_verify, QStringLiteral("select * from pv_order_verify where role_number=") + role
+    readOrFail(verifyRows, QStringLiteral("select * from pv_order_verify where role_number=") + role
                                     + QStringLiteral(" order by order_type_number,role_number,verify_class_number"));
+
+    // Every read worked: take it all over.
+    cds_main_role.assignStore(roleRows.store());
+    cds_main_setup.assignStore(setupRows.store());
+    cds_main_dept.assignStore(deptRows.store());
+    cds_main_share.assignStore(shareRows.store());
+    cds_main_pv.assignStore(pvRows.store());
+    cds_main_verify.assignStore(verifyRows.store());
+    Session.last_pv_datetime = stamp;
+    Session.frame_size_enabled = roleFlag(QStringLiteral("f_frame_size")) > 0;
+    Session.company_name = cds_main_setup.isEmpty() ? QString() : cds_main_setup.fieldByName(QStringLiteral("company_name"))->asString();
+    Session.share_list_view = v.shareView;
+    Session.share_list_view_sales = v.shareViewSales;
+    Session.list_view_self_sql = v.selfSql;
+    Session.list_view_self_sales_sql = v.selfSalesSql;
+    Session.lower_depts = v.lowerDepts;
+    Session.lower_depts_sales = v.lowerDeptsSales;
 }
 
 void MainData::ReloadPV()

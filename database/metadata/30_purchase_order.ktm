@@ -262,15 +262,21 @@ fm_order_com:
   key_field_name: material_number
   search_value_field_name: material_id
   search_order_type_number: 401
+  link_form_style_number: 8
+  link_order_type_number: 304
   search_new_component_number: 39
   caption_name: 物料编码
   component_width: 90
   save_check_str: 非空
   f_formula_compile: 1
   variable_formula: |
-    // A picked material brings its unit; one unit for ordering and stock.
+    // A picked material brings its code, name and unit (the other column of
+    // the pair may still hold the words it was searched with); one unit for
+    // ordering and stock.
     if XFieldAsInt('item', 'material_number') > 0 then
     begin
+      XSetValue('item', 'material_id', XGetString('select material_id from dd_material_master where material_number=' + XFieldAsString('item', 'material_number')));
+      XSetValue('item', 'material_name', XGetString('select material_name from dd_material_master where material_number=' + XFieldAsString('item', 'material_number')));
       XSetValue('item', 'unit_number', XGetString('select unit_number from dd_material_master where material_number=' + XFieldAsString('item', 'material_number')));
       XSetValue('item', 'order_unit_number', XFieldAsInt('item', 'unit_number'));
       XSetValue('item', 'order_factor1', 1);
@@ -290,14 +296,20 @@ fm_order_com:
   key_field_name: material_number
   search_value_field_name: material_name
   search_order_type_number: 401
+  link_form_style_number: 8
+  link_order_type_number: 304
   search_new_component_number: 39
   caption_name: 物料名称
   component_width: 160
   f_formula_compile: 1
   variable_formula: |
-    // A picked material brings its unit; one unit for ordering and stock.
+    // A picked material brings its code, name and unit (the other column of
+    // the pair may still hold the words it was searched with); one unit for
+    // ordering and stock.
     if XFieldAsInt('item', 'material_number') > 0 then
     begin
+      XSetValue('item', 'material_id', XGetString('select material_id from dd_material_master where material_number=' + XFieldAsString('item', 'material_number')));
+      XSetValue('item', 'material_name', XGetString('select material_name from dd_material_master where material_number=' + XFieldAsString('item', 'material_number')));
       XSetValue('item', 'unit_number', XGetString('select unit_number from dd_material_master where material_number=' + XFieldAsString('item', 'material_number')));
       XSetValue('item', 'order_unit_number', XFieldAsInt('item', 'unit_number'));
       XSetValue('item', 'order_factor1', 1);

@@ -1,8 +1,9 @@
 // Takes pictures of the client's screens for the documentation: the sign-in
 // dialog, the main window with its menu page at two screen sizes, the
 // purchase order as a new and as an existing document, a new order saved and
-// verified, and the order list with it beside, on a fresh database of the
-// starter company. Run offscreen:
+// verified, the order list with it beside, and the search of a material
+// typed into an order line with its matches and without any, on a fresh
+// database of the starter company. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen kt-screenshots OUTPUT_FOLDER
 
@@ -19,6 +20,9 @@
 #include "client/shell/loginform.h"
 #include "client/shell/mainlist.h"
 #include "client/shell/mainwindow.h"
+#include "platform/widgets/celldelegate.h"
+#include "platform/widgets/grid.h"
+#include "platform/widgets/valueeditor.h"
 #include "common/cipher/passwordcipher.h"
 #include "database/systemdatabase.h"
 #include "platform/db/connectionpool.h"
@@ -27,6 +31,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -157,6 +162,45 @@ bool saveOrderWorkflow(const QString &savedPath, const QString &listPath)
     return save(&signedIn.main, listPath) && ok;
 }
 
+// Types into the open editor of an order line's cell, as an input method does.
+void typeInto(QWidget *editor, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+}
+
+// A new order line searched by typing into its material name: the pop-up of
+// matches for one text, the panel with the "new" button for another.
+bool saveSearchScreens(const QString &matchesPath, const QString &nonePath)
+{
+    SignedInMain signedIn(QSize(1280, 800));
+    shell::windowOpeners().openWindow(QStringLiteral("kt_order"), 201, nullptr);
+    document::TKTOrder *order = signedIn.current();
+    if (!order)
+        return false;
+    click(*order, "btn_append_row");
+    auto *grid = qobject_cast<widgets::Grid *>(order->aCom[size_t(order->findComByName(QStringLiteral("grid_items")))].com);
+    widgets::ViewColumn *name = grid ? grid->columnByName(QStringLiteral("col_material_name")) : nullptr;
+    if (!name)
+        return false;
+    grid->focusCell(0, name);
+    grid->editFocusedCell();
+    widgets::ValueEditor *editor = grid->delegate()->activeEditor();
+    auto *line = editor ? editor->findChild<QLineEdit *>() : nullptr;
+    if (!line)
+        return false;
+    typeInto(line, QStringLiteral("螺"));
+    bool ok = save(&signedIn.main, matchesPath);
+    line->selectAll();
+    typeInto(line, QStringLiteral("铜垫圈"));
+    ok = save(&signedIn.main, nonePath) && ok;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(line, &escape);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -207,6 +251,8 @@ int main(int argc, char **argv)
     ok = saveOrder(1, out.filePath(QStringLiteral("purchase-order-existing.png"))) && ok;
     document::installWindowOpeners();
     ok = saveOrderWorkflow(out.filePath(QStringLiteral("purchase-order-saved.png")), out.filePath(QStringLiteral("purchase-order-list.png")))
+         && ok;
+    ok = saveSearchScreens(out.filePath(QStringLiteral("purchase-order-search.png")), out.filePath(QStringLiteral("purchase-order-search-none.png")))
          && ok;
     return ok ? 0 : 1;
 }

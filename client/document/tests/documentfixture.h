@@ -8,13 +8,19 @@
 
 #include "client/document/ktorder.h"
 #include "client/shell/mainwindow.h"
+#include "platform/widgets/celldelegate.h"
+#include "platform/widgets/grid.h"
+#include "platform/widgets/valueeditor.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 namespace kt::document::testing {
 
@@ -45,11 +51,11 @@ protected:
     TKTOrder *open(const std::function<int(TKTOrder &)> &entry)
     {
         auto *w = new TKTOrder(main.get());
+        w->initFormShowMdi(true);
         if (entry(*w) < 0) {
-            delete w;
+            w->closeFailed();
             return nullptr;
         }
-        w->initFormShowMdi(true);
         windows << w;
         return w;
     }
@@ -68,6 +74,58 @@ protected:
                 return true;
             }
         return false;
+    }
+
+    // The window of the current tab.
+    TKTOrder *current() const
+    {
+        return qobject_cast<TKTOrder *>(main->hostedWindow(main->pageTag(main->mainPage()->currentIndex())));
+    }
+
+    // Runs the action of a window's component by name, as its button does.
+    static int click(TKTOrder &w, const char *name)
+    {
+        const int number = w.findComByName(QLatin1String(name));
+        EXPECT_GT(number, 0) << name;
+        return w.model().locateComponent(number) ? w.variable_action(number) : -1;
+    }
+
+    // Types text the way an input method delivers it: key events carrying text.
+    static void typeText(QWidget *widget, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &release);
+        }
+    }
+
+    // Opens a grid cell's editor as a user does: a click on the cell when
+    // another is current, then F2 (a click on the current cell would open it
+    // only after the double-click interval). The editor's line, or nullptr.
+    static QLineEdit *editCell(widgets::Grid *grid, int row, const char *column)
+    {
+        widgets::ViewColumn *c = grid ? grid->columnByName(QLatin1String(column)) : nullptr;
+        EXPECT_TRUE(c) << column;
+        if (!c)
+            return nullptr;
+        const QModelIndex index = grid->model()->indexOfDataRow(row, grid->columnIndex(c));
+        if (grid->view()->currentIndex() != index)
+            QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(index).center());
+        widgets::ValueEditor *editor = grid->delegate()->activeEditor();
+        if (!editor || !editor->isVisible() || grid->delegate()->activeIndex() != index) {
+            QTest::keyClick(grid->view()->viewport(), Qt::Key_F2);
+            editor = grid->delegate()->activeEditor();
+        }
+        return editor && editor->isVisible() ? editor->findChild<QLineEdit *>() : nullptr;
+    }
+
+    // Double-clicks a data row of a grid.
+    static void doubleClickRow(widgets::Grid *grid, int row)
+    {
+        const QModelIndex index = grid->model()->indexOfDataRow(row, 0);
+        QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(index).center());
     }
 
     // Answers every modal document window that comes up, as the user would.

@@ -274,9 +274,12 @@ TEST_F(Actions, PassingTheResultToTheParentKeepsTheWindowWhenItsButtonShows)
     child->model().cds_clone_component.fieldByName(QStringLiteral("procedure_number"))->setValue(14);
     child->model().cds_clone_component.post();
     QPointer<TKTOrder> guard(child);
+    const int tabs = main->mainPage()->count();
     child->variable_action(save);
     QApplication::processEvents();
     ASSERT_TRUE(guard) << "pass-and-stay keeps the window";
+    EXPECT_EQ(main->mainPage()->count(), tabs) << "and its tab";
+    EXPECT_TRUE(child->isVisible());
     EXPECT_FALSE(child->model().bDirty);
     EXPECT_FALSE(child->model().bNext);
     EXPECT_EQ(reports, (std::vector<std::pair<bool, int>>{{true, 12}}));
@@ -444,4 +447,35 @@ TEST_F(Actions, AFailedBeforeSaveFormulaIsLoggedAsItselfAfterAButtonRan)
     EXPECT_EQ(errorLogLines(QStringLiteral("保存前公式")), 1);
     EXPECT_EQ(errorLogLines(QStringLiteral("按钮公式")), 0) << "the button's formula did not fail";
     EXPECT_EQ(errorLogLines(QStringLiteral("  0  result := XNoSuchFunction(1)")), 1) << "the before-save formula belongs to no component";
+}
+
+TEST_F(Actions, SaveAndCloseSkipsTheAfterFormulaOnlyWhenTheSaveSucceeded)
+{
+    const struct {
+        const char *beforeSave;
+        bool closes;
+        int afterFormulaRuns;
+    } cases[] = {{"result := 1;", true, 0}, {"result := -1;", false, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.beforeSave);
+        sql(QStringLiteral("delete from ss_error"));
+        ASSERT_TRUE(dm.kt_order_type.locate(QStringLiteral("order_type_number"), 201));
+        set(dm.kt_order_type, {{QStringLiteral("formula_before_save"), QLatin1String(c.beforeSave)}});
+        QPointer<TKTOrder> w = order();
+        ASSERT_TRUE(w);
+        const int save = w->findComByName(QStringLiteral("btn_save"));
+        ASSERT_TRUE(w->model().locateComponent(save));
+        w->model().cds_clone_component.edit();
+        w->model().cds_clone_component.fieldByName(QStringLiteral("procedure_number"))->setValue(8);
+        w->model().cds_clone_component.fieldByName(QStringLiteral("variable_formula"))->setValue(QStringLiteral("result := XNoSuchFunction(1); { 关闭后公式 }"));
+        w->model().cds_clone_component.post();
+        set(items(*w), {{QStringLiteral("order_quantity"), 3.0}});
+        w->variable_action(save);
+        QApplication::processEvents();
+        EXPECT_EQ(!w || !w->isVisible(), c.closes);
+        EXPECT_EQ(errorLogLines(QStringLiteral("关闭后公式")), c.afterFormulaRuns);
+        if (w && w->isVisible())
+            w->close();
+        QApplication::processEvents();
+    }
 }

@@ -43,17 +43,7 @@ protected:
         return all;
     }
 
-    static int click(TKTOrder &w, const char *name)
-    {
-        const int number = w.findComByName(QLatin1String(name));
-        EXPECT_GT(number, 0) << name;
-        return w.model().locateComponent(number) ? w.variable_action(number) : -1;
-    }
 
-    TKTOrder *current() const
-    {
-        return qobject_cast<TKTOrder *>(main->hostedWindow(main->pageTag(main->mainPage()->currentIndex())));
-    }
 
     TKTOrder *list = nullptr;
     int tabs = 0;

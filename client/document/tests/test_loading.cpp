@@ -294,3 +294,20 @@ TEST_F(Loading, TheChangeMonitorKeepsWhatWasLoaded)
     ASSERT_TRUE(plain);
     EXPECT_TRUE(plain->model().aOld_editbutton_value.value(plain->aCom[size_t(plain->findComByName(QStringLiteral("col_material_id")))].number).isEmpty());
 }
+
+TEST_F(Loading, ATableLeftUnloadedStillScrollsThroughItsFormula)
+{
+    setTableRow(201, 2, "f_not_load_data", QStringLiteral("1"));
+    setTableRow(201, 2, "after_scroll_formula", QStringLiteral("XSetValue('head', 'remark', '行' + XFieldAsString('item', 'item_number')); result := 1;"));
+    TKTOrder *w = openExisting(201, 1);
+    ASSERT_TRUE(w) << presenter.messages.join('\n').toStdString();
+    TClientDataSet &items = table(*w, "item");
+    EXPECT_TRUE(backend->queriesOf(QStringLiteral("im_order_item")).isEmpty()) << "the lines are not read";
+
+    // A formula reads the lines later; moving through them runs the table's formula.
+    w->model().makeFormula(QStringLiteral("XGetData('item', 'select * from im_order_item where order_number=1 order by item_number'); result := 1;"), false);
+    ASSERT_GE(items.recordCount(), 2);
+    items.first();
+    items.next();
+    EXPECT_EQ(text(table(*w, "head"), "remark"), QStringLiteral("行") + text(items, "item_number"));
+}

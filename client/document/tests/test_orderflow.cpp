@@ -28,17 +28,6 @@ protected:
         kt::shell::windowOpeners() = {};
         DocumentFixture::TearDown();
     }
-
-    TKTOrder *current() const
-    {
-        return qobject_cast<TKTOrder *>(main->hostedWindow(main->pageTag(main->mainPage()->currentIndex())));
-    }
-    static int click(TKTOrder &w, const char *name)
-    {
-        const int number = w.findComByName(QLatin1String(name));
-        EXPECT_GT(number, 0) << name;
-        return w.model().locateComponent(number) ? w.variable_action(number) : -1;
-    }
 };
 
 } // namespace

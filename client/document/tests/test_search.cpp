@@ -10,8 +10,10 @@
 #include "platform/widgets/grid.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/valueeditor.h"
+#include "platform/widgets/verticalgrid.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -22,39 +24,12 @@ using kt::dataset::TClientDataSet;
 
 namespace {
 
-// Types text the way an input method delivers it: key events carrying text.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
 class Search : public DocumentFixture {
 protected:
     static kt::widgets::Grid *linesGrid(TKTOrder &w) { return qobject_cast<kt::widgets::Grid *>(w.aCom[14].com); }
     static TClientDataSet &lines(TKTOrder &w) { return table(w, "item"); }
 
-    // Opens a cell's editor as a user does: a click on the cell when the
-    // focus is elsewhere, then F2. (A click on the current cell would open it
-    // only after the double-click interval.)
-    static QLineEdit *editCell(TKTOrder &w, int row, const char *column)
-    {
-        kt::widgets::Grid *grid = linesGrid(w);
-        kt::widgets::ViewColumn *c = grid->columnByName(QLatin1String(column));
-        const QModelIndex index = grid->model()->indexOfDataRow(row, grid->columnIndex(c));
-        if (grid->view()->currentIndex() != index)
-            QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(index).center());
-        kt::widgets::ValueEditor *editor = grid->delegate()->activeEditor();
-        if (!editor || !editor->isVisible() || grid->delegate()->activeIndex() != index) {
-            QTest::keyClick(grid->view()->viewport(), Qt::Key_F2);
-            editor = grid->delegate()->activeEditor();
-        }
-        return editor && editor->isVisible() ? editor->findChild<QLineEdit *>() : nullptr;
-    }
+    static QLineEdit *editCell(TKTOrder &w, int row, const char *column) { return DocumentFixture::editCell(linesGrid(w), row, column); }
 
     static kt::widgets::Grid *popup(TKTOrder &w) { return w.findChild<kt::widgets::Grid *>(QStringLiteral("Grid_Search")); }
     static QFrame *noResult(TKTOrder &w) { return w.findChild<QFrame *>(QStringLiteral("Panel_Search_None")); }
@@ -66,6 +41,49 @@ protected:
             names << grid->displayText(row, grid->columnByField(QStringLiteral("material_name")));
         return names;
     }
+
+    // Opens a new order with one empty line, ready for typing.
+    TKTOrder *newOrderWithALine()
+    {
+        TKTOrder *w = openNew(201);
+        EXPECT_TRUE(w) << messages().toStdString();
+        if (!w)
+            return nullptr;
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        EXPECT_TRUE(clickToolButton(*w, "btn_append_row"));
+        return w;
+    }
+
+    // Types into a cell of the line and picks the match `downs` rows below
+    // the first with the keyboard.
+    static void pickByKeyboard(TKTOrder &w, const char *column, const QString &text, int downs)
+    {
+        QLineEdit *editor = editCell(w, 0, column);
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        typeText(editor, text);
+        ASSERT_TRUE(popup(w) && popup(w)->isVisible()) << text.toStdString();
+        QTest::keyClick(editor, Qt::Key_Down);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(popup(w)->view(), Qt::Key_Down);
+        QTest::keyClick(popup(w)->view(), Qt::Key_Return);
+    }
+
+    // Materials of the test besides the starter company's, by code and name.
+    void addMaterials(const QList<QPair<QString, QString>> &materials)
+    {
+        QStringList statements;
+        int number = 100;
+        for (const auto &[id, name] : materials)
+            statements << QStringLiteral("insert into dd_material_master (material_number, material_id, material_name, unit_number) "
+                                         "values (%1, '%2', '%3', 1)")
+                              .arg(++number)
+                              .arg(id, name);
+        sql(statements.join(QLatin1Char(';')));
+    }
+
+    static QString text(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asString(); }
 };
 
 } // namespace
@@ -103,6 +121,7 @@ TEST_F(Search, ANewOrderLineFindsItsMaterialByKeyboardAndTheAmountFollows)
     ASSERT_TRUE(quantity);
     typeText(quantity, QStringLiteral("12"));
     QTest::keyClick(quantity, Qt::Key_Return);
+    EXPECT_EQ(linesGrid(*w)->focusedColumn(), linesGrid(*w)->columnByName(QStringLiteral("col_unit_price"))) << "Enter moves on to the price";
     QLineEdit *price = editCell(*w, 0, "col_unit_price");
     ASSERT_TRUE(price);
     price->selectAll();
@@ -114,3 +133,195 @@ TEST_F(Search, ANewOrderLineFindsItsMaterialByKeyboardAndTheAmountFollows)
     EXPECT_EQ(grid->footerText(grid->columnByName(QStringLiteral("col_order_quantity"))), QStringLiteral("12.00"));
 }
 
+
+TEST_F(Search, TheExactValueComesFirstAndAtMostTenMatchesShow)
+{
+    // Twelve names hold "ab": the one that is "ab" and, in code order, the rest.
+    QList<QPair<QString, QString>> materials{{QStringLiteral("T00"), QStringLiteral("ab")},
+                                             {QStringLiteral("T01"), QStringLiteral("xaby")},
+                                             {QStringLiteral("T02"), QStringLiteral("abc")}};
+    for (int i = 1; i <= 9; ++i)
+        materials.append({QStringLiteral("T1%1").arg(i), QStringLiteral("ab-%1").arg(i)});
+    materials.prepend({QStringLiteral("S00"), QStringLiteral("zab")}); // first by code, but only a word match
+    addMaterials(materials);
+    TKTOrder *w = newOrderWithALine();
+    ASSERT_TRUE(w);
+
+    QLineEdit *name = editCell(*w, 0, "col_material_name");
+    ASSERT_TRUE(name);
+    typeText(name, QStringLiteral("ab"));
+    const QStringList shown = shownNames(*w);
+    ASSERT_EQ(shown.size(), 10) << shown.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{QStringLiteral("ab"), QStringLiteral("zab"), QStringLiteral("xaby"), QStringLiteral("abc")}));
+}
+
+TEST_F(Search, WordsMatchInAnyOrderAndMatchesInOtherColumnsComeLast)
+{
+    addMaterials({{QStringLiteral("M8-01"), QStringLiteral("平垫片")}});
+    TKTOrder *w = newOrderWithALine();
+    ASSERT_TRUE(w);
+    QLineEdit *name = editCell(*w, 0, "col_material_name");
+    ASSERT_TRUE(name);
+
+    const struct {
+        QString typed;
+        QStringList shown;
+    } cases[] = {
+        // 不锈钢垫圈 and 平垫片 hold M8 in their specification and code only.
+        {QStringLiteral("M8"), {QStringLiteral("六角螺栓 M8"), QStringLiteral("六角螺母 M8"), QStringLiteral("不锈钢垫圈"), QStringLiteral("平垫片")}},
+        {QStringLiteral("M8 螺母"), {QStringLiteral("六角螺母 M8")}},
+        {QStringLiteral("螺母 M8"), {QStringLiteral("六角螺母 M8")}},
+    };
+    for (const auto &c : cases) {
+        name->selectAll();
+        typeText(name, c.typed);
+        EXPECT_EQ(shownNames(*w), c.shown) << c.typed.toStdString();
+    }
+}
+
+TEST_F(Search, CodeAndNameOfOneMaterialSearchTogether)
+{
+    TKTOrder *w = newOrderWithALine();
+    ASSERT_TRUE(w);
+    QLineEdit *code = editCell(*w, 0, "col_material_id");
+    ASSERT_TRUE(code);
+    typeText(code, QStringLiteral("M00"));
+    EXPECT_EQ(shownNames(*w).size(), 6);
+
+    // On to the name of the same line while the matches show: both narrow the search.
+    QLineEdit *name = editCell(*w, 0, "col_material_name");
+    ASSERT_TRUE(name);
+    typeText(name, QStringLiteral("螺母"));
+    EXPECT_EQ(shownNames(*w), QStringList{QStringLiteral("六角螺母 M8")});
+    QTest::keyClick(name, Qt::Key_Return);
+    TClientDataSet &items = lines(*w);
+    EXPECT_EQ(items.fieldByName(QStringLiteral("material_number"))->asInteger(), 5);
+    EXPECT_EQ(text(items, "material_name"), QStringLiteral("六角螺母 M8"));
+    EXPECT_EQ(text(items, "material_id"), QStringLiteral("M005")) << "the pick's formula fills the code the words were typed into";
+}
+
+TEST_F(Search, EscapeGivesBackTheShownValueAndAnEmptiedEditorClearsTheMaterial)
+{
+    TKTOrder *w = newOrderWithALine();
+    ASSERT_TRUE(w);
+    pickByKeyboard(*w, "col_material_id", QStringLiteral("螺"), 1);
+    TClientDataSet &items = lines(*w);
+    ASSERT_EQ(items.fieldByName(QStringLiteral("material_number"))->asInteger(), 5);
+
+    QLineEdit *code = editCell(*w, 0, "col_material_id");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->text(), QStringLiteral("M005")) << "the editor shows the pick";
+    code->selectAll();
+    typeText(code, QStringLiteral("垫"));
+    ASSERT_TRUE(popup(*w)->isVisible());
+    QTest::keyClick(code, Qt::Key_Escape);
+    EXPECT_FALSE(popup(*w)->isVisible());
+    EXPECT_EQ(text(items, "material_id"), QStringLiteral("M005"));
+    EXPECT_EQ(items.fieldByName(QStringLiteral("material_number"))->asInteger(), 5) << "the key is untouched";
+    code = editCell(*w, 0, "col_material_id");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->text(), QStringLiteral("M005"));
+
+    code->selectAll();
+    QTest::keyClick(code, Qt::Key_Backspace);
+    EXPECT_FALSE(popup(*w)->isVisible());
+    EXPECT_TRUE(text(items, "material_id").isEmpty());
+    EXPECT_TRUE(items.fieldByName(QStringLiteral("material_number"))->isNull()) << "emptying clears the key too";
+    EXPECT_TRUE(messages().isEmpty()) << messages().toStdString();
+}
+
+TEST_F(Search, WithoutMatchesANewMaterialCanBeMadeAndComesBackToTheLine)
+{
+    TKTOrder *w = newOrderWithALine();
+    ASSERT_TRUE(w);
+    QLineEdit *name = editCell(*w, 0, "col_material_name");
+    ASSERT_TRUE(name);
+    typeText(name, QStringLiteral("铜垫圈"));
+    ASSERT_TRUE(noResult(*w) && noResult(*w)->isVisible());
+    EXPECT_FALSE(popup(*w)->isVisible());
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("Grid_Search_New_Label"))->text(), QStringLiteral("没有符合的搜索结果"));
+    auto *create = w->findChild<QPushButton *>(QStringLiteral("Grid_Search_new_Button"));
+    ASSERT_TRUE(create && create->isVisible());
+    EXPECT_EQ(create->text(), QStringLiteral("新建物料资料"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(create->hasFocus()) << "Enter goes to the new button";
+
+    QTest::keyClick(create, Qt::Key_Space);
+    QPointer<TKTOrder> material = w->fChild_form;
+    ASSERT_TRUE(material) << messages().toStdString();
+    ASSERT_EQ(material->model().iOrder_type_number, 101);
+    EXPECT_FALSE(noResult(*w)->isVisible());
+
+    // The new material, typed into its window and saved.
+    auto typeIntoRow = [&](const char *rowName, const QString &value) {
+        auto *row = qobject_cast<kt::widgets::VerticalGridRow *>(material->aCom[size_t(material->findComByName(QLatin1String(rowName)))].com);
+        ASSERT_TRUE(row) << rowName;
+        auto *grid = qobject_cast<kt::widgets::VerticalGrid *>(row->parent());
+        ASSERT_TRUE(grid);
+        grid->focusRow(row);
+        grid->editFocusedRow();
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(line) << rowName;
+        typeText(line, value);
+        QTest::keyClick(line, Qt::Key_Return);
+    };
+    typeIntoRow("row_material_id", QStringLiteral("M100"));
+    typeIntoRow("row_material_name", QStringLiteral("铜垫圈 M8"));
+    ASSERT_TRUE(clickToolButton(*material, "btn_save"));
+    EXPECT_EQ(rows(QStringLiteral("select material_name from dd_material_master where material_id='M100'")),
+              QStringList{QStringLiteral("铜垫圈 M8")})
+        << messages().toStdString();
+
+    TClientDataSet &items = lines(*w);
+    EXPECT_EQ(text(items, "material_id"), QStringLiteral("M100"));
+    EXPECT_EQ(text(items, "material_name"), QStringLiteral("铜垫圈 M8"));
+    EXPECT_GT(items.fieldByName(QStringLiteral("material_number"))->asInteger(), 6);
+}
+
+TEST_F(Search, TheVendorEditorFindsItsVendor)
+{
+    TKTOrder *w = openNew(201);
+    ASSERT_TRUE(w);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    auto *vendor = qobject_cast<kt::widgets::DBEditor *>(w->aCom[size_t(w->findComByName(QStringLiteral("edt_vendor")))].com);
+    ASSERT_TRUE(vendor);
+    auto *line = vendor->findChild<QLineEdit *>();
+    ASSERT_TRUE(line);
+    QTest::mouseClick(line, Qt::LeftButton);
+    typeText(line, QStringLiteral("光明"));
+    ASSERT_TRUE(popup(*w)->isVisible());
+    QTest::keyClick(line, Qt::Key_Return);
+    TClientDataSet &head = table(*w, "head");
+    EXPECT_EQ(head.fieldByName(QStringLiteral("vendor_number"))->asInteger(), 2);
+    EXPECT_EQ(text(head, "vendor_name"), QStringLiteral("光明电器"));
+    EXPECT_EQ(line->text(), QStringLiteral("光明电器"));
+}
+
+TEST_F(Search, AnEditRunsTheColumnsFormulaOnceAndNothingWhileReactionsAreOff)
+{
+    // The quantity's formula leaves a mark in the order's remark each time it runs.
+    ASSERT_TRUE(dm.kt_component.locate(QStringLiteral("order_type_number;component_name"), QVariantList{201, QStringLiteral("col_order_quantity")}));
+    set(dm.kt_component, {{QStringLiteral("variable_formula"), QStringLiteral("XSetValue('head', 'remark', XFieldAsString('head', 'remark') + 'x'); result := 1;")}});
+    TKTOrder *w = newOrderWithALine();
+    ASSERT_TRUE(w);
+    TClientDataSet &head = table(*w, "head");
+    const QString remark = text(head, "remark");
+
+    QLineEdit *quantity = editCell(*w, 0, "col_order_quantity");
+    ASSERT_TRUE(quantity);
+    typeText(quantity, QStringLiteral("3"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    EXPECT_EQ(text(head, "remark"), remark + QStringLiteral("x"));
+
+    {
+        kt::model::DocumentModel::GatePause off(w->model());
+        quantity = editCell(*w, 0, "col_order_quantity");
+        ASSERT_TRUE(quantity);
+        quantity->selectAll();
+        typeText(quantity, QStringLiteral("4"));
+        QTest::keyClick(quantity, Qt::Key_Return);
+    }
+    EXPECT_EQ(lines(*w).fieldByName(QStringLiteral("order_quantity"))->asFloat(), 4.0);
+    EXPECT_EQ(text(head, "remark"), remark + QStringLiteral("x")) << "no formula while reactions are off";
+}

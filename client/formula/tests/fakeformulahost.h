@@ -3,6 +3,7 @@
 #include "client/formula/formulahost.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // A document window stand-in that records what the library asks of it.
@@ -13,6 +14,8 @@ struct FakeFormulaHost final : kt::formula::FormulaHost {
     };
     std::vector<Call> calls;
     QVariant answer;
+    // When set, answers the window functions instead of `answer`.
+    std::function<QVariant(const QString &upperName, std::span<const QVariant> args)> onCall;
     QStringList messages;     // "caption|text|flags"
     int button = 1;
     QStringList failures;     // "prefix|error"
@@ -21,7 +24,7 @@ struct FakeFormulaHost final : kt::formula::FormulaHost {
     QVariant callWindowFunction(const QString &upperName, std::span<const QVariant> args) override
     {
         calls.push_back({upperName, QVariantList(args.begin(), args.end())});
-        return answer;
+        return onCall ? onCall(upperName, args) : answer;
     }
     int showMessage(const QString &text, const QString &caption, int flags) override
     {

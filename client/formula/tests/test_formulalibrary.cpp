@@ -176,6 +176,32 @@ TEST(FormulaEvaluator, ComponentEnginesCompileOnce)
     EXPECT_TRUE(host.failures[2].contains(QLatin1String("zero")));
 }
 
+TEST(FormulaEvaluator, AFormulaStartedByARunningOneGetsAnEngineOfItsOwn)
+{
+    // A window function that evaluates a formula while the caller runs, as a
+    // value change or a cursor move caused by a formula does. Slot -1 is the
+    // shared engine.
+    const struct {
+        int outer, inner;
+    } cases[] = {{-1, -1}, {-1, 3}, {3, -1}, {3, 3}, {3, 4}};
+    for (const auto &c : cases) {
+        FakeFormulaHost host;
+        FormulaEvaluator evaluator(host);
+        auto evaluate = [&](int slot, const QString &formula) {
+            return slot < 0 ? evaluator.evaluateShared(formula) : evaluator.evaluateCompiled(slot, formula);
+        };
+        host.onCall = [&](const QString &, std::span<const QVariant>) {
+            return evaluate(c.inner, QStringLiteral("var s: string; begin s := 'in' + 'ner'; result := Length(s); end."));
+        };
+        const QString outer = QStringLiteral("var a: string; n: Integer;\n"
+                                             "begin a := 'out'; n := XFieldAsInt('t', 'n'); result := a + IntToStr(n) + a; end.");
+        EXPECT_EQ(evaluate(c.outer, outer).toString(), QStringLiteral("out5out")) << c.outer << ' ' << c.inner;
+        EXPECT_TRUE(host.failures.isEmpty()) << qPrintable(host.failures.join(QLatin1Char(';')));
+        // Both engines still work afterwards.
+        EXPECT_EQ(evaluate(c.outer, outer).toString(), QStringLiteral("out5out")) << c.outer << ' ' << c.inner;
+    }
+}
+
 TEST(FormulaFunctions, RoundToTiesToEven)
 {
     const struct {

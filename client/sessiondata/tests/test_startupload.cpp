@@ -22,9 +22,12 @@ class CountingBackend : public kt::data::TDA_FireBird {
 public:
     CountingBackend() { iConnectType = 2; }
     QStringList queries;
+    QString failing; // queries holding this text fail, as with a server gone
     int XGetData(kt::dataset::TClientDataSet &ds, const QString &sql) override
     {
         queries << sql;
+        if (!failing.isEmpty() && sql.contains(failing))
+            return -1;
         return TDA_FireBird::XGetData(ds, sql);
     }
     int metadataQueries() const
@@ -220,6 +223,31 @@ TEST_F(Startup, OwnDocumentsAndOwnDepartmentConditions)
     EXPECT_TRUE(Session().list_view_self_sql.contains(QStringLiteral(" not (head.order_type_number=20  and operator.employee_number<>1)")));
     EXPECT_TRUE(Session().list_view_self_sales_sql.contains(
         QStringLiteral(" not (head.order_type_number=20  and operator.employee_number<>1 and sales.employee_number<>1)")));
+}
+
+TEST_F(Startup, AFailedRightsReloadKeepsTheConditionsAndTriesAgain)
+{
+    sql(QStringLiteral("insert into pv_order_type (order_type_number, role_number, f_view_self, f_view_self_dept) values (10, 1, 1, 0);"
+                       "update ss_setup set last_pv_datetime = '2024-01-01 08:00:00'"));
+    std::shared_ptr<CountingBackend> backend;
+    useCountingBackend(backend);
+    MainData main;
+    main.loadPV();
+    const QString own = Session().list_view_self_sql;
+    ASSERT_TRUE(own.contains(QStringLiteral("head.order_type_number=10")));
+
+    // The rights change; reading them breaks off half way.
+    sql(QStringLiteral("update pv_order_type set f_view_self=0 where order_type_number=10;"
+                       "update ss_setup set last_pv_datetime = '2024-01-02 08:00:00'"));
+    backend->failing = QStringLiteral("pv_order_verify");
+    main.ReloadPV();
+    EXPECT_EQ(Session().list_view_self_sql, own) << "the own-documents condition stays until the rights are read whole";
+    EXPECT_EQ(Session().last_pv_datetime, QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
+
+    backend->failing.clear();
+    main.ReloadPV();
+    EXPECT_TRUE(Session().list_view_self_sql.isEmpty()) << "the next reload takes the new rights";
+    EXPECT_EQ(Session().last_pv_datetime, QDateTime(QDate(2024, 1, 2), QTime(8, 0)));
 }
 
 TEST(CompanyCondition, RelatedCompaniesInOrder)
