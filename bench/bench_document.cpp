@@ -64,14 +64,6 @@ void runLoadQueries(document::TKTOrder &w)
     }
 }
 
-double best(int runs, const std::function<double()> &once)
-{
-    double fastest = 1e9;
-    for (int i = 0; i < runs; ++i)
-        fastest = std::min(fastest, once());
-    return fastest;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,20 +97,20 @@ int main(int argc, char **argv)
         return s;
     };
 
-    const double cold = best(runs, [&] {
+    const double cold = bench::bestOf(runs, [&] {
         document::TKTOrder w;
         return open(w);
     });
     // A warm window is one that was opened, closed into the form cache and taken out again.
     document::TKTOrder *warmWindow = document::LoadOrCreateFrm(201);
     open(*warmWindow);
-    const double warm = best(runs, [&] {
+    const double warm = bench::bestOf(runs, [&] {
         warmWindow->model().bFrmCache = true;
         dm.CacheFrm(warmWindow, 201);
         warmWindow = document::LoadOrCreateFrm(201);
         return open(*warmWindow);
     });
-    const double queries = best(runs, [&] { return seconds([&] { runLoadQueries(*warmWindow); }); });
+    const double queries = bench::bestOf(runs, [&] { return seconds([&] { runLoadQueries(*warmWindow); }); });
     delete warmWindow;
 
     std::printf("| purchase order, %d lines | time (ms) | ratio to the load queries |\n|---|---:|---:|\n", lines);

@@ -63,14 +63,6 @@ void addMaterials(const db::ConnectionParams &params, int count)
     t->commit();
 }
 
-double best(int runs, const std::function<double()> &once)
-{
-    double fastest = 1e9;
-    for (int i = 0; i < runs; ++i)
-        fastest = std::min(fastest, once());
-    return fastest;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,11 +120,11 @@ int main(int argc, char **argv)
         };
         keystroke(); // the search definition is read once per search context
         const QString sql = backend->lastSearch;
-        const double shown = best(runs, keystroke);
+        const double shown = bench::bestOf(runs, keystroke);
         auto *popup = order->findChild<widgets::Grid *>(QStringLiteral("Grid_Search"));
         const int matches = popup && popup->isVisible() ? popup->rows()->rowCount() : 0;
         allShown = allShown && matches > 0;
-        const double bare = best(runs, [&] {
+        const double bare = bench::bestOf(runs, [&] {
             return seconds([&] {
                 dataset::TClientDataSet ds;
                 data::GetData(ds, sql);

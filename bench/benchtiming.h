@@ -2,6 +2,7 @@
 
 // Wall-clock timing shared by the benchmark programs.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -20,6 +21,15 @@ inline double seconds(const std::function<void()> &work)
     const auto start = Clock::now();
     work();
     return secondsSince(start);
+}
+
+// The fastest of several runs, in seconds.
+inline double bestOf(int runs, const std::function<double()> &once)
+{
+    double fastest = 1e300;
+    for (int i = 0; i < runs; ++i)
+        fastest = std::min(fastest, once());
+    return fastest;
 }
 
 } // namespace kt::bench

@@ -309,6 +309,8 @@ private:
     void settleQueryChild(TKTOrder &w, int component_number, bool report);
     QVariant Script_Function(const QString &name, std::span<const QVariant> values, bool &answered);
     void openChildDocument(int type, int number); // XFunction "mdi_modify"
+    // A stored document in a tab as this window's child (nullptr when it cannot be loaded).
+    TKTOrder *openDocumentTab(int type, int number, int component_number, int t, bool report, const QString &listKey, bool fromList);
     void buildSearchColumns();
     // Reports of child windows (reportback.cpp).
     bool takeKeyPick(TKTOrder *fm);

@@ -144,20 +144,10 @@ QVariant TKTOrder::Script_Function(const QString &name, std::span<const QVariant
 }
 
 // A document opened by a script in a tab of its own, this window its parent
-// and the component the script runs for its parent component; the window
-// goes again when the document cannot be loaded.
+// and the component the script runs for its parent component.
 void TKTOrder::openChildDocument(int type, int number)
 {
-    const int component = m_model.intOfComponent("component_number");
-    TKTOrder *w = LoadOrCreateFrm(type);
-    relateChild(*w, component, 0, false, {});
-    w->initFormShowMdi(true);
-    if (w->initModifyDoc(type, number) < 0) {
-        w->closeFailed();
-        return;
-    }
-    w->model().iParent_order_type_number = m_model.iOrder_type_number; // the initialisation cleared it
-    showTabCaption(*w, true);
+    openDocumentTab(type, number, m_model.intOfComponent("component_number"), 0, false, {}, false);
 }
 
 } // namespace kt::document

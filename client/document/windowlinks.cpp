@@ -177,16 +177,24 @@ void TKTOrder::variable_action_button_mdi_modify(int component_number)
     int type = 0, number = 0;
     if (!listedDocument(*this, row, type, number, QStringLiteral(" order_type_number<=0")))
         return;
+    openDocumentTab(type, number, row.component, row.t, row.updateList > 0, listKeyOf(row, type), true);
+}
+
+// A stored document in a tab (from the form cache) as this window's child;
+// the tab goes again when the document cannot be loaded (nullptr then).
+TKTOrder *TKTOrder::openDocumentTab(int type, int number, int component_number, int t, bool report, const QString &listKey, bool fromList)
+{
     TKTOrder *w = LoadOrCreateFrm(type);
-    w->bList_UpDown = true;
-    relateChild(*w, row.component, row.t, row.updateList > 0, listKeyOf(row, type));
+    w->bList_UpDown = fromList;
+    relateChild(*w, component_number, t, report, listKey);
     w->initFormShowMdi(true);
     if (w->initModifyDoc(type, number) < 0) {
         w->closeFailed();
-        return;
+        return nullptr;
     }
     w->model().iParent_order_type_number = m_model.iOrder_type_number; // the initialisation cleared it
     showTabCaption(*w, true);
+    return w;
 }
 
 void TKTOrder::variable_action_button_modal_append(int component_number)

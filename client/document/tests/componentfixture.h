@@ -58,6 +58,12 @@ public:
 
 using Values = QList<QPair<QString, QVariant>>;
 
+// Text of the test written as it reads.
+inline QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
 // The creation order of a component type, as fm_component_type gives it:
 // containers first, then what goes into them.
 inline int createOrderOf(int type)

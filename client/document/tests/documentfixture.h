@@ -10,6 +10,7 @@
 #include "client/shell/mainwindow.h"
 #include "platform/widgets/celldelegate.h"
 #include "platform/widgets/grid.h"
+#include "platform/widgets/tests/fixtures.h"
 #include "platform/widgets/valueeditor.h"
 
 #include <QAction>
@@ -91,15 +92,7 @@ protected:
     }
 
     // Types text the way an input method delivers it: key events carrying text.
-    static void typeText(QWidget *widget, const QString &text)
-    {
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(widget, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(widget, &release);
-        }
-    }
+    static void typeText(QWidget *widget, const QString &text) { widgets::testing::typeText(widget, text); }
 
     // Opens a grid cell's editor as a user does: a click on the cell when
     // another is current, then F2 (a click on the current cell would open it

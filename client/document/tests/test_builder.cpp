@@ -28,11 +28,6 @@ using namespace kt::widgets;
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // ------------------------------------------------------------ the build loop
 
 TEST_F(BuilderTest, MarginsComponentTableAndPlacement)

@@ -23,11 +23,6 @@ using namespace kt::widgets;
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // A grid on the lines (name, qty, kind), a chart, a flow chart, a sheet and
 // a picture on the units, whose rows also keep a saved sheet.
 class ScriptWidgets : public BuilderTest {
