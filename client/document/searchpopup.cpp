@@ -1,5 +1,6 @@
 #include "client/document/searchpopup.h"
 
+#include "client/document/popupdrag.h"
 #include "platform/widgets/grid.h"
 
 #include <QFrame>
@@ -111,7 +112,16 @@ void SearchPopup::makeGrid()
         column->setTag(c.width);
     }
     m_grid->setDataSource(&m_source);
+    // Dragged to another place or size, the close button goes along.
+    auto *dragger = new PopupDragger(m_grid, [this](const QRect &place) { placeCloseButton(place); });
+    dragger->watch(m_grid->view()->viewport());
     m_grid->hide();
+}
+
+void SearchPopup::placeCloseButton(const QRect &place)
+{
+    m_close->move(place.right() + 1 - 24, place.top());
+    m_close->raise();
 }
 
 void SearchPopup::setColumns(const std::vector<SearchPopupColumn> &columns)
@@ -154,10 +164,9 @@ void SearchPopup::showResults(dataset::TClientDataSet &results, const QRect &edi
     m_grid->setGeometry(place);
     m_grid->show();
     m_grid->raise();
-    m_close->move(place.right() + 1 - 24, place.top());
     m_close->resize(22, 22);
     m_close->show();
-    m_close->raise();
+    placeCloseButton(place);
 }
 
 void SearchPopup::showNoResult(const QRect &editor, const QString &label, const QString &newCaption, int newWidth)

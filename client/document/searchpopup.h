@@ -67,6 +67,7 @@ public:
 
 private:
     void makeGrid();
+    void placeCloseButton(const QRect &place); // at the pop-up's top-right corner
 
     QPointer<QWidget> m_area;
     dataset::TDataSource m_source;

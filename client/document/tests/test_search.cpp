@@ -4,6 +4,7 @@
 
 #include "documentfixture.h"
 
+#include "client/document/popupdrag.h"
 #include "client/document/searchpopup.h"
 #include "platform/widgets/dbeditor.h"
 #include "platform/widgets/datasetrows.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace kt::document;
@@ -324,4 +326,71 @@ TEST_F(Search, AnEditRunsTheColumnsFormulaOnceAndNothingWhileReactionsAreOff)
     }
     EXPECT_EQ(lines(*w).fieldByName(QStringLiteral("order_quantity"))->asFloat(), 4.0);
     EXPECT_EQ(text(head, "remark"), remark + QStringLiteral("x")) << "no formula while reactions are off";
+}
+
+TEST(SearchPopupPlace, UnderTheEditorInsideTheAreaAndColumnsWidenedWithinSixHundredPixels)
+{
+    const QSize area(800, 600), size(300, 200);
+    const struct {
+        QRect editor;
+        QPoint expected;
+    } places[] = {
+        {QRect(100, 100, 120, 22), QPoint(100, 124)}, // below, two pixels apart
+        {QRect(650, 100, 120, 22), QPoint(500, 124)}, // moved left to stay inside
+        {QRect(100, 450, 120, 22), QPoint(100, 248)}, // above: no room below
+        {QRect(100, 300, 120, 22), QPoint(100, 324)}, // fits below
+    };
+    for (const auto &p : places)
+        EXPECT_EQ(searchPopupGeometry(p.editor, size, area).topLeft(), p.expected) << p.editor.y();
+    EXPECT_EQ(searchColumnWidths({100, 100, 100}, {300, 0, 200}), (std::vector<int>{300, 100, 200}));
+    EXPECT_EQ(searchColumnWidths({250, 200, 100}, {400, 0, 300}), (std::vector<int>{300, 200, 100})) << "600 pixels at most";
+}
+
+TEST(SearchPopupDrag, EdgesResizeAndTheRestMoves)
+{
+    const QSize size(300, 200);
+    const struct {
+        QPoint at;
+        PopupDrag drag;
+    } zones[] = {
+        {QPoint(290, 100), PopupDrag::RightEdge},   {QPoint(150, 190), PopupDrag::BottomEdge}, {QPoint(5, 195), PopupDrag::BottomLeft},
+        {QPoint(295, 195), PopupDrag::BottomRight}, {QPoint(150, 100), PopupDrag::Move},       {QPoint(2, 100), PopupDrag::None},
+    };
+    for (const auto &z : zones)
+        EXPECT_EQ(popupDragAt(z.at, size), z.drag) << z.at.x() << "," << z.at.y();
+    const QRect start(100, 100, 300, 200);
+    EXPECT_EQ(draggedPopup(PopupDrag::Move, start, QPoint(10, -5)), QRect(110, 95, 300, 200));
+    EXPECT_EQ(draggedPopup(PopupDrag::BottomRight, start, QPoint(40, 30)), QRect(100, 100, 340, 230));
+    EXPECT_EQ(draggedPopup(PopupDrag::BottomLeft, start, QPoint(-20, 10)), QRect(80, 100, 320, 210));
+    EXPECT_EQ(draggedPopup(PopupDrag::RightEdge, start, QPoint(-500, 0)).width(), 60) << "never shrinks away";
+}
+
+TEST_F(Search, ThePopUpIsDraggedByItsCornerAndStillPicksAClickedRow)
+{
+    TKTOrder *w = newOrderWithALine();
+    ASSERT_TRUE(w);
+    QLineEdit *code = editCell(*w, 0, "col_material_id");
+    ASSERT_TRUE(code);
+    typeText(code, QStringLiteral("螺"));
+    kt::widgets::Grid *grid = popup(*w);
+    ASSERT_TRUE(grid && grid->isVisible());
+    QWidget *rows = grid->view()->viewport();
+    const QRect before = grid->geometry();
+
+    // The lower right corner, dragged 60 to the right and 40 down.
+    const QPoint corner = rows->mapFrom(grid, QPoint(before.width() - 4, before.height() - 4));
+    QTest::mousePress(rows, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(rows, corner + QPoint(30, 20));
+    QTest::mouseMove(rows, corner + QPoint(60, 40));
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, corner + QPoint(60, 40));
+    EXPECT_EQ(grid->geometry(), QRect(before.topLeft(), before.size() + QSize(60, 40)));
+    auto *close = w->findChild<QToolButton *>(QStringLiteral("Grid_Search_Close_Button"));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->geometry().topRight(), QPoint(grid->geometry().right() - 2, grid->geometry().top())) << "the close button goes along";
+
+    // A click on the second match, then Enter, picks it.
+    const QRect second = grid->view()->visualRect(grid->model()->indexOfDataRow(1, 0));
+    QTest::mouseClick(rows, Qt::LeftButton, {}, second.center());
+    QTest::keyClick(grid->view(), Qt::Key_Return);
+    EXPECT_EQ(lines(*w).fieldByName(QStringLiteral("material_number"))->asInteger(), 5);
 }
