@@ -394,3 +394,32 @@ TEST_F(Search, ThePopUpIsDraggedByItsCornerAndStillPicksAClickedRow)
     QTest::keyClick(grid->view(), Qt::Key_Return);
     EXPECT_EQ(lines(*w).fieldByName(QStringLiteral("material_number"))->asInteger(), 5);
 }
+
+TEST_F(Search, WithDirectSavingATypedNameWithoutMatchesWaitsAsANewMaterial)
+{
+    sql(QStringLiteral("update ss_setup set f_direct_save_material=1"));
+    main->initMain(dm);
+    ASSERT_TRUE(dm.kt_component.locate(QStringLiteral("order_type_number;component_name"), QVariantList{201, QStringLiteral("col_material_name")}));
+    set(dm.kt_component, {{QStringLiteral("f_search_and_edit"), 1}});
+    TKTOrder *w = newOrderWithALine();
+    ASSERT_TRUE(w);
+    const int component = w->findComByName(QStringLiteral("col_material_name"));
+    QLineEdit *name = editCell(*w, 0, "col_material_name");
+    ASSERT_TRUE(name);
+
+    typeText(name, QStringLiteral("铜垫圈 M6"));
+    EXPECT_FALSE(noResult(*w) && noResult(*w)->isVisible()) << "the name is the new material's, nothing to offer";
+    const auto pending = [&] {
+        QStringList entries;
+        for (const kt::model::TKTSaveDDNew &e : w->model().aSave_DD_New)
+            if (e.table_number > 0)
+                entries << QStringLiteral("%1 %2 %3 %4").arg(e.table_number).arg(e.field_name).arg(e.item_number).arg(e.component_numbers);
+        return entries;
+    };
+    const int item = lines(*w).fieldByName(QStringLiteral("item_number"))->asInteger();
+    EXPECT_EQ(pending(), QStringList{QStringLiteral("2 material_number %1 [%2]").arg(item).arg(component)});
+
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_TRUE(pending().isEmpty()) << "an emptied name takes the new material back";
+}
