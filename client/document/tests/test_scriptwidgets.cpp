@@ -129,7 +129,7 @@ TEST_F(ScriptWidgets, GridColumnsAreAddedWithBandWidthAndHeaderColour)
     auto *grid = com<Grid>(1);
     ASSERT_TRUE(grid);
     const struct {
-        const char *spec;
+        const char *columnText; // grid name, caption and field joined by ";"
         int band, width;
         const char *colour;
         const char *caption, *field;
@@ -142,8 +142,8 @@ TEST_F(ScriptWidgets, GridColumnsAreAddedWithBandWidthAndHeaderColour)
     };
     for (const auto &c : cases) {
         const int before = grid->columnCount();
-        run(QStringLiteral("XFunction('create_grid_column', '%1', %2, %3, '%4', 0);").arg(s(c.spec)).arg(c.band).arg(c.width).arg(s(c.colour)));
-        ASSERT_EQ(grid->columnCount(), before + 1) << c.spec;
+        run(QStringLiteral("XFunction('create_grid_column', '%1', %2, %3, '%4', 0);").arg(s(c.columnText)).arg(c.band).arg(c.width).arg(s(c.colour)));
+        ASSERT_EQ(grid->columnCount(), before + 1) << c.columnText;
         const ViewColumn *column = grid->column(before);
         EXPECT_EQ(column->caption(), s(c.caption));
         EXPECT_EQ(column->dataField(), s(c.field));
