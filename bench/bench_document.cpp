@@ -13,16 +13,10 @@
 #include "client/foundation/session.h"
 #include "client/sessiondata/ktdm.h"
 #include "client/shell/mainwindow.h"
-#include "client/shell/signin.h"
-#include "common/cipher/passwordcipher.h"
-#include "database/systemdatabase.h"
 #include "platform/db/connection.h"
-#include "platform/db/connectionpool.h"
 #include "platform/db/transaction.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -73,14 +67,8 @@ int main(int argc, char **argv)
     const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-    QTemporaryDir dir;
-    db::ConnectionParams params;
-    params.database = dir.filePath(QStringLiteral("erp.fdb"));
-    schema::createSystemDatabase(params, QStringLiteral("admin"));
-    addOrder(params, lines);
-    db::ConnectionPool::closeIdle();
-
-    if (!bench::signInOnWorkstation(dir.path(), params.database))
+    const bench::StarterDatabase database([&](const db::ConnectionParams &params) { addOrder(params, lines); });
+    if (!database.signIn())
         return 1;
     sessiondata::TKTDM dm;
     sessiondata::KTDM = &dm;

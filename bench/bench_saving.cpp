@@ -18,14 +18,8 @@
 #include "client/sessiondata/ktdm.h"
 #include "client/sessiondata/maindata.h"
 #include "client/sessiondata/startupload.h"
-#include "client/shell/signin.h"
-#include "common/cipher/passwordcipher.h"
-#include "database/systemdatabase.h"
-#include "platform/db/connectionpool.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -94,14 +88,10 @@ int main(int argc, char **argv)
     const int changed = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
 
-    QTemporaryDir dir;
-    db::ConnectionParams params;
-    params.database = dir.filePath(QStringLiteral("erp.fdb"));
-    schema::createSystemDatabase(params, QStringLiteral("admin"));
-    db::ConnectionPool::closeIdle();
-
-    if (!bench::signInOnWorkstation(dir.path(), params.database))
+    const bench::StarterDatabase database;
+    if (!database.signIn())
         return 1;
+    const db::ConnectionParams &params = database.params;
     auto writes = std::make_shared<RecordingWrites>();
     writes->iConnectType = 3;
     writes->sDBName = params.database;

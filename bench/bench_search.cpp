@@ -13,9 +13,7 @@
 #include "client/foundation/session.h"
 #include "client/sessiondata/ktdm.h"
 #include "client/shell/mainwindow.h"
-#include "database/systemdatabase.h"
 #include "platform/db/connection.h"
-#include "platform/db/connectionpool.h"
 #include "platform/db/transaction.h"
 #include "platform/widgets/celldelegate.h"
 #include "platform/widgets/grid.h"
@@ -24,7 +22,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -72,15 +69,10 @@ int main(int argc, char **argv)
     const int materials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-    QTemporaryDir dir;
-    db::ConnectionParams params;
-    params.database = dir.filePath(QStringLiteral("erp.fdb"));
-    schema::createSystemDatabase(params, QStringLiteral("admin"));
-    addMaterials(params, materials);
-    db::ConnectionPool::closeIdle();
-
-    if (!bench::signInOnWorkstation(dir.path(), params.database))
+    const bench::StarterDatabase database([&](const db::ConnectionParams &params) { addMaterials(params, materials); });
+    if (!database.signIn())
         return 1;
+    const db::ConnectionParams &params = database.params;
     auto backend = std::make_shared<SearchRecordingBackend>();
     backend->sDBName = params.database;
     backend->sSaPasswd = params.password;

@@ -7,9 +7,13 @@
 #include "client/foundation/session.h"
 #include "client/shell/signin.h"
 #include "common/cipher/passwordcipher.h"
+#include "database/systemdatabase.h"
+#include "platform/db/connectionpool.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <functional>
 
 namespace kt::bench {
 
@@ -29,5 +33,22 @@ inline bool signInOnWorkstation(const QString &folder, const QString &database)
     context.connectionIni = ini.fileName();
     return shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context) == 1;
 }
+
+// A new database file of the starter company in a folder of its own; fill
+// adds what a benchmark needs before anyone signs in.
+struct StarterDatabase {
+    explicit StarterDatabase(const std::function<void(const db::ConnectionParams &)> &fill = {})
+    {
+        params.database = dir.filePath(QStringLiteral("erp.fdb"));
+        schema::createSystemDatabase(params, QStringLiteral("admin"));
+        if (fill)
+            fill(params);
+        db::ConnectionPool::closeIdle();
+    }
+    bool signIn() const { return signInOnWorkstation(dir.path(), params.database); }
+
+    QTemporaryDir dir;
+    db::ConnectionParams params;
+};
 
 } // namespace kt::bench
