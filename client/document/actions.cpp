@@ -4,6 +4,7 @@
 // Window links and document navigation are in windowlinks.cpp.
 
 #include "client/document/ktorder.h"
+#include "client/document/scriptfiles.h"
 #include "client/document/filedialogs.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
@@ -23,14 +24,6 @@ namespace kt::document {
 using dataset::TClientDataSet;
 using foundation::Session;
 
-namespace {
-
-// How an attachment is downloaded (the flag of XDownloadFile).
-constexpr int kDownloadSaveAs = 1;
-constexpr int kDownloadSaveAndOpen = 2;
-constexpr int kDownloadOpenCopy = 3;
-
-} // namespace
 
 bool TKTOrder::refuseWithoutNewRight()
 {
@@ -148,9 +141,9 @@ int TKTOrder::runActionProcedure(int component_number)
     case Procedure::NextDocument: return variable_action_next_doc(component_number);
     case Procedure::UploadAsNewRow:
     case Procedure::UploadIntoRow: return uploadAttachment(t, procedure);
-    case Procedure::DownloadSaveAs: return downloadAttachment(t, kDownloadSaveAs);
-    case Procedure::DownloadOpenCopy: return downloadAttachment(t, kDownloadOpenCopy);
-    case Procedure::DownloadSaveAndOpen: return downloadAttachment(t, kDownloadSaveAndOpen);
+    case Procedure::DownloadSaveAs: return downloadAttachment(t, DownloadMode::SaveAs);
+    case Procedure::DownloadOpenCopy: return downloadAttachment(t, DownloadMode::OpenCopy);
+    case Procedure::DownloadSaveAndOpen: return downloadAttachment(t, DownloadMode::SaveAndOpen);
     case Procedure::LoadFileIntoField: return variable_action_load_file_to_field(t);
     case Procedure::SaveFieldToFile: return variable_action_save_field_to_file(t);
     case Procedure::MoveRowUp: return m_model.variable_action_up(t);
@@ -185,7 +178,7 @@ int TKTOrder::saveAndStartNew()
 
 int TKTOrder::passToParent(int component_number)
 {
-    QObject *item = component_number > 0 && component_number < int(aCom.size()) ? aCom[size_t(component_number)].com : nullptr;
+    QObject *item = itemOf(component_number);
     bool visible = false;
     if (auto *w = qobject_cast<QWidget *>(item))
         visible = w->isVisible();
@@ -368,7 +361,7 @@ int TKTOrder::downloadAttachment(int t, int mode)
         return -1;
     const QString fileName = QFileInfo(name ? name->asString() : server->asString().section(QLatin1Char('\\'), -1)).fileName();
     QString target;
-    if (mode == kDownloadOpenCopy) {
+    if (mode == DownloadMode::OpenCopy) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
         target = QDir(dir).filePath(fileName);
     } else {
@@ -378,7 +371,7 @@ int TKTOrder::downloadAttachment(int t, int mode)
     }
     if (data::DownloadFile(server->asString(), target, 0) < 0)
         return -1;
-    if (mode != kDownloadSaveAs)
+    if (mode != DownloadMode::SaveAs)
         fileDialogs().openWithDesktop(target);
     return 1;
 }

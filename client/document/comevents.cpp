@@ -26,8 +26,7 @@ void TKTOrder::ComEvents_ButtonClick(int component_number)
     // The value being typed into an editor reaches its row before the action runs.
     if (QWidget *typing = QApplication::focusWidget(); typing && isAncestorOf(typing))
         typing->clearFocus();
-    if (m_model.locateComponent(component_number))
-        variable_action(component_number);
+    variable_action(component_number);
 }
 
 void TKTOrder::ComEvents_EditButtonClick(int component_number, int button)
@@ -47,7 +46,7 @@ void TKTOrder::ComEvents_EditButtonClick(int component_number, int button)
         target = m_model.intOfComponent("search_new_component_number");
     else if (button == 2)
         target = m_model.intOfComponent("modify_dd_component_number");
-    if (target > 0 && m_model.locateComponent(target))
+    if (target > 0)
         variable_action(target);
 }
 
@@ -102,7 +101,7 @@ void TKTOrder::ComEvents_PageControl1PageChanging(int, int new_page_tag, bool *a
 {
     if (allow)
         *allow = true;
-    if (new_page_tag > 0 && m_model.locateComponent(new_page_tag))
+    if (new_page_tag > 0)
         variable_action(new_page_tag);
 }
 
@@ -111,7 +110,7 @@ void TKTOrder::ComEvents_GridCellDblClick(int component_number)
     if (!m_model.locateComponent(component_number))
         return;
     const int target = m_model.intOfComponent("dblclick_component_number");
-    if (target > 0 && m_model.locateComponent(target))
+    if (target > 0)
         variable_action(target);
 }
 
@@ -126,29 +125,8 @@ void TKTOrder::ComEvents_FlowChartDblClick(int component_number, int node_tag, c
     if (node_tag <= 0 || type <= 0 || !m_model.locateComponent(component_number))
         return;
     try {
-        const int reportsBack = m_model.intOfComponent("f_update_list");
-        const int listTable = m_model.intOfComponent("table_number");
-        TKTOrder *w = LoadOrCreateFrm(type);
-        w->bList_UpDown = true;
-        w->model().iParent_order_type_number = m_model.iOrder_type_number;
-        w->model().iParent_Component_number = component_number;
-        w->fParent_form = this;
-        w->initFormShowMdi(true);
-        if (w->initModifyDoc(type, node_tag) < 0) {
-            w->closeFailed();
-            return;
-        }
-        showTabCaption(*w, true);
-        if (reportsBack > 0) {
-            QPointer<TKTOrder> self(this);
-            w->OnDocSave = [self](bool dirty, int com, int updateType, TKTOrder *fm, const QString &field, int table, int number) {
-                if (self)
-                    self->updateList(dirty, com, updateType, fm, field, table, number);
-            };
-            w->iUpdate_List_table_number = listTable;
-            w->bUpdate_parent_when_save = true;
-            w->iUpdate_type = 3;
-        }
+        openDocumentTab(type, node_tag, component_number, m_model.intOfComponent("table_number"), m_model.intOfComponent("f_update_list") > 0, {},
+                        true);
     } catch (const std::exception &) {
         // A node that leads nowhere opens nothing.
     }

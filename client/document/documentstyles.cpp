@@ -31,16 +31,6 @@ const DocumentStyles &documentStyles()
     return styles;
 }
 
-QColor formBackground()
-{
-    return colorOfWindowsValue(foundation::Session.form_color);
-}
-
-QColor colorOfWindowsValue(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 QColor gridRowColorOfWord(const QString &word)
 {
     const DocumentStyles &s = documentStyles();

@@ -5,9 +5,13 @@
 // one place for the builder, the grid painting rules and the control
 // properties.
 
+#include "client/shell/appearance.h"
 #include "platform/widgets/styles.h"
 
 namespace kt::document {
+
+using shell::colorOfWindowsValue;
+using shell::formBackground;
 
 struct DocumentStyles {
     widgets::ViewStyles view; // selection, captions, group rows, background, panels, required values
@@ -16,12 +20,6 @@ struct DocumentStyles {
 };
 
 const DocumentStyles &documentStyles();
-
-// The background of the window's controls: the user's form colour.
-QColor formBackground();
-
-// A Windows colour value (red in the low byte) as a colour.
-QColor colorOfWindowsValue(quint32 bgr);
 
 // The row colour of a colour word ("red", "yellow", "gray", "green",
 // "blue", exactly so written); invalid for any other text.

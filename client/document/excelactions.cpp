@@ -61,7 +61,7 @@ int TKTOrder::variable_action_ImportExcel()
     job.table = m_model.tableAt(t);
     job.targets = importTargetsOfGrid(m_model.cds_component, grid);
     job.lookupTable = [this](int table) { return m_model.tableAt(table); };
-    job.appendRow = [this, append] { return m_model.locateComponent(append) && variable_action(append) > 0; };
+    job.appendRow = [this, append] { return variable_action(append) > 0; };
     std::optional<DocumentModel::GatePause> pause;
     job.beginRows = [&] {
         pause.emplace(m_model);

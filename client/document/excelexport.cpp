@@ -1,6 +1,7 @@
 #include "client/document/excelexport.h"
 
 #include "client/model/componentrow.h"
+#include "client/model/componenttypes.h"
 #include "client/document/filedialogs.h"
 #include "client/document/ktorder.h"
 #include "client/document/orderexportdialog.h"
@@ -14,8 +15,6 @@ namespace kt::document {
 using model::ComponentRow;
 
 namespace {
-
-constexpr int kGrid = 4, kTreeList = 5;
 
 struct FileFilter {
     const char *text;
@@ -74,7 +73,7 @@ std::vector<ExportCandidate> exportCandidatesOf(dataset::TClientDataSet &compone
     rows.cloneCursor(components, false);
     const ComponentRow row(rows);
     for (rows.first(); !rows.eof(); rows.next()) {
-        if (row.type() != kGrid && row.type() != kTreeList)
+        if (row.type() != model::ComponentType::Grid && row.type() != model::ComponentType::TreeList)
             continue;
         for (const TKTCom &com : coms)
             if (com.number == row.number())

@@ -1,6 +1,8 @@
 #include "client/document/excelimport.h"
 
 #include "client/model/componentrow.h"
+#include "client/model/componenttypes.h"
+#include "client/model/procedures.h"
 #include "client/document/orderimportdialog.h"
 #include "client/foundation/messages.h"
 #include "client/shell/progresswindow.h"
@@ -17,8 +19,7 @@ using model::ComponentRow;
 
 namespace {
 
-constexpr int kGrid = 4, kBand = 7, kSearchColumn = 48, kLookupColumn = 49, kPopupMenu = 61;
-constexpr int kAppendRowProcedure = 1;
+namespace ComponentType = model::ComponentType;
 
 // A mapped target: which grid field takes which sheet column.
 struct ColumnMapping {
@@ -200,7 +201,7 @@ int firstGridComponent(dataset::TClientDataSet &components)
     rows.cloneCursor(components, false);
     const ComponentRow row(rows);
     for (rows.first(); !rows.eof(); rows.next())
-        if (row.type() == kGrid)
+        if (row.type() == ComponentType::Grid)
             return row.number();
     return 0;
 }
@@ -211,7 +212,7 @@ int appendRowComponent(dataset::TClientDataSet &components, int table_number)
     rows.cloneCursor(components, false);
     const ComponentRow row(rows);
     for (rows.first(); !rows.eof(); rows.next())
-        if (row.table() == table_number && row.integer("procedure_number") == kAppendRowProcedure)
+        if (row.table() == table_number && row.integer("procedure_number") == model::Procedure::AppendRow)
             return row.number();
     return 0;
 }
@@ -224,13 +225,13 @@ std::vector<ExcelImportTarget> importTargetsOfGrid(dataset::TClientDataSet &comp
     const ComponentRow row(rows);
     for (rows.first(); !rows.eof(); rows.next()) {
         const int type = row.type();
-        if (row.parent() != grid_number || row.integer("f_invisible") != 0 || type == kBand || type == kPopupMenu
-            || type == kSearchColumn)
+        if (row.parent() != grid_number || row.integer("f_invisible") != 0 || type == ComponentType::GridBand || type == ComponentType::PopupMenu
+            || type == ComponentType::GridSearchColumn)
             continue;
         ExcelImportTarget t;
         t.column_name = row.caption();
         t.field_name = row.field();
-        if (type == kLookupColumn) {
+        if (type == ComponentType::GridLookupColumn) {
             t.f_lookup = 1;
             t.lookup_field_name = row.text("value_field_name");
             t.lookup_table_number = row.integer("lookup_table_number");

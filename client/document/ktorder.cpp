@@ -25,15 +25,6 @@ namespace kt::document {
 
 using foundation::Session;
 
-namespace {
-
-QColor windowsColor(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
-} // namespace
-
 TKTOrder::TKTOrder(QWidget *parent)
     : QWidget(parent)
     , m_model(this)
@@ -142,10 +133,10 @@ void TKTOrder::initFormShowMdi(bool b_active_page)
 {
     bActive_Page = b_active_page;
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, windowsColor(Session.form_color));
+    pal.setColor(QPalette::Window, shell::formBackground());
     setPalette(pal);
     setAutoFillBackground(true);
-    main_panel->setColor(windowsColor(Session.form_color));
+    main_panel->setColor(shell::formBackground());
     if (shell::MainFrmOne) {
         m_tag = shell::MainFrmOne->nextWindowTag();
         shell::MainFrmOne->hostWindow(this, windowCaption(), m_tag, b_active_page);

@@ -316,9 +316,8 @@ private:
     bool takeKeyPick(TKTOrder *fm);
     void takeButtonEditClose();
     bool copyLinkedRows(int component_number, TKTOrder *fm, int i_table);
-    void copyRowsOfTable(DocumentModel &child, int sourceTable, int target, const std::vector<std::pair<QString, QString>> &columns,
+    void copyRowsOfTable(TKTOrder &childWindow, int sourceTable, int target, const std::vector<std::pair<QString, QString>> &columns,
                          int copyType);
-    void sortLikeGrid(DocumentModel &child, int gridComponent);
     void copyChildDocumentIntoList(DocumentModel &child, int i_table);
     QString listRowsQuery(int i_table, const QString &s_master_field, int i_order_number) const;
     bool refreshListedDocument(const QString &s_master_field, int i_table, int i_order_number);

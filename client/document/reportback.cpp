@@ -3,6 +3,7 @@
 // edit's window, rows copied by the link rules, a listed document read again.
 
 #include "client/document/ktorder.h"
+#include "client/document/scriptwidgets.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
@@ -20,19 +21,11 @@ namespace {
 int decidedUpdateType(int componentType)
 {
     using namespace model::ComponentType;
-    if (componentType == SearchRow || componentType == TreeSearchColumn || componentType == GridSearchColumn || componentType == SearchButtonEdit)
+    if (isKeySearchEditor(componentType))
         return UpdateType::KeyPick;
     if (componentType == ButtonRow || componentType == TreeButtonColumn || componentType == GridButtonColumn || componentType == ButtonEdit)
         return UpdateType::ButtonEdit;
     return UpdateType::CopyRows;
-}
-
-// Copies every column the target has, by name, into its current row.
-void copyByName(const TClientDataSet &from, TClientDataSet &to)
-{
-    for (int i = 0; i < from.fieldCount(); ++i)
-        if (dataset::TField *f = to.findField(from.field(i)->fieldName()))
-            f->setValue(from.field(i)->isNull() ? QVariant() : from.field(i)->value());
 }
 
 } // namespace
@@ -113,9 +106,9 @@ bool TKTOrder::takeKeyPick(TKTOrder *fm)
     const QString keyField = m_model.textOfComponent("field_name").trimmed();
     const QString shownField = m_model.textOfComponent("editbutton_field_name").trimmed();
     if (const dataset::TField *key = picked->findField(m_model.textOfComponent("key_field_name").trimmed()))
-        model::setIfPresent(*rows, keyField, key->isNull() ? QVariant() : key->value());
+        model::setIfPresent(*rows, keyField, model::valueOf(*key));
     if (const dataset::TField *shown = picked->findField(m_model.textOfComponent("search_value_field_name").trimmed()))
-        model::setIfPresent(*rows, shownField, shown->isNull() ? QVariant() : shown->value());
+        model::setIfPresent(*rows, shownField, model::valueOf(*shown));
     model::postRow(*rows);
     return true;
 }
@@ -164,7 +157,7 @@ bool TKTOrder::copyLinkedRows(int component_number, TKTOrder *fm, int i_table)
                 copyType = intField(rules, "link_copytype_number");
                 rules.deleteRecord();
             }
-            copyRowsOfTable(child, sourceTable, target, columns, copyType);
+            copyRowsOfTable(*fm, sourceTable, target, columns, copyType);
         }
     }
     if (m_model.intOfComponent("f_update_init") > 0) {
@@ -176,9 +169,10 @@ bool TKTOrder::copyLinkedRows(int component_number, TKTOrder *fm, int i_table)
     return true;
 }
 
-void TKTOrder::copyRowsOfTable(DocumentModel &child, int sourceTable, int target, const std::vector<std::pair<QString, QString>> &columns,
+void TKTOrder::copyRowsOfTable(TKTOrder &childWindow, int sourceTable, int target, const std::vector<std::pair<QString, QString>> &columns,
                                int copyType)
 {
+    DocumentModel &child = childWindow.model();
     TClientDataSet tables;
     tables.cloneCursor(child.cds_table, true);
     if (!tables.locate(QStringLiteral("table_number"), sourceTable))
@@ -194,7 +188,8 @@ void TKTOrder::copyRowsOfTable(DocumentModel &child, int sourceTable, int target
     }
     // The rows come in the order the child's grid shows them.
     if (const int sortGrid = intField(tables, "sort_component_number"); sortGrid > 0)
-        sortLikeGrid(child, sortGrid);
+        if (auto *grid = qobject_cast<widgets::Grid *>(childWindow.itemOf(sortGrid)))
+            indexLikeGrid(child, QStringLiteral("list"), *grid);
     TClientDataSet walk;
     walk.cloneCursor(*source, true, true);
     walk.setFilter(filter);
@@ -215,7 +210,7 @@ void TKTOrder::copyRowsOfTable(DocumentModel &child, int sourceTable, int target
                 model::setIfPresent(*into, mapping, 0);
             for (const auto &[from, to] : columns)
                 if (const dataset::TField *f = walk.findField(from))
-                    model::setIfPresent(*into, to, f->isNull() ? QVariant() : f->value());
+                    model::setIfPresent(*into, to, model::valueOf(*f));
             into->post();
         }
     } else if (copyType == 2 && !walk.isEmpty() && !into->isEmpty()) {
@@ -223,32 +218,11 @@ void TKTOrder::copyRowsOfTable(DocumentModel &child, int sourceTable, int target
         model::editRow(*into);
         for (const auto &[from, to] : columns)
             if (const dataset::TField *f = walk.findField(from))
-                model::setIfPresent(*into, to, f->isNull() ? QVariant() : f->value());
+                model::setIfPresent(*into, to, model::valueOf(*f));
         into->post();
     }
     if (shown)
         shown->setDataSet(into);
-}
-
-// The child's sorted grid gives its table "list" an index in the same order.
-void TKTOrder::sortLikeGrid(DocumentModel &child, int gridComponent)
-{
-    auto *childWindow = dynamic_cast<TKTOrder *>(&child.view());
-    auto *grid = childWindow && gridComponent < int(childWindow->aCom.size())
-                     ? qobject_cast<widgets::Grid *>(childWindow->aCom[size_t(gridComponent)].com)
-                     : nullptr;
-    if (!grid)
-        return;
-    QStringList fields, descending;
-    for (const auto &[column, down] : grid->sortedColumns()) {
-        fields << column->dataField();
-        if (down)
-            descending << column->dataField();
-    }
-    if (fields.isEmpty())
-        return;
-    child.callWindowFunction(QStringLiteral("XADDINDEX"), std::vector<QVariant>{QStringLiteral("list"), QStringLiteral("index1"),
-                                                                               fields.join(QLatin1Char(';')), descending.join(QLatin1Char(';'))});
 }
 
 // The child's document read as a row of the list table: a new row when this
@@ -267,7 +241,7 @@ void TKTOrder::copyChildDocumentIntoList(DocumentModel &child, int i_table)
             list->append();
         else
             model::editRow(*list);
-        copyByName(fresh, *list);
+        model::copyColumns(fresh, *list);
         list->post();
     }
     m_model.frame8_table_AfterScroll(*list);
@@ -323,16 +297,13 @@ bool TKTOrder::refreshListedDocument(const QString &s_master_field, int i_table,
         model::removeRowsWithKey(*list, s_master_field, i_order_number);
         for (fresh.first(); !fresh.eof(); fresh.next()) {
             list->append();
-            copyByName(fresh, *list);
+            model::copyColumns(fresh, *list);
             list->post();
         }
         list->mergeChangeLog();
         list->enableControls();
     }
-    TClientDataSet tables;
-    tables.cloneCursor(m_model.cds_table, true);
-    if (tables.locate(QStringLiteral("table_number"), i_table) && !textField(tables, "after_scroll_formula").trimmed().isEmpty())
-        m_model.frame8_table_AfterScroll(*list);
+    m_model.frame8_table_AfterScroll(*list);
     return true;
 }
 

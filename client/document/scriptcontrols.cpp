@@ -190,7 +190,7 @@ void TKTOrder::setControlPropertyByName(const QString &com, const QString &prop,
     }
     if (name == QLatin1String("editbuttonfield")) {
         // Search editors show the display column: they follow it at once.
-        if (c.type_number == ComponentType::SearchRow || c.type_number == ComponentType::TreeSearchColumn || c.type_number == ComponentType::GridSearchColumn || c.type_number == ComponentType::SearchButtonEdit)
+        if (ComponentType::isKeySearchEditor(c.type_number))
             widgets::setControlProperty(target, QStringLiteral("datafield"), value.toString());
         record.write("editbutton_field_name", value.toString());
         return;

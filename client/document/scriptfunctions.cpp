@@ -78,8 +78,7 @@ QVariant TKTOrder::Script_Function(const QString &name, std::span<const QVariant
              return {};
          }},
         {QStringLiteral("variable_action"), [](TKTOrder &w, const ScriptArgs &v) -> QVariant {
-             if (w.m_model.locateComponent(v.number(0)))
-                 w.variable_action(v.number(0));
+             w.variable_action(v.number(0));
              return {};
          }},
         {QStringLiteral("close"), [](TKTOrder &w, const ScriptArgs &) -> QVariant {

@@ -153,23 +153,26 @@ void loadSheetTemplate(TKTOrder &window, const QString &sheet, const QString &co
         cells->load(bytesOf(*templates.fieldByName(column)));
 }
 
-void indexTableLikeGrid(TKTOrder &window, const QString &tableName, const QString &gridName)
+bool indexLikeGrid(model::DocumentModel &document, const QString &tableName, const widgets::Grid &grid)
 {
-    auto *grid = control<widgets::Grid>(window, gridName);
-    TClientDataSet *ds = table(window, tableName);
-    if (!grid || !ds)
-        return;
     QStringList fields, descending;
-    for (const auto &[column, desc] : grid->sortedColumns()) {
+    for (const auto &[column, desc] : grid.sortedColumns()) {
         fields << column->dataField();
         if (desc)
             descending << column->dataField();
     }
-    if (fields.isEmpty()) {
+    if (fields.isEmpty())
+        return false;
+    document.Script_AddIndex(tableName, QStringLiteral("index1"), fields.join(QLatin1Char(';')), descending.join(QLatin1Char(';')));
+    return true;
+}
+
+void indexTableLikeGrid(TKTOrder &window, const QString &tableName, const QString &gridName)
+{
+    auto *grid = control<widgets::Grid>(window, gridName);
+    TClientDataSet *ds = table(window, tableName);
+    if (grid && ds && !indexLikeGrid(window.model(), tableName, *grid))
         ds->setIndexName(QString());
-        return;
-    }
-    window.model().Script_AddIndex(tableName, QStringLiteral("index1"), fields.join(QLatin1Char(';')), descending.join(QLatin1Char(';')));
 }
 
 void writeSelectedRows(TKTOrder &window, const QString &gridName, const QString &field, const QVariant &value)

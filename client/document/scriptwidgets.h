@@ -8,6 +8,13 @@
 #include <QString>
 #include <QVariant>
 
+namespace kt::model {
+class DocumentModel;
+}
+namespace kt::widgets {
+class Grid;
+}
+
 namespace kt::document {
 
 class TKTOrder;
@@ -34,6 +41,10 @@ void loadSheetFromField(TKTOrder &window, const QString &sheet, const QString &t
 // "load_sheet_template": the sheet loaded from a column of the spreadsheet
 // templates (ss_template_file, read once into the main window's cache).
 void loadSheetTemplate(TKTOrder &window, const QString &sheet, const QString &column);
+
+// The table's index "index1" in the grid's sort order (descending keys as
+// descending fields); false, and nothing done, when the grid is not sorted.
+bool indexLikeGrid(model::DocumentModel &document, const QString &table, const widgets::Grid &grid);
 
 // "set_index_by_grid": the table's index "index1" follows the grid's sort
 // keys (descending keys as descending fields); without sort keys the table

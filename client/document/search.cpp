@@ -157,7 +157,7 @@ void TKTOrder::searchEditPropertiesChange(int component_number)
     const model::SearchComponent c = m_model.searchComponent(component_number);
     const bool newDefinition = m_searchColumnsFor != c.searchType || m_model.search.component != component_number;
     const model::SearchOutcome outcome =
-        m_model.searchChanged(component_number, editorTextOf(component_number), focusedRowOf(component_number), shown);
+        m_model.searchChanged(c, editorTextOf(component_number), focusedRowOf(component_number), shown);
     switch (outcome) {
     case model::SearchOutcome::Ignored:
         return;
@@ -196,18 +196,16 @@ void TKTOrder::showNoResult(const model::SearchComponent &c)
     }
     QString caption = QStringLiteral("新建");
     int width = 75;
-    if (const model::SearchComponent creator = m_model.searchComponent(c.newComponent); creator.number > 0) {
-        TClientDataSet rows;
-        rows.cloneCursor(m_model.cds_component, true);
-        if (rows.locate(QStringLiteral("component_number"), c.newComponent)) {
-            const int type = intField(rows, "link_order_type_number");
-            if (type > 0 && sessiondata::KTDM) {
-                TClientDataSet types;
-                types.cloneCursor(sessiondata::KTDM->kt_order_type, true);
-                if (types.locate(QStringLiteral("order_type_number"), type)) {
-                    caption += textField(types, "order_type_name");
-                    width = 150;
-                }
+    TClientDataSet rows;
+    rows.cloneCursor(m_model.cds_component, true);
+    if (rows.locate(QStringLiteral("component_number"), c.newComponent)) {
+        const int type = intField(rows, "link_order_type_number");
+        if (type > 0 && sessiondata::KTDM) {
+            TClientDataSet types;
+            types.cloneCursor(sessiondata::KTDM->kt_order_type, true);
+            if (types.locate(QStringLiteral("order_type_number"), type)) {
+                caption += textField(types, "order_type_name");
+                width = 150;
             }
         }
     }
@@ -237,7 +235,7 @@ void TKTOrder::searchNewButtonClick()
     const int component = m_model.search.component;
     searchEsc();
     const model::SearchComponent c = m_model.searchComponent(component);
-    if (c.newComponent > 0 && m_model.locateComponent(c.newComponent))
+    if (c.newComponent > 0)
         variable_action(c.newComponent);
 }
 
@@ -247,7 +245,6 @@ void TKTOrder::searchBackToEdit(int component_number)
     if (auto *row = qobject_cast<widgets::VerticalGridRow *>(item)) {
         if (auto *grid = qobject_cast<widgets::VerticalGrid *>(row->parent())) {
             grid->focusRow(row);
-            m_model.search.b_search_back_to_editing = true;
             grid->editFocusedRow();
         }
     } else if (auto *column = qobject_cast<widgets::ViewColumn *>(item)) {

@@ -21,6 +21,13 @@ constexpr int kMaxWidth = 624;
 constexpr int kMaxHeight = 300;
 constexpr int kGap = 2;
 
+// Columns other than numbers, dates and times count as text.
+bool isTextColumn(dataset::FieldType type)
+{
+    using dataset::FieldType;
+    return !dataset::isNumericType(type) && type != FieldType::Date && type != FieldType::Time && type != FieldType::DateTime;
+}
+
 } // namespace
 
 QRect searchPopupGeometry(const QRect &editor, const QSize &size, const QSize &area)
@@ -82,7 +89,7 @@ SearchPopup::SearchPopup(QWidget *area)
     row->addWidget(m_newButton);
     row->addWidget(m_noneClose);
     m_none->hide();
-    makeGrid();
+    makeGrid({});
 }
 
 SearchPopup::~SearchPopup()
@@ -91,7 +98,7 @@ SearchPopup::~SearchPopup()
     delete m_grid;
 }
 
-void SearchPopup::makeGrid()
+void SearchPopup::makeGrid(const std::vector<SearchPopupColumn> &columns)
 {
     delete m_grid;
     m_grid = new widgets::Grid(m_area);
@@ -105,7 +112,7 @@ void SearchPopup::makeGrid()
     m_grid->setColumnFiltersEnabled(false);
     m_grid->setEnterMovesToNextCell(false);
     m_grid->setFrameShape(QFrame::Box);
-    for (const SearchPopupColumn &c : m_columns) {
+    for (const SearchPopupColumn &c : columns) {
         widgets::ViewColumn *column = m_grid->addColumn(
             c.field, c.caption, c.checkBox ? widgets::EditorProperties::of(widgets::EditorKind::CheckBox) : widgets::EditorProperties());
         column->setObjectName(c.name);
@@ -126,8 +133,7 @@ void SearchPopup::placeCloseButton(const QRect &place)
 
 void SearchPopup::setColumns(const std::vector<SearchPopupColumn> &columns)
 {
-    m_columns = columns;
-    makeGrid();
+    makeGrid(columns);
 }
 
 void SearchPopup::showResults(dataset::TClientDataSet &results, const QRect &editor)
@@ -138,7 +144,8 @@ void SearchPopup::showResults(dataset::TClientDataSet &results, const QRect &edi
     // A text column among the first eight with nothing in it stays out.
     for (int i = 0; i < m_grid->columnCount(); ++i) {
         widgets::ViewColumn *column = m_grid->column(i);
-        bool empty = i < 8 && i < int(m_columns.size()) && m_columns[size_t(i)].text;
+        const dataset::TField *f = results.findField(column->dataField());
+        bool empty = i < 8 && f && isTextColumn(f->dataType());
         for (int row = 0; empty && row < results.recordCount(); ++row)
             empty = m_grid->displayText(row, column).trimmed().isEmpty();
         column->setVisible(!empty);

@@ -28,7 +28,6 @@ struct SearchPopupColumn {
     QString caption;
     int width = 0;     // the configured width (0: none)
     bool checkBox = false;
-    bool text = true;  // a text column (hidden among the first eight when all its values are empty)
 };
 
 // Where the pop-up goes: below the editor (2 pixels apart) within the area,
@@ -48,7 +47,6 @@ public:
     SearchPopup &operator=(const SearchPopup &) = delete;
 
     widgets::Grid *grid() const { return m_grid; }
-    QFrame *noResultPanel() const { return m_none; }
     QPushButton *newButton() const { return m_newButton; }
     QToolButton *closeButton() const { return m_close; }
     QToolButton *noResultCloseButton() const { return m_noneClose; }
@@ -66,12 +64,11 @@ public:
     bool shown() const { return resultsShown() || noResultShown(); }
 
 private:
-    void makeGrid();
+    void makeGrid(const std::vector<SearchPopupColumn> &columns);
     void placeCloseButton(const QRect &place); // at the pop-up's top-right corner
 
     QPointer<QWidget> m_area;
     dataset::TDataSource m_source;
-    std::vector<SearchPopupColumn> m_columns;
     QPointer<widgets::Grid> m_grid; // a child of the area, which may go first
     QToolButton *m_close = nullptr;
     QFrame *m_none = nullptr;

@@ -112,7 +112,7 @@ void TKTOrder::applyVerifyLock(bool locked)
 void TKTOrder::setButtonsByState()
 {
     const bool keySearchChild = fParent_form && m_model.iParent_Component_number > 0 && fParent_is_key_search;
-    const bool mayVerify = m_model.cds_order_pv.active() && !m_model.cds_order_pv.isEmpty() && ComponentRow(m_model.cds_order_pv).integer("f_verify") > 0;
+    const bool mayVerify = m_model.right("f_verify") > 0;
     const bool mayDesignPrint = sessiondata::MainDataSets && sessiondata::MainDataSets->roleFlag(QStringLiteral("f_all_print_design")) >= 1;
     dataset::TClientDataSet rows;
     rows.cloneCursor(m_model.cds_component, true);

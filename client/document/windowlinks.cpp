@@ -74,7 +74,6 @@ void TKTOrder::relateChild(TKTOrder &child, int component_number, int t, bool re
 // when it reports, it tells this window when it closes (not after saves).
 void TKTOrder::settleQueryChild(TKTOrder &w, int component_number, bool report)
 {
-    w.model().iParent_order_type_number = m_model.iOrder_type_number;
     w.model().openGate();
     w.model().bDirty = w.model().bNext = false;
     if (!report)
@@ -140,15 +139,15 @@ void TKTOrder::variable_action_button_mdi_append(int component_number)
         w->closeFailed();
         return;
     }
-    w->model().iParent_order_type_number = m_model.iOrder_type_number;
     showTabCaption(*w, true);
 }
 
 namespace {
 
-// The type and number a modify link opens from the current list row; false
-// (after the message of a misconfigured row) when there is nothing to open.
-bool listedDocument(TKTOrder &w, const LinkRow &row, int &type, int &number, const QString &typeMessage)
+// The type, number and list key column a modify link opens from the current
+// list row; false (after the message of a misconfigured row) when there is
+// nothing to open.
+bool listedDocument(TKTOrder &w, const LinkRow &row, int &type, int &number, QString &key, const QString &typeMessage)
 {
     TClientDataSet *list = w.model().tableAt(row.t);
     if (row.t <= 0) {
@@ -162,12 +161,10 @@ bool listedDocument(TKTOrder &w, const LinkRow &row, int &type, int &number, con
         foundation::ShowMsg(typeMessage, w.windowCaption());
         return false;
     }
-    const QString key = row.field.isEmpty() ? masterFieldOf(type) : row.field;
+    key = row.field.isEmpty() ? masterFieldOf(type) : row.field;
     number = intField(*list, key);
     return number > 0;
 }
-
-QString listKeyOf(const LinkRow &row, int type) { return row.field.isEmpty() ? masterFieldOf(type) : row.field; }
 
 } // namespace
 
@@ -175,9 +172,10 @@ void TKTOrder::variable_action_button_mdi_modify(int component_number)
 {
     const LinkRow row = readLinkRow(m_model, component_number);
     int type = 0, number = 0;
-    if (!listedDocument(*this, row, type, number, QStringLiteral(" order_type_number<=0")))
+    QString key;
+    if (!listedDocument(*this, row, type, number, key, QStringLiteral(" order_type_number<=0")))
         return;
-    openDocumentTab(type, number, row.component, row.t, row.updateList > 0, listKeyOf(row, type), true);
+    openDocumentTab(type, number, row.component, row.t, row.updateList > 0, key, true);
 }
 
 // A stored document in a tab (from the form cache) as this window's child;
@@ -192,7 +190,6 @@ TKTOrder *TKTOrder::openDocumentTab(int type, int number, int component_number, 
         w->closeFailed();
         return nullptr;
     }
-    w->model().iParent_order_type_number = m_model.iOrder_type_number; // the initialisation cleared it
     showTabCaption(*w, true);
     return w;
 }
@@ -217,7 +214,6 @@ void TKTOrder::variable_action_button_modal_append(int component_number)
         delete w;
         return;
     }
-    w->model().iParent_order_type_number = m_model.iOrder_type_number;
     w->initFormShowModal();
     showFloating(*w);
 }
@@ -226,7 +222,8 @@ void TKTOrder::variable_action_button_modal_modify(int component_number)
 {
     const LinkRow row = readLinkRow(m_model, component_number);
     int type = 0, number = 0;
-    if (!listedDocument(*this, row, type, number, QStringLiteral("order_type_number<=0")))
+    QString key;
+    if (!listedDocument(*this, row, type, number, key, QStringLiteral("order_type_number<=0")))
         return;
     if (row.scrollDetail > 0 && fScroll_Load_Detail_Form) {
         fScroll_Load_Detail_Form->variable_action_Scroll_Load_Detail(number);
@@ -237,12 +234,11 @@ void TKTOrder::variable_action_button_modal_modify(int component_number)
     w->bShow_Modal = true;
     w->bList_UpDown = true;
     fChild_form = w;
-    relateChild(*w, row.component, row.t, true, listKeyOf(row, type));
+    relateChild(*w, row.component, row.t, true, key);
     if (w->initModifyDoc(type, number) < 0) {
         delete w;
         return;
     }
-    w->model().iParent_order_type_number = m_model.iOrder_type_number; // the initialisation cleared it
     w->initFormShowModal();
     if (row.scrollDetail > 0) {
         fScroll_Load_Detail_Form = w;

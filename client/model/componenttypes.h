@@ -92,6 +92,12 @@ inline bool isSearchEditor(int type)
     return type == SearchRow || type == TreeSearchColumn || type == GridSearchColumn;
 }
 
+// Every editor that searches a key: the search editors and the stand-alone search edit.
+inline bool isKeySearchEditor(int type)
+{
+    return isSearchEditor(type) || type == SearchButtonEdit;
+}
+
 // Containers whose columns or rows show one table of the document.
 inline bool bindsTable(int type)
 {

@@ -170,7 +170,7 @@ public:
     SearchComponent searchComponent(int component_number) const;
     // The text of a search editor changed (focusedRow: the grid row or tree
     // node the editor is on; popupShown: a pop-up or no-result panel shows).
-    SearchOutcome searchChanged(int component_number, const QString &typedText, int focusedRow, bool popupShown);
+    SearchOutcome searchChanged(const SearchComponent &c, const QString &typedText, int focusedRow, bool popupShown);
     // A pick of cds_search's current row; -1 when nothing was written.
     int searchSelect();
     // The search is given up: the row shows again what it showed before.
@@ -327,9 +327,13 @@ private:
     int pendingNewRecord(const SearchComponent &c) const;
     int registerNewRecord(int table, const QString &keyField, int item, const QString &components);
     QString searchedRowDisplay(const SearchComponent &c) const;
-    void leavePreviousSearch(const SearchComponent &now, const SearchComponent &before);
+    void leavePreviousSearch(const SearchComponent &now);
     int loadSearchDefinition(const SearchComponent &c);
     int runSearch(const SearchComponent &c, const QString &text);
+    struct GroupMember {
+        QString display, valueColumn, alias;
+    };
+    std::vector<GroupMember> groupMembers(int table, const QString &keyField, const QString &displayField) const;
     std::vector<SearchGroupWords> groupWordsOf(const SearchComponent &c) const;
     bool backOnSearchedRow(const SearchComponent &c);
     void searchEmptyRow(const SearchComponent &c);

@@ -109,13 +109,11 @@ QString DocumentModel::searchedRowDisplay(const SearchComponent &c) const
     return rows && !rows->isEmpty() ? textField(*rows, c.displayField) : QString();
 }
 
-SearchOutcome DocumentModel::searchChanged(int component_number, const QString &typedText, int focusedRow, bool popupShown)
+SearchOutcome DocumentModel::searchChanged(const SearchComponent &c, const QString &typedText, int focusedRow, bool popupShown)
 {
-    const SearchComponent c = searchComponent(component_number);
     if (c.number == 0 || !searches(c))
         return SearchOutcome::Ignored;
     bSearchSelected = false;
-    search.b_search_back_to_editing = false;
     const QString text = typedText.trimmed();
     const bool rowBound = c.type == ComponentType::GridSearchColumn || c.type == ComponentType::GridButtonColumn
                           || c.type == ComponentType::TreeSearchColumn;
@@ -166,7 +164,7 @@ SearchOutcome DocumentModel::searchChanged(int component_number, const QString &
     // 7. A new search: the previous one gives its row back, the definition is read.
     if (newContext || !popupShown) {
         if (popupShown && previousComponent > 0)
-            leavePreviousSearch(c, searchComponent(previousComponent));
+            leavePreviousSearch(c);
         if (loadSearchDefinition(c) < 0)
             return SearchOutcome::NotFound;
     }
@@ -201,7 +199,7 @@ SearchOutcome DocumentModel::searchChanged(int component_number, const QString &
 // The previous context's row gets back what it showed, or in group search
 // its group's display columns are emptied (only document rows: lists and
 // other tables are left alone).
-void DocumentModel::leavePreviousSearch(const SearchComponent &now, const SearchComponent &before)
+void DocumentModel::leavePreviousSearch(const SearchComponent &now)
 {
     const int mode = tableSaveMode(search.iLast_Search_table_number);
     if (mode != SaveMode::Master && mode != SaveMode::Companion && mode != SaveMode::Detail)
@@ -226,7 +224,6 @@ void DocumentModel::leavePreviousSearch(const SearchComponent &now, const Search
             restore(*rows);
             postRow(*rows);
         }
-        (void)before;
         return;
     }
     const bool sameRow = now.table == search.iLast_Search_table_number && intField(*rows, "item_number") == search.sLast_Search_Item_number;
@@ -278,6 +275,7 @@ int DocumentModel::loadSearchDefinition(const SearchComponent &c)
                 ->setValue(sql.replace(QStringLiteral("[search_condition]"), QStringLiteral("[search_condition] ") + own));
             cds_search_table.post();
         }
+        search.sDefinition_Sql = sql;
     }
     return 1;
 }
@@ -289,13 +287,15 @@ int DocumentModel::runSearch(const SearchComponent &c, const QString &text)
         cds_search_table.first();
         r.selectSql = textField(cds_search_table, "select_sql");
         r.tableName = textField(cds_search_table, "table_name").trimmed();
-        // The filter formula may narrow the search table's query (XSetSqlCondition).
+        // The filter formula may narrow the search table's query
+        // (XSetSqlCondition), each time from the definition's own text.
         if (const QString filter = textField(cds_search_table, "search_filter_formula"); !filter.trimmed().isEmpty()) {
-            search.bFormula_Search_table = true;
+            cds_search_table.edit();
+            cds_search_table.fieldByName(QStringLiteral("select_sql"))->setValue(search.sDefinition_Sql);
+            cds_search_table.post();
             setSearchTableRow(&cds_search_table);
             makeFormula(filter, false);
             setSearchTableRow(nullptr);
-            search.bFormula_Search_table = false;
             locateComponent(c.number);
             r.selectSql = textField(cds_search_table, "select_sql");
         }
@@ -323,35 +323,42 @@ int DocumentModel::runSearch(const SearchComponent &c, const QString &text)
     if (data::GetData(cds_search, buildSearchQuery(r)) != 1)
         return -1;
     // At most ten rows, the best ranked first.
+    if (cds_search.findField(QLatin1String(kSearchRankColumn)))
+        cds_search.setIndexFieldNames(QLatin1String(kSearchRankColumn));
     cds_search.last();
     while (cds_search.recordCount() > 10)
         cds_search.deleteRecord();
     cds_search.mergeChangeLog();
-    if (cds_search.findField(QLatin1String(kSearchRankColumn)))
-        cds_search.setIndexFieldNames(QLatin1String(kSearchRankColumn));
     cds_search.first();
     return cds_search.recordCount();
 }
 
-// The other editors of the same key in the same table that show a value.
+// The other search editors of the same key in the same table.
+std::vector<DocumentModel::GroupMember> DocumentModel::groupMembers(int table, const QString &keyField, const QString &displayField) const
+{
+    std::vector<GroupMember> members;
+    TClientDataSet walk;
+    walk.cloneCursor(const_cast<TClientDataSet &>(cds_component), true);
+    for (walk.first(); !walk.eof(); walk.next()) {
+        const QString display = textField(walk, "editbutton_field_name").trimmed();
+        const QString column = textField(walk, "search_value_field_name").trimmed();
+        if (intField(walk, "table_number") == table && textField(walk, "field_name").trimmed().compare(keyField, Qt::CaseInsensitive) == 0
+            && !display.isEmpty() && !column.isEmpty() && display.compare(displayField, Qt::CaseInsensitive) != 0)
+            members.push_back({display, column, textField(walk, "search_table_as_name").trimmed()});
+    }
+    return members;
+}
+
+// The words the other editors of the group show.
 std::vector<SearchGroupWords> DocumentModel::groupWordsOf(const SearchComponent &c) const
 {
     std::vector<SearchGroupWords> words;
     TClientDataSet *rows = tableAt(c.table);
     if (!rows || rows->isEmpty())
         return words;
-    TClientDataSet members;
-    members.cloneCursor(const_cast<TClientDataSet &>(cds_component), true);
-    for (members.first(); !members.eof(); members.next()) {
-        const QString display = textField(members, "editbutton_field_name").trimmed();
-        if (intField(members, "table_number") != c.table || textField(members, "field_name").trimmed().compare(c.keyField, Qt::CaseInsensitive) != 0
-            || display.isEmpty() || display.compare(c.displayField, Qt::CaseInsensitive) == 0)
-            continue;
-        const QString shown = textField(*rows, display).trimmed();
-        const QString column = textField(members, "search_value_field_name").trimmed();
-        if (!shown.isEmpty() && !column.isEmpty())
-            words.push_back({column, textField(members, "search_table_as_name").trimmed(), shown});
-    }
+    for (const GroupMember &m : groupMembers(c.table, c.keyField, c.displayField))
+        if (const QString shown = textField(*rows, m.display).trimmed(); !shown.isEmpty())
+            words.push_back({m.valueColumn, m.alias, shown});
     return words;
 }
 
@@ -360,19 +367,11 @@ void DocumentModel::searchClearGroup(int table, const QString &keyField, const Q
     TClientDataSet *rows = at ? at : tableAt(table);
     if (!rows || rows->isEmpty())
         return;
-    TClientDataSet members;
-    members.cloneCursor(cds_component, true);
-    for (members.first(); !members.eof(); members.next()) {
-        const QString display = textField(members, "editbutton_field_name").trimmed();
-        if (intField(members, "table_number") != table || textField(members, "field_name").trimmed().compare(keyField, Qt::CaseInsensitive) != 0
-            || display.isEmpty() || textField(members, "search_value_field_name").trimmed().isEmpty()
-            || display.compare(displayField, Qt::CaseInsensitive) == 0)
-            continue;
-        if (!textField(*rows, display).isEmpty()) {
+    for (const GroupMember &m : groupMembers(table, keyField, displayField))
+        if (!textField(*rows, m.display).isEmpty()) {
             editRow(*rows);
-            setIfPresent(*rows, display, QVariant());
+            setIfPresent(*rows, m.display, QVariant());
         }
-    }
 }
 
 // Back on the searched row of a detail table; false when it is gone.
@@ -400,10 +399,10 @@ int DocumentModel::searchSelect()
         editRow(*rows);
         if (!c.keyField.isEmpty() && !c.keyColumn.isEmpty())
             if (const dataset::TField *key = cds_search.findField(c.keyColumn))
-                setIfPresent(*rows, c.keyField, key->isNull() ? QVariant() : key->value());
+                setIfPresent(*rows, c.keyField, valueOf(*key));
         if (!c.displayField.isEmpty() && !c.valueColumn.isEmpty())
             if (const dataset::TField *value = cds_search.findField(c.valueColumn))
-                setIfPresent(*rows, c.displayField, value->isNull() ? QVariant() : value->value());
+                setIfPresent(*rows, c.displayField, valueOf(*value));
         postRow(*rows);
     }
     m_view->searchBackToEdit(c.number);

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace kt::model {
 
@@ -86,6 +87,26 @@ inline void showRow(dataset::TClientDataSet &ds, const dataset::TClientDataSet &
             ds.gotoBookmark(b);
     } catch (const std::exception &) {
         // A row the cursor does not show: the cursor stays.
+    }
+}
+
+// A column's value, null kept as null.
+inline QVariant valueOf(const dataset::TField &f)
+{
+    return f.isNull() ? QVariant() : f.value();
+}
+
+// Copies every column of `to` that `from` has, by name, into the current row
+// of `to` (which must be in edit or insert state); `skip` names columns that
+// are left alone. Only differing values are written.
+inline void copyColumns(const dataset::TClientDataSet &from, dataset::TClientDataSet &to,
+                        const std::function<bool(const QString &column)> &skip = {})
+{
+    for (int i = 0; i < to.fieldCount(); ++i) {
+        const QString name = to.field(i)->fieldName();
+        const dataset::TField *source = from.findField(name);
+        if (source && !(skip && skip(name)))
+            setIfPresent(to, name, valueOf(*source));
     }
 }
 

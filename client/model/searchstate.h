@@ -19,9 +19,8 @@ struct SearchState {
     int sLast_Search_Item_number = 0;         // the row of a detail table
     QString sLast_Search_EditButton_Value;    // the typed text last seen
     bool bGroup_search = false;
-    bool b_search_back_to_editing = false;
-    bool bFormula_Search_table = false;       // the search filter formula runs
     int iLast_New_dd = -1;                    // the pending new record of the context, or -1
+    QString sDefinition_Sql;                  // the searched table's query as its definition gives it
 };
 
 } // namespace kt::model

@@ -47,7 +47,7 @@ QString laterStepRefusal(LaterStep step, const model::DocumentModel &window)
                    : QString();
     case LaterStep::SaveMessage: {
         // Notifications go out only for document types whose rights row has f_verify.
-        if (window.cds_order_pv.isEmpty() || intField(window.cds_order_pv, QStringLiteral("f_verify")) <= 0)
+        if (window.right("f_verify") <= 0)
             return {};
         const QString count = data::GetString(QStringLiteral("select count(*) from pv_order_verify where f_verify_message=1"));
         return count.trimmed().toInt() > 0 ? refusal(QStringLiteral("审核消息通知")) : QString();

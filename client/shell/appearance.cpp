@@ -67,4 +67,14 @@ void applyAppearance(QWidget *window)
     window->setFont(font);
 }
 
+QColor colorOfWindowsValue(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+QColor formBackground()
+{
+    return colorOfWindowsValue(foundation::Session.form_color);
+}
+
 } // namespace kt::shell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 class QWidget;
 
 namespace kt::shell {
@@ -15,6 +17,12 @@ void installFontSubstitutes();
 // The rule every window of the client follows: the session's font size and
 // face when set.
 void applyAppearance(QWidget *window);
+
+// A colour stored the Windows way (red in the low byte), as the session's
+// form colour and the metadata keep them.
+QColor colorOfWindowsValue(quint32 bgr);
+// The background of the session's windows (Session.form_color).
+QColor formBackground();
 
 // Windows version code from the platform and the major.minor version.
 int osVersionCode(bool win32s, bool nineX, int major, int minor);

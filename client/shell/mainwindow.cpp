@@ -37,11 +37,6 @@ QIcon flashIcon()
     return QIcon(pixmap);
 }
 
-QColor windowsColor(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 } // namespace
 
 TMainFrmOne::TMainFrmOne(QWidget *parent)
@@ -52,7 +47,7 @@ TMainFrmOne::TMainFrmOne(QWidget *parent)
     setWindowTitle(QStringLiteral("系统控制台"));
     applyAppearance(this);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, windowsColor(Session.form_color));
+    pal.setColor(QPalette::Window, formBackground());
     setPalette(pal);
     setAutoFillBackground(true);
 

@@ -423,3 +423,31 @@ TEST_F(Search, WithDirectSavingATypedNameWithoutMatchesWaitsAsANewMaterial)
     QTest::keyClick(name, Qt::Key_Backspace);
     EXPECT_TRUE(pending().isEmpty()) << "an emptied name takes the new material back";
 }
+
+TEST_F(Search, TheSearchFilterFormulaNarrowsEachSearchOnceAndEmptyTextColumnsStayOut)
+{
+    sql(QStringLiteral("update fm_order_table set search_filter_formula = "
+                       "'XSetSqlCondition(''[search_condition]'', '' and a.material_number < 6''); result := 1;' "
+                       "where order_type_number = 401"));
+    TKTOrder *w = newOrderWithALine();
+    ASSERT_TRUE(w);
+    QLineEdit *name = editCell(*w, 0, "col_material_name");
+    ASSERT_TRUE(name);
+    const auto lastSearch = [&] {
+        const QStringList searches = backend->queries.filter(QStringLiteral("ktorder_search_px"));
+        return searches.isEmpty() ? QString() : searches.last();
+    };
+    typeText(name, QStringLiteral("螺"));
+    const int conditions = int(lastSearch().count(QStringLiteral("a.material_number < 6")));
+    EXPECT_GT(conditions, 0);
+    typeText(name, QStringLiteral("母"));
+    EXPECT_EQ(int(lastSearch().count(QStringLiteral("a.material_number < 6"))), conditions) << "the condition does not pile up";
+    EXPECT_EQ(shownNames(*w), QStringList{QStringLiteral("六角螺母 M8")});
+
+    name->selectAll();
+    typeText(name, QStringLiteral("纸箱"));
+    ASSERT_EQ(shownNames(*w), QStringList{QStringLiteral("纸箱 60×40")});
+    kt::widgets::Grid *grid = popup(*w);
+    EXPECT_FALSE(grid->columnByField(QStringLiteral("material_1"))->isVisible()) << "no specification to show";
+    EXPECT_TRUE(grid->columnByField(QStringLiteral("unit_name"))->isVisible());
+}
