@@ -32,8 +32,7 @@ void appendLocally(const QString &line) noexcept
 
 QString localErrorJournalPath()
 {
-    const QString folder = Session.work_dir.isEmpty() ? QDir::currentPath() : Session.work_dir;
-    return QDir(folder).filePath(QStringLiteral("log/client_error_") + QDate::currentDate().toString(QStringLiteral("yyyyMM"))
+    return QDir(foundation::workFolder()).filePath(QStringLiteral("log/client_error_") + QDate::currentDate().toString(QStringLiteral("yyyyMM"))
                                  + QStringLiteral(".txt"));
 }
 

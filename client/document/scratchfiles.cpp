@@ -8,8 +8,7 @@ namespace kt::document {
 
 QString scratchFilesFolder()
 {
-    const QString work = foundation::Session.work_dir.isEmpty() ? QDir::currentPath() : foundation::Session.work_dir;
-    return QDir(work).absoluteFilePath(QStringLiteral("tmp/files"));
+    return QDir(foundation::workFolder()).absoluteFilePath(QStringLiteral("tmp/files"));
 }
 
 QString pathInsideFolder(const QString &folder, const QString &name)

@@ -28,9 +28,26 @@ void setMessagePresenter(MessagePresenter *presenter)
     g_presenter = presenter;
 }
 
-// While messages are held, the SQL inspection is recorded like a message.
-class HeldPresenter : public ConsoleMessagePresenter {
+// The refusing answer of a box: OK for a message, No or Cancel for a question.
+static int refusingAnswer(int flags)
+{
+    switch (flags & 0xF) {
+    case MB_OK: return IDOK;
+    case MB_YESNO: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+// While messages are held, boxes and the SQL inspection are recorded, and
+// every question is answered with its refusing answer.
+class HeldPresenter : public MessagePresenter {
 public:
+    int showMessage(const QString &text, const QString &caption, int flags) override
+    {
+        if (g_held)
+            g_held->m_texts << (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+        return refusingAnswer(flags);
+    }
     void inspectSql(const QString &sql) override
     {
         if (g_held)
@@ -58,22 +75,8 @@ HeldMessages::~HeldMessages()
     g_held = m_outer;
 }
 
-// The refusing answer of a box: OK for a message, No or Cancel for a question.
-static int refusingAnswer(int flags)
-{
-    switch (flags & 0xF) {
-    case MB_OK: return IDOK;
-    case MB_YESNO: return IDNO;
-    default: return IDCANCEL;
-    }
-}
-
 int ShowMsg(const QString &text, const QString &caption, int flags) noexcept
 {
-    if (g_held) {
-        g_held->m_texts << (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
-        return refusingAnswer(flags);
-    }
     try {
         return messagePresenter().showMessage(text, caption, flags);
     } catch (...) {

@@ -56,7 +56,6 @@ public:
     const QStringList &texts() const { return m_texts; }
 
 private:
-    friend int ShowMsg(const QString &, const QString &, int) noexcept;
     friend class HeldPresenter;
     QStringList m_texts;
     HeldMessages *m_outer;

@@ -1,5 +1,7 @@
 #include "client/foundation/session.h"
 
+#include <QDir>
+
 namespace kt::foundation {
 
 TSession Session;
@@ -11,6 +13,11 @@ void initSessionDefaults()
     Session.data_center_server_name = QStringLiteral("DATACENTER");
     Session.data_center_port = QStringLiteral("1228");
     Session.enterprise_number = 0;
+}
+
+QString workFolder()
+{
+    return Session.work_dir.isEmpty() ? QDir::currentPath() : Session.work_dir;
 }
 
 } // namespace kt::foundation

@@ -100,4 +100,7 @@ extern TSession Session;
 // environment variable KT_DATA_CENTER_HOST, empty (no look-up) when unset.
 void initSessionDefaults();
 
+// The client's work folder (Session.work_dir), or the current folder before it is known.
+QString workFolder();
+
 } // namespace kt::foundation

@@ -320,13 +320,8 @@ bool DocumentModel::checkViewRightOfLoaded(int docKind)
         return true;
     if (docKind == DocKind::Existing && right("f_view_self") > 0 && masterTable()) {
         const int op = intField(*masterTable(), "operator_number");
-        bool shared = op == Session.employee_number;
-        if (!shared && sessiondata::MainDataSets) {
-            TClientDataSet share;
-            share.cloneCursor(sessiondata::MainDataSets->cds_main_share, true);
-            for (share.first(); !share.eof() && !shared; share.next())
-                shared = intField(share, "share_employee_number") == op && intField(share, "f_share_view_list") > 0;
-        }
+        const bool shared = op == Session.employee_number
+                            || (sessiondata::MainDataSets && sessiondata::MainDataSets->sharedBy(op, "f_share_view_list"));
         if (!shared) {
             foundation::ShowMsg(QStringLiteral("没有查看权限"), m_caption);
             return false;

@@ -1,4 +1,5 @@
 #include "client/model/documentmodel.h"
+#include "client/model/componentrow.h"
 
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
@@ -102,13 +103,20 @@ int DocumentModel::openQuery(int i_order_type_number)
 
 // ------------------------------------------------------------ look-ups
 
-int DocumentModel::findTableByName(const QString &name)
+int DocumentModel::tableNumberOf(const QString &name) const
 {
     for (int t = 0; t < sTable.size(); ++t)
         if (!sTable.at(t).isEmpty() && sTable.at(t) == name)
             return t;
-    logError(QStringLiteral("findTableByName 找不到表") + name);
     return -1;
+}
+
+int DocumentModel::findTableByName(const QString &name)
+{
+    const int t = tableNumberOf(name);
+    if (t < 0)
+        logError(QStringLiteral("findTableByName 找不到表") + name);
+    return t;
 }
 
 int DocumentModel::findVarByName(const QString &name) const
@@ -137,7 +145,7 @@ bool DocumentModel::findBackFill(const QString &table_field) const
 
 bool DocumentModel::locateComponent(int component_number)
 {
-    return cds_clone_component.active() && cds_clone_component.locate(QStringLiteral("component_number"), component_number);
+    return locateComponentRow(cds_clone_component, component_number);
 }
 
 QString DocumentModel::textOfComponent(const char *field) const

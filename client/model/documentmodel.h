@@ -120,6 +120,7 @@ public:
 
     // ----- look-ups
     int findTableByName(const QString &name);
+    int tableNumberOf(const QString &name) const; // findTableByName without the log row
     int findVarByName(const QString &name) const;
     QVariant findVarValueByName(const QString &name) const;
     bool findBackFill(const QString &table_field) const;

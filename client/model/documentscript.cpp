@@ -89,13 +89,11 @@ TClientDataSet *DocumentModel::scriptTable(const QString &name, int i_flag)
 {
     if (iCurrent_script_table > 0 && iCurrent_script_table < sTable.size() && sTable.at(iCurrent_script_table) == name)
         return i_flag == ScriptFlag::Stored ? aCds_Save[size_t(iCurrent_script_table)].get() : aCds_Table[size_t(iCurrent_script_table)];
-    for (int t = 0; t < sTable.size(); ++t) {
-        if (!sTable.at(t).isEmpty() && sTable.at(t) == name) {
-            iCurrent_script_table = t;
-            return i_flag == ScriptFlag::Stored ? aCds_Save[size_t(t)].get() : aCds_Table[size_t(t)];
-        }
-    }
-    return nullptr;
+    const int t = tableNumberOf(name);
+    if (t < 0)
+        return nullptr;
+    iCurrent_script_table = t;
+    return i_flag == ScriptFlag::Stored ? aCds_Save[size_t(t)].get() : aCds_Table[size_t(t)];
 }
 
 QVariant DocumentModel::Script_FieldAsVar(const QString &table, const QString &field, int i_flag, bool quoteForSql)

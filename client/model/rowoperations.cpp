@@ -64,7 +64,7 @@ void DocumentModel::numberNewRow(int t, TClientDataSet &ds)
         setIfPresent(ds, sMaster_field, iOrder_number);
     }
     if (hasField(ds, "update_flag")) {
-        setIfPresent(ds, "update_flag", 2);
+        setIfPresent(ds, "update_flag", UpdateFlag::Added);
         setIfPresent(ds, "operator_number", Session.employee_number);
         setIfPresent(ds, "operate_datetime", data::GetTime(0));
     }
@@ -270,11 +270,11 @@ int DocumentModel::variable_action_deleteRow(int t)
                 return -1;
             }
             ds->edit();
-            setIfPresent(*ds, "update_flag", -1);
+            setIfPresent(*ds, "update_flag", UpdateFlag::Removed);
             ds->post();
         } else if (hasField(*ds, "master_update_index")) {
             ds->edit();
-            setIfPresent(*ds, "update_flag", -1);
+            setIfPresent(*ds, "update_flag", UpdateFlag::Removed);
             ds->post();
         } else {
             const bool numbered = hasField(*ds, "item_index");

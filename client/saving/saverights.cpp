@@ -29,18 +29,6 @@ void SaveRun::findMaster()
         w.iOrder_number = intField(*m, w.sMaster_field);
 }
 
-bool SaveRun::sharedBy(int operatorNumber, const char *flag) const
-{
-    if (!sessiondata::MainDataSets || !sessiondata::MainDataSets->cds_main_share.active())
-        return false;
-    TClientDataSet share;
-    share.cloneCursor(sessiondata::MainDataSets->cds_main_share, true);
-    for (share.first(); !share.eof(); share.next())
-        if (intField(share, QStringLiteral("share_employee_number")) == operatorNumber && intField(share, QLatin1String(flag)) > 0)
-            return true;
-    return false;
-}
-
 bool SaveRun::ruleAllows(int self, int selfDept, int all, int operatorNumber) const
 {
     if (self >= 1)
@@ -71,7 +59,7 @@ int SaveRun::checkSaveOrDeleteRights()
         if (verified)
             return stop(QStringLiteral("已经审核，不能删除"));
         if (ruleAllows(w.right("f_delete_self"), w.right("f_delete_self_dept"), w.right("f_delete"), operatorNumber)
-            || sharedBy(operatorNumber, "f_share_delete"))
+            || (sessiondata::MainDataSets && sessiondata::MainDataSets->sharedBy(operatorNumber, "f_share_delete")))
             return 1;
         return stop(QStringLiteral("没有删除权限"));
     }
@@ -83,7 +71,7 @@ int SaveRun::checkSaveOrDeleteRights()
         return 1;
     }
     if (operatorNumber < 1 || ruleAllows(w.right("f_modify_self"), w.right("f_modify_self_dept"), w.right("f_modify"), operatorNumber)
-        || sharedBy(operatorNumber, "f_share_modify"))
+        || (sessiondata::MainDataSets && sessiondata::MainDataSets->sharedBy(operatorNumber, "f_share_modify")))
         return 1;
     return stop(QStringLiteral("没有修改权限"));
 }

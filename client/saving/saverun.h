@@ -52,7 +52,6 @@ private:
     int checkVerify();
     int checkCancelVerify();
     bool ruleAllows(int self, int selfDept, int all, int operatorNumber) const;
-    bool sharedBy(int operatorNumber, const char *flag) const;
 
     // ----- B. validation (savechecks.cpp, listnumbering.cpp)
     int confirmDelete();

@@ -54,7 +54,33 @@ void addDept(dataset::TClientDataSet &depts, int dept)
 
 } // namespace
 
+bool MainData::sharedBy(int operatorNumber, const char *flag) const
+{
+    if (!cds_main_share.active())
+        return false;
+    dataset::TClientDataSet share;
+    share.cloneCursor(const_cast<dataset::TClientDataSet &>(cds_main_share), true);
+    for (share.first(); !share.eof(); share.next())
+        if (share.fieldByName(QStringLiteral("share_employee_number"))->asInteger() == operatorNumber
+            && share.findField(QLatin1String(flag)) && share.fieldByName(QLatin1String(flag))->asInteger() > 0)
+            return true;
+    return false;
+}
+
+// When the rights were last changed (ss_setup.last_pv_datetime).
+QDateTime MainData::rightsStamp()
+{
+    dataset::TClientDataSet t;
+    readOrFail(t, QStringLiteral("select last_pv_datetime from ss_setup"));
+    return t.isEmpty() ? QDateTime() : t.field(0)->asDateTime();
+}
+
 void MainData::loadPV()
+{
+    loadPV(rightsStamp());
+}
+
+void MainData::loadPV(const QDateTime &stamp)
 {
     // Everything is read first and taken over only when every read worked: a
     // failed reload keeps the rights and the own-documents conditions as they
@@ -64,8 +90,6 @@ void MainData::loadPV()
     RightsStrings v;
 
     dataset::TClientDataSet t, roleRows, setupRows, deptRows, shareRows, pvRows, verifyRows;
-    readOrFail(t, QStringLiteral("select last_pv_datetime from ss_setup"));
-    const QDateTime stamp = t.isEmpty() ? QDateTime() : t.field(0)->asDateTime();
 
     readOrFail(roleRows, QStringLiteral("select * from ss_role where role_number=") + role);
     readOrFail(setupRows, QStringLiteral(" select * from ss_setup "));
@@ -181,11 +205,9 @@ void MainData::loadPV()
 void MainData::ReloadPV()
 {
     try {
-        dataset::TClientDataSet t;
-        readOrFail(t, QStringLiteral("select last_pv_datetime from ss_setup"));
-        const QDateTime stored = t.isEmpty() ? QDateTime() : t.field(0)->asDateTime();
+        const QDateTime stored = rightsStamp();
         if (stored.isValid() && (!Session.last_pv_datetime.isValid() || stored > Session.last_pv_datetime))
-            loadPV();
+            loadPV(stored);
     } catch (const std::exception &e) {
         data::XSaveErrorMessage(0, 0, QStringLiteral("ReloadPV ") + QString::fromUtf8(e.what()));
     }

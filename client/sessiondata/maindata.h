@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include "platform/dataset/clientdataset.h"
 
 #include <functional>
@@ -21,6 +23,13 @@ public:
 
     // The role's flag (0 when the role row or the column is missing).
     int roleFlag(const QString &field) const;
+    // True when the operator shares his documents with this user for the
+    // flag's purpose (f_share_view_list, f_share_modify, f_share_delete).
+    bool sharedBy(int operatorNumber, const char *flag) const;
+
+private:
+    static QDateTime rightsStamp();
+    void loadPV(const QDateTime &stamp);
 };
 
 // The one main-window data object of the process.

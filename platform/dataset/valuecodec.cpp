@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -225,7 +226,7 @@ QString formatFloat(const QString &picture, double value)
         const QString sign = exponent < 0 ? QStringLiteral("-") : exponentForm.at(1) == QLatin1Char('+') ? QStringLiteral("+") : QString();
         number += exponentForm.at(0) + sign + e;
     }
-    const bool isZero = number.count(QRegularExpression(QStringLiteral("[1-9]"))) == 0;
+    const bool isZero = std::none_of(number.cbegin(), number.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     if (isZero && sections.size() > 2 && !sections.at(2).isEmpty())
         return formatFloat(sections.at(2), 0.0);  // the zero section has no ";" of its own
     if (value < 0 && useSign && !isZero)

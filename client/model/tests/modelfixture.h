@@ -17,9 +17,9 @@
 
 namespace kt::model::testing {
 
+// The embedded database of connection.ini, keeping every query it answers.
 class RecordingBackend : public data::TDA_FireBird {
 public:
-    RecordingBackend() { iConnectType = 3; } // the embedded database of connection.ini
     QStringList queries;
     int XGetData(dataset::TClientDataSet &ds, const QString &sql) override
     {
