@@ -251,7 +251,12 @@ public:
     int iSave_DD_New_Count = 0;
     QString sSave_Sql;
     QString sSave_as_file_name;
+    // ----- what a save of a stock document notes of the document's date and lines
+    QDateTime dOld_Date;           // the stored date before the edit
+    QDateTime dNew_Date;           // the edited date
     QString sAll_Material_Sql;
+    QString sFifo_this_issue;
+    QString sFifo_this_receipt;
     QString sFirstFocusComName;
     QDateTime dtLoadFileAge;
     bool bMain_remind = false;

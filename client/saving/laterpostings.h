@@ -1,10 +1,11 @@
 #pragma once
 
-// The steps of a save that other parts of the system will fill in: stock and
-// FIFO postings, back-fill into source documents, the change log of monitored
-// fields and the notifications after a save. Until they exist a save may only
-// pass them where the database asks nothing of them; otherwise the save is
-// refused with a message that says why, so that nothing is silently left out.
+// The steps of a save that other parts of the system will fill in: back-fill
+// into source documents, the change log of monitored fields and the
+// notifications after a save. Until they exist a document type that asks for
+// one of them cannot be saved; the save is refused, before anything is
+// reserved for it, with a message that says why, so that nothing is silently
+// left out. Types that do not ask for them save as usual.
 
 #include <QString>
 
@@ -14,9 +15,9 @@ class DocumentModel;
 
 namespace kt::saving {
 
-enum class LaterStep { Stock, Fifo, BackFill, ChangeLog, SaveMessage };
+enum class LaterStep { BackFill, ChangeLog, SaveMessage };
 
-// "" when the step has nothing to do in this database, else the refusal text.
+// "" when the step has nothing to do for the document's type, else the refusal text.
 QString laterStepRefusal(LaterStep step, const model::DocumentModel &document);
 
 } // namespace kt::saving

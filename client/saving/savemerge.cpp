@@ -21,6 +21,15 @@ namespace {
 
 const QString kItem = QStringLiteral("item_number");
 
+// A line that moves goods has no empty dimension or deletion mark: an unused
+// one is 0, so that the balances, the lines and the views meet on it.
+void zeroStockDimensions(TClientDataSet &row)
+{
+    for (const char *column : {"stock_mapping_number1", "stock_mapping_number2", "stock_mapping_number3", "f_delete"})
+        if (hasField(row, column) && isNullField(row, QLatin1String(column)))
+            setIfPresent(row, QLatin1String(column), 0);
+}
+
 void removeAllRows(TClientDataSet &ds)
 {
     while (!ds.isEmpty()) {
@@ -85,9 +94,11 @@ int SaveRun::mergeDetailDelete(const SaveTable &t)
         if (!hit.isEmpty())
             return fail(QStringLiteral("本单据已被 ") + textField(hit, QStringLiteral("order_type_name")) + QStringLiteral(" 引用，不能删除"));
     }
-    // Back-fill, stock, FIFO and the change log take the old side of every
-    // line here; the gates of the pipeline made sure there is nothing to take.
+    // Back-fill and the change log take the old side of every line here once
+    // they exist; the gates of the pipeline made sure there is nothing to take.
     TClientDataSet &stored = *t.stored;
+    for (stored.first(); !stored.eof(); stored.next())
+        postLine(t, PostingLine::of(stored), intField(stored, kItem), PostingLine());
     if (hasField(stored, QStringLiteral("f_delete"))) {
         for (stored.first(); !stored.eof(); stored.next()) {
             stored.edit();
@@ -104,6 +115,7 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
 {
     TClientDataSet &stored = *t.stored;
     auto backFilled = [&](const QString &column) { return w.findBackFill(t.name + QLatin1Char('_') + column); };
+    const bool posting = (stock || fifo) && hasField(stored, QStringLiteral("in_party_number"));
     QSet<int> kept;
     TClientDataSet rows;
     rows.cloneCursor(*t.work, true);
@@ -111,23 +123,28 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
         const int item = intField(rows, kItem);
         kept.insert(item);
         if (stored.locate(kItem, item)) {
+            postLine(t, PostingLine::of(stored), item, PostingLine::of(rows));
             stored.edit();
             copyColumns(rows, stored, backFilled);
-            if (stored.modified())
-                stored.post();
-            else
-                stored.cancel();
         } else {
+            postLine(t, PostingLine(), item, PostingLine::of(rows));
             stored.append();
             copyColumns(rows, stored);
-            stored.post();
         }
+        if (posting)
+            zeroStockDimensions(stored);
+        if (stored.modified() || stored.state() == dataset::DataSetState::Insert)
+            stored.post();
+        else
+            stored.cancel();
     }
     for (stored.first(); !stored.eof();) {
-        if (kept.contains(intField(stored, kItem)))
+        if (kept.contains(intField(stored, kItem))) {
             stored.next();
-        else
+        } else {
+            postLine(t, PostingLine::of(stored), intField(stored, kItem), PostingLine());
             stored.deleteRecord();
+        }
     }
     return 1;
 }

@@ -127,6 +127,11 @@ int SaveRun::run()
     if (bCancel && checkCancelVerify() < 0)
         return -1;
 
+    // Steps this version cannot take yet refuse before anything is reserved.
+    for (LaterStep step : {LaterStep::BackFill, LaterStep::ChangeLog, LaterStep::SaveMessage})
+        if (const QString refused = laterStepRefusal(step, w); !refused.isEmpty())
+            return stop(refused);
+
     // B. Progress window, delete confirmation and validation
     showProgress();
     w.bDeleting = bDelete;
@@ -157,28 +162,20 @@ int SaveRun::run()
     }
 
     // D. Reading the stored state
-    if (const QString refused = laterStepRefusal(LaterStep::BackFill, w); !refused.isEmpty())
-        return fail(refused);
     if (readStoredCopies() < 0)
         return -1;
-    if (const QString refused = laterStepRefusal(LaterStep::ChangeLog, w); !refused.isEmpty())
-        return fail(refused);
-    // The stock and FIFO sets would be prepared here; the gate makes sure
-    // that no document type needs them, so the merge posts nothing to them.
-    for (LaterStep step : {LaterStep::Stock, LaterStep::Fifo})
-        if (const QString refused = laterStepRefusal(step, w); !refused.isEmpty())
-            return fail(refused);
-    w.sAll_Material_Sql.clear();
+    noteDocumentDates();
+    preparePostings();
 
     // E. Merging and the document code
     if (mergeTables() < 0)
+        return -1;
+    if (checkPostings() < 0)
         return -1;
     if (drawDocumentCode() < 0)
         return -1;
 
     // F. Writing to the server, G. after a successful write
-    if (const QString refused = laterStepRefusal(LaterStep::SaveMessage, w); !refused.isEmpty())
-        return fail(refused);
     if (writeToServer() < 0)
         return -1;
     settle();

@@ -4,11 +4,14 @@
 // saverights.cpp (who may do what), savechecks.cpp (required values and unit
 // factors), listnumbering.cpp (list tables), savestamping.cpp (numbers,
 // stamps, operation log, dictionary entries), savemerge.cpp (stored copies and
-// the merge), savewrite.cpp (the server write and the settle-back).
+// the merge), savepostings.cpp (what the merge hands to the stock and FIFO
+// postings), savewrite.cpp (the server write and the settle-back).
 
 #include "client/model/documentmodel.h"
 #include "client/model/savekinds.h"
+#include "client/saving/fifoposting.h"
 #include "client/saving/saveprogress.h"
+#include "client/saving/stockposting.h"
 
 #include <QDateTime>
 #include <memory>
@@ -74,6 +77,10 @@ private:
 
     // ----- D./E. stored copies and merge (savemerge.cpp)
     int readStoredCopies();
+    void noteDocumentDates();
+    void preparePostings();
+    void postLine(const SaveTable &t, const PostingLine &saved, int item_number, const PostingLine &shown);
+    int checkPostings();
     int mergeTables();
     int mergeDetailDelete(const SaveTable &t);
     int mergeDetailSave(const SaveTable &t);
@@ -108,6 +115,8 @@ private:
     bool stepTenReached = false;
     int newVerifyLevel = 0;
     bool finalVerify = false;
+    std::unique_ptr<StockPosting> stock; // documents that move goods
+    std::unique_ptr<FifoPosting> fifo;   // documents in FIFO costing
     std::unique_ptr<TLoadFrmSave> progress;
     bool progressExists = false;
 };

@@ -21,25 +21,34 @@ constexpr int kAttempts = 4;
 int SaveRun::collectChangeSets(QList<QByteArray> &deltas, QStringList &names, bool &tooMany)
 {
     tooMany = false;
+    auto add = [&](const TClientDataSet &set, const QString &name) {
+        if (!set.active() || set.changeCount() == 0)
+            return true;
+        if (deltas.size() == kMaxChangeSets) {
+            tooMany = true;
+            return false;
+        }
+        deltas << set.delta();
+        names << name;
+        return true;
+    };
     for (const SaveTable &t : tables) {
-        TClientDataSet *source = nullptr;
         // Document and list tables send what was merged into their stored
         // copies; direct and dictionary tables their own changes.
+        const TClientDataSet *source = nullptr;
         if (model::SaveMode::isDocumentTable(t.mode) || model::SaveMode::isListTable(t.mode))
             source = t.stored;
         else if (t.mode == model::SaveMode::Direct || t.mode == model::SaveMode::Dictionary)
             source = t.work;
-        if (!source || !source->active() || source->changeCount() == 0)
-            continue;
-        if (deltas.size() == kMaxChangeSets) {
-            tooMany = true;
+        if (source && !add(*source, t.name))
             return -1;
-        }
-        deltas << source->delta();
-        names << t.name;
     }
-    // Back-fill targets, FIFO rows, stock rows and change-log rows follow
-    // here; their steps have nothing to add while the gates hold.
+    // Back-fill targets and change-log rows will join here; their steps have
+    // nothing to add while the gates hold. The postings follow.
+    if (fifo && fifo->hasMaterials() && !add(fifo->cds_save_fifo, QStringLiteral("im_fifo")))
+        return -1;
+    if (stock && !add(stock->cds_save_stock, QStringLiteral("im_warehouse_stock")))
+        return -1;
     return int(deltas.size());
 }
 
@@ -68,6 +77,10 @@ int SaveRun::writeToServer()
         batch.sqlText = w.sSave_Sql;
         written = data::SaveDelta12(batch) >= 0;
     }
+    if (fifo)
+        fifo->cds_fifo_material.clear();
+    if (stock)
+        stock->cds_save_stock.close();
     closeProgress();
     w.sSave_Sql.clear();
     if (!written) {

@@ -4,6 +4,7 @@
 #include "client/data/preparesql.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
+#include "client/saving/fifocheck.h"
 #include "common/cipher/passwordcipher.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/dataseterror.h"
@@ -40,7 +41,7 @@ const char *kUsage =
     "       ktsql [--ini FILE] [--server N] --run \"STATEMENTS\" | --string \"QUERY\" | --time\n"
     "             | --max-number TABLE FIELD COUNT [--enterprise E] | --save-packet FILE \"QUERY\"\n"
     "             | --show-packet FILE | --show-sql \"TEXT\" | --download SERVER_PATH LOCAL_PATH\n"
-    "             | --upload LOCAL_PATH SERVER_PATH\n"
+    "             | --upload LOCAL_PATH SERVER_PATH | --check-fifo | --rebuild-fifo [MATERIAL]\n"
     "       ktsql --encrypt TEXT [--key K] | --decrypt HEX [--key K]\n";
 
 // A value as one tab-separated cell: NULL as \N, and the characters that
@@ -89,7 +90,8 @@ std::optional<Options> parse(const QStringList &args, QString *error)
         {QStringLiteral("--run"), 1},          {QStringLiteral("--string"), 1},    {QStringLiteral("--time"), 0},
         {QStringLiteral("--max-number"), 3},   {QStringLiteral("--save-packet"), 2}, {QStringLiteral("--show-packet"), 1},
         {QStringLiteral("--show-sql"), 1},     {QStringLiteral("--encrypt"), 1},   {QStringLiteral("--decrypt"), 1},
-        {QStringLiteral("--download"), 2},     {QStringLiteral("--upload"), 2},
+        {QStringLiteral("--download"), 2},     {QStringLiteral("--upload"), 2},   {QStringLiteral("--check-fifo"), 0},
+        {QStringLiteral("--rebuild-fifo"), 0},
     };
     Options o;
     for (int i = 0; i < args.size(); ++i) {
@@ -132,6 +134,9 @@ std::optional<Options> parse(const QStringList &args, QString *error)
             }
             o.operands = args.mid(i + 1, n);
             i += n;
+            // The rebuild may name one material.
+            if (a == QLatin1String("--rebuild-fifo") && i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--")))
+                o.operands << args.at(++i);
         } else if (a.startsWith(QLatin1String("--"))) {
             *error = QStringLiteral("unknown option ") + a;
             return std::nullopt;
@@ -220,6 +225,33 @@ int fileTransfer(const Options &o, bool download)
     return r == 1 ? Ok : Failed;
 }
 
+// The FIFO matches of the main database checked against a full recomputation
+// ("differences N") or rebuilt; materials that issued more than they received
+// are listed ("shortfall MATERIAL QUANTITY") either way.
+int fifoMaintenance(const Options &o)
+{
+    saving::TSetup_CheckFIFO fifo;
+    int result = 0;
+    if (o.command == QLatin1String("--check-fifo")) {
+        result = fifo.checkFifo();
+        if (result >= 0)
+            out(QStringLiteral("differences\t%1\n").arg(result));
+    } else {
+        const QString material = o.operands.value(0);
+        bool isNumber = material.isEmpty();
+        if (!isNumber)
+            material.toInt(&isNumber);
+        if (!isNumber)
+            return fail(QStringLiteral("MATERIAL must be a material number"), Usage);
+        result = fifo.ReBuildFifo(material);
+        if (result > 0)
+            out(QStringLiteral("rebuilt\n"));
+    }
+    for (const saving::TSetup_CheckFIFO::Shortfall &s : fifo.shortfalls())
+        out(QStringLiteral("shortfall\t%1\t%2\n").arg(s.material_number).arg(s.quantity));
+    return result < 0 ? fail(QStringLiteral("the FIFO data cannot be read or saved")) : Ok;
+}
+
 } // namespace
 
 int runKtsql(const QStringList &arguments)
@@ -289,6 +321,8 @@ int runKtsql(const QStringList &arguments)
             ds.saveToFile(o.operands.at(0));
             return Ok;
         }
+        if (o.command == QLatin1String("--check-fifo") || o.command == QLatin1String("--rebuild-fifo"))
+            return fifoMaintenance(o);
         if (o.command == QLatin1String("--download"))
             return fileTransfer(o, true);
         if (o.command == QLatin1String("--upload"))

@@ -5,6 +5,7 @@
 //         --string "QUERY" | --time | --max-number TABLE FIELD COUNT [--enterprise E]
 //         --save-packet FILE "QUERY" | --show-packet FILE | --show-sql "TEXT"
 //         --download SERVER_PATH LOCAL_PATH | --upload LOCAL_PATH SERVER_PATH
+//         --check-fifo | --rebuild-fifo [MATERIAL]      the FIFO matches checked or rebuilt
 //   ktsql --encrypt TEXT [--key K] | --decrypt HEX [--key K]
 //
 // It never shows a window; every message goes to standard error. Exit status:

@@ -317,7 +317,7 @@ TEST_F(ScriptLibrary, MdiModifyOpensTheDocumentAsAChildOrNothing)
     EXPECT_EQ(main->mainPage()->count(), tabs + 1) << "a document that cannot be loaded leaves no window";
 }
 
-TEST_F(ScriptLibrary, NamedOperationsOfLaterSubjectsSaySoAndFail)
+TEST_F(ScriptLibrary, NamedOperationsOfLaterSubjectsSaySoAndFailWhileTheOthersAnswer)
 {
     TKTOrder *w = order();
     ASSERT_TRUE(w);
@@ -337,8 +337,9 @@ TEST_F(ScriptLibrary, NamedOperationsOfLaterSubjectsSaySoAndFail)
         {ConnectType::Firebird, false, "'print', '没有的格式', '1', 0, 0, 0", -1, {}},
         {ConnectType::Firebird, false, "'print', 'x'' or ''1''=''1', '1', 0, 0, 0", -1, {}},
         {ConnectType::Firebird, false, "'update_database', 'D:\\update', 0, 0, 0, 0", -1, caption + QStringLiteral("数据库更新功能尚未提供，暂时不能使用")},
-        {ConnectType::Firebird, false, "'check_stock', 0, 0, 0, 0, 0", -1, caption + QStringLiteral("库存数据整理功能尚未提供，暂时不能使用")},
-        {ConnectType::Firebird, false, "'rebuild_fifo', '', 0, 0, 0, 0", -1, caption + QStringLiteral("先进先出重算功能尚未提供，暂时不能使用")},
+        {ConnectType::Firebird, false, "'check_stock', 0, 0, 0, 0, 0", 1, {}},
+        {ConnectType::Firebird, false, "'rebuild_fifo', '', 0, 0, 0, 0", 1, {}},
+        {ConnectType::Firebird, false, "'rebuild_fifo', '1 or 1=1', 0, 0, 0, 0", -1, {}},
     };
     for (const auto &c : cases) {
         Session().connect_type = c.connectType;

@@ -543,11 +543,11 @@ TEST_F(Saving, RightsDecideWhoMaySaveAndDelete)
 
 // ------------------------------------------------------------ steps that other parts fill in
 
-TEST_F(Saving, ASaveThatWouldNeedALaterStepIsRefusedWithTheReason)
+TEST_F(Saving, ASaveThatWouldNeedALaterStepIsRefusedForItsOwnTypeOnlyBeforeAnythingIsReserved)
 {
     struct Case {
         const char *name;
-        std::function<void(kt::sessiondata::TKTDM &)> configure;
+        std::function<void(kt::sessiondata::TKTDM &, int type)> configure;
         QString reason;
     };
     auto setColumn = [](TClientDataSet &rows, const QString &key, const QVariant &at, const char *column) {
@@ -557,30 +557,39 @@ TEST_F(Saving, ASaveThatWouldNeedALaterStepIsRefusedWithTheReason)
         rows.post();
     };
     const Case cases[] = {
-        {"stock", [&](kt::sessiondata::TKTDM &m) { setColumn(m.kt_order_type, QStringLiteral("order_type_number"), 101, "f_stock"); }, QStringLiteral("库存记账")},
-        {"fifo", [&](kt::sessiondata::TKTDM &m) { setColumn(m.kt_order_type, QStringLiteral("order_type_number"), 101, "f_fifo"); }, QStringLiteral("先进先出核算")},
-        {"change log", [&](kt::sessiondata::TKTDM &m) {
-             setColumn(m.kt_component, QStringLiteral("order_type_number;component_number"), QVariantList{101, 1}, "f_monitor_modify");
+        {"change log", [&](kt::sessiondata::TKTDM &m, int type) {
+             setColumn(m.kt_component, QStringLiteral("order_type_number;component_number"), QVariantList{type, 1}, "f_monitor_modify");
          }, QStringLiteral("修改记录")},
-        {"back-fill", [&](kt::sessiondata::TKTDM &m) {
+        {"back-fill", [&](kt::sessiondata::TKTDM &m, int type) {
              m.kt_backfill.append();
-             m.kt_backfill.fieldByName(QStringLiteral("order_type_number"))->setValue(301);
+             m.kt_backfill.fieldByName(QStringLiteral("order_type_number"))->setValue(type);
+             m.kt_backfill.fieldByName(QStringLiteral("table_number"))->setValue(2);
              m.kt_backfill.fieldByName(QStringLiteral("backfill_table_name"))->setValue(QStringLiteral("im_order_item"));
              m.kt_backfill.post();
          }, QStringLiteral("回写来源单据")},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        dm.kt_order_type.cancelUpdates();
-        dm.kt_component.cancelUpdates();
-        dm.kt_backfill.cancelUpdates();
-        c.configure(dm);
-        presenter.messages.clear();
-        DocumentModel *w = newOrder(1);
-        ASSERT_TRUE(w);
-        EXPECT_EQ(saveData(*w), -1);
-        EXPECT_TRUE(lastMessage().startsWith(c.reason)) << lastMessage().toStdString();
-        EXPECT_TRUE(saving->writes.isEmpty());
+        for (const int type : {101, 201}) {
+            SCOPED_TRACE(std::string(c.name) + (type == 201 ? " on the saved type" : " on another type"));
+            dm.kt_component.cancelUpdates();
+            dm.kt_backfill.cancelUpdates();
+            c.configure(dm, type);
+            presenter.messages.clear();
+            saving->writes.clear();
+            DocumentModel *w = newOrder(1);
+            ASSERT_TRUE(w);
+            const QString numbersBefore = rows(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")).join(',');
+            if (type == 201) {
+                EXPECT_EQ(saveData(*w), -1);
+                EXPECT_TRUE(lastMessage().startsWith(c.reason)) << lastMessage().toStdString();
+                EXPECT_TRUE(saving->writes.isEmpty());
+                EXPECT_EQ(w->iOrder_number, -1) << "no document number is reserved for a refused save";
+                EXPECT_EQ(rows(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")).join(','), numbersBefore);
+            } else {
+                EXPECT_EQ(saveData(*w), 1) << messages().toStdString();
+            }
+            close(w);
+        }
     }
 }
 

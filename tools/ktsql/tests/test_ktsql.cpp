@@ -150,3 +150,44 @@ TEST(Ktsql, CipherAndCommandLineErrors)
     EXPECT_EQ(noIni.status, 1);
     EXPECT_TRUE(noIni.err.contains(QStringLiteral("未设置连接模式"))) << noIni.err.toStdString();
 }
+
+// Receipts of 10 (day 1) and 5 (day 2) of material 7 and an issue of 12
+// (day 3); material 8 issues 4 with only 3 received.
+TEST_F(Database, FifoMatchesAreRebuiltCheckedAndShortfallsListed)
+{
+    const QString lines = QStringLiteral(
+        "insert into im_order_item (order_number, item_number, order_date, in_party_number, out_party_number, material_number, quantity, f_delete) "
+        "values (%1, %2, '%3', %4, %5, %6, %7, 0);");
+    QString statements;
+    for (const QString &line : {lines.arg(1).arg(1).arg(QStringLiteral("2026-03-01")).arg(1).arg(0).arg(7).arg(10),
+                                lines.arg(2).arg(1).arg(QStringLiteral("2026-03-02")).arg(1).arg(0).arg(7).arg(5),
+                                lines.arg(3).arg(1).arg(QStringLiteral("2026-03-03")).arg(0).arg(1).arg(7).arg(12),
+                                lines.arg(2).arg(2).arg(QStringLiteral("2026-03-02")).arg(1).arg(0).arg(8).arg(3),
+                                lines.arg(3).arg(2).arg(QStringLiteral("2026-03-03")).arg(0).arg(1).arg(8).arg(4)})
+        statements += line;
+    const Outcome inserted = sql({QStringLiteral("--run"), statements});
+    ASSERT_EQ(inserted.out, QStringLiteral("1\n")) << inserted.status << inserted.err.toStdString();
+
+    const Outcome before = sql({QStringLiteral("--check-fifo")});
+    EXPECT_EQ(before.status, 0) << before.err.toStdString();
+    EXPECT_TRUE(before.out.startsWith(QStringLiteral("differences\t3\n"))) << before.out.toStdString();
+
+    const Outcome rebuilt = sql({QStringLiteral("--rebuild-fifo")});
+    EXPECT_EQ(rebuilt.status, 0) << rebuilt.err.toStdString();
+    EXPECT_EQ(rebuilt.out, QStringLiteral("rebuilt\nshortfall\t8\t1\n"));
+    EXPECT_EQ(sql({QStringLiteral("select material_number, receipt_order_number, issue_order_number, quantity from im_fifo "
+                                  "order by material_number, receipt_order_number")}).out,
+              QStringLiteral("MATERIAL_NUMBER\tRECEIPT_ORDER_NUMBER\tISSUE_ORDER_NUMBER\tQUANTITY\n7\t1\t3\t10\n7\t2\t3\t2\n8\t2\t3\t3\n"));
+    EXPECT_EQ(sql({QStringLiteral("--check-fifo")}).out, QStringLiteral("differences\t0\nshortfall\t8\t1\n"));
+
+    // A wrong stored match is found; rebuilding one material puts it right.
+    ASSERT_EQ(sql({QStringLiteral("--run"), QStringLiteral("update im_fifo set quantity=9 where material_number=7 and receipt_order_number=1")}).out,
+              QStringLiteral("1\n"));
+    EXPECT_TRUE(sql({QStringLiteral("--check-fifo")}).out.startsWith(QStringLiteral("differences\t1\n")));
+    EXPECT_EQ(sql({QStringLiteral("--rebuild-fifo"), QStringLiteral("7")}).status, 0);
+    EXPECT_TRUE(sql({QStringLiteral("--check-fifo")}).out.startsWith(QStringLiteral("differences\t0\n")));
+
+    const Outcome injected = sql({QStringLiteral("--rebuild-fifo"), QStringLiteral("7 or 1=1")});
+    EXPECT_EQ(injected.status, 2);
+    EXPECT_EQ(sql({QStringLiteral("--string"), QStringLiteral("select count(*) from im_fifo")}).out, QStringLiteral("3\n"));
+}

@@ -1,0 +1,167 @@
+#include "client/saving/fifocheck.h"
+
+#include "client/data/dahelpers.h"
+#include "client/model/fieldvalues.h"
+#include "client/saving/postingline.h"
+
+namespace kt::saving {
+
+using dataset::TClientDataSet;
+
+namespace {
+
+const QString kFifoOrder = QStringLiteral(" order by issue_date,issue_order_number,issue_item_number, receipt_date,receipt_order_number,receipt_item_number");
+
+// " where material_number=n" for one material, "" for all.
+QString materialCondition(int only, const QString &prefix)
+{
+    return only > 0 ? prefix + QStringLiteral("material_number=") + QString::number(only) : QString();
+}
+
+QHash<int, std::vector<FifoMovement>> byMaterial(std::vector<FifoMovement> &&movements)
+{
+    QHash<int, std::vector<FifoMovement>> out;
+    for (FifoMovement &m : movements)
+        out[m.material_number].push_back(m);
+    return out;
+}
+
+bool sameMatch(const FifoMatch &a, const FifoMatch &b)
+{
+    return a.issue == b.issue && a.receipt == b.receipt && a.material_number == b.material_number
+           && roundQuantity(a.quantity) == roundQuantity(b.quantity);
+}
+
+} // namespace
+
+TSetup_CheckFIFO::TSetup_CheckFIFO(Progress progress)
+    : m_progress(std::move(progress))
+{
+}
+
+bool TSetup_CheckFIFO::report(int done, int total, int material_number)
+{
+    if (m_progress && !m_progress(done, total, material_number))
+        m_stopped = true;
+    return !m_stopped;
+}
+
+bool TSetup_CheckFIFO::readMaterials(int only, std::vector<int> &materials)
+{
+    TClientDataSet rows;
+    if (data::GetData(rows, QStringLiteral(" select distinct material_number from view_issue_order ") + materialCondition(only, QStringLiteral(" where "))
+                                + QStringLiteral(" order by material_number"))
+        != 1)
+        return false;
+    materials.clear();
+    for (rows.first(); !rows.eof(); rows.next())
+        materials.push_back(model::intField(rows, "material_number"));
+    return true;
+}
+
+bool TSetup_CheckFIFO::readMovements(int only)
+{
+    // One read per side; each material's lines stay in position order.
+    std::vector<FifoMovement> receipts, issues;
+    const QString where = materialCondition(only, QStringLiteral(" where "));
+    if (!saving::readMovements(QStringLiteral("select * from view_receipt_order") + where
+                                   + QStringLiteral(" order by material_number,receipt_date,receipt_order_number,receipt_item_number"),
+                               QStringLiteral("receipt"), receipts)
+        || !saving::readMovements(QStringLiteral("select * from view_issue_order") + where
+                                      + QStringLiteral(" order by material_number,issue_date,issue_order_number,issue_item_number"),
+                                  QStringLiteral("issue"), issues))
+        return false;
+    m_receipts = byMaterial(std::move(receipts));
+    m_issues = byMaterial(std::move(issues));
+    return true;
+}
+
+std::vector<FifoMatch> TSetup_CheckFIFO::recompute(int material_number)
+{
+    double shortfall = 0;
+    std::vector<FifoMatch> matches = matchFromScratch(m_receipts[material_number], m_issues[material_number], &shortfall);
+    if (shortfall > 0)
+        m_shortfalls.push_back({material_number, shortfall});
+    return matches;
+}
+
+int TSetup_CheckFIFO::checkFifo()
+{
+    m_shortfalls.clear();
+    m_stopped = false;
+    std::vector<int> materials;
+    if (!readMaterials(0, materials) || !readMovements(0))
+        return -1;
+    std::vector<FifoMatch> expected;
+    for (size_t i = 0; i < materials.size(); ++i) {
+        if (!report(int(i), int(materials.size()), materials[i]))
+            return -1;
+        const std::vector<FifoMatch> matches = recompute(materials[i]);
+        expected.insert(expected.end(), matches.begin(), matches.end());
+    }
+    report(int(materials.size()), int(materials.size()), 0);
+    std::stable_sort(expected.begin(), expected.end(), [](const FifoMatch &a, const FifoMatch &b) {
+        return a.issue == b.issue ? a.receipt < b.receipt : a.issue < b.issue;
+    });
+
+    TClientDataSet stored;
+    if (data::GetData(stored, QStringLiteral(" select * from im_fifo") + kFifoOrder) != 1)
+        return -1;
+    int differences = std::abs(stored.recordCount() - int(expected.size()));
+    size_t i = 0;
+    for (stored.first(); !stored.eof() && i < expected.size(); stored.next(), ++i)
+        if (!sameMatch(matchOf(stored), expected[i]))
+            ++differences;
+    return differences;
+}
+
+int TSetup_CheckFIFO::ReBuildFifo(const QString &s_material)
+{
+    m_shortfalls.clear();
+    m_stopped = false;
+    // One material is named by its number; anything else is refused.
+    const bool all = s_material.trimmed().isEmpty();
+    bool isNumber = false;
+    const int only = all ? 0 : s_material.trimmed().toInt(&isNumber);
+    if (!all && (!isNumber || only <= 0))
+        return -1;
+    std::vector<int> materials;
+    if (!readMaterials(only, materials))
+        return -1;
+    // A material without issues still loses the matches it may have kept.
+    if (!all && materials.empty())
+        materials.push_back(only);
+    if (all && data::RunSql(QStringLiteral("delete from im_fifo")) < 0)
+        return -1;
+    if (!readMovements(only))
+        return -1;
+    for (size_t i = 0; i < materials.size(); ++i) {
+        const int material = materials[i];
+        if (!report(int(i), int(materials.size()), material))
+            return -1;
+        TClientDataSet matches;
+        // After the full delete there is nothing stored to read; the empty
+        // read still gives the table's columns.
+        if (data::GetData(matches, all ? QStringLiteral("select * from im_fifo where 1=0")
+                                       : QStringLiteral(" select * from im_fifo where material_number=") + QString::number(material))
+            != 1)
+            return -1;
+        while (!matches.isEmpty()) {
+            matches.first();
+            matches.deleteRecord();
+        }
+        for (const FifoMatch &m : recompute(material))
+            appendMatch(matches, m);
+        if (matches.changeCount() == 0)
+            continue;
+        data::DeltaBatch batch;
+        batch.deltas << matches.delta();
+        batch.tables << QStringLiteral("im_fifo");
+        if (data::SaveDelta(batch) < 0)
+            return -1;
+    }
+    report(int(materials.size()), int(materials.size()), 0);
+    return 1;
+}
+
+} // namespace kt::saving

@@ -1,0 +1,311 @@
+#include "client/saving/fifoposting.h"
+
+#include "client/data/dahelpers.h"
+#include "client/foundation/messages.h"
+#include "client/model/documentmodel.h"
+
+#include <algorithm>
+
+namespace kt::saving {
+
+using dataset::TClientDataSet;
+
+namespace {
+
+QString number(int n)
+{
+    return QString::number(n);
+}
+
+// Lines of one side from a position on: " (receipt_date>'d' or (receipt_date='d' and (…)))".
+QString fromPosition(const QString &side, const QString &day, int order_number, int item_number)
+{
+    return QStringLiteral(" (%1_date>'%2' or (%1_date='%2' and (%1_order_number>%3 or (%1_order_number=%3 and %1_item_number>=%4))))")
+        .arg(side, day, number(order_number), number(item_number));
+}
+
+// The earlier matches of one line: those whose other side comes before a position.
+QString earlierMatches(const QString &side, const FifoPosition &line, const QString &otherSide, const FifoPosition &before)
+{
+    return QStringLiteral(" (%1_order_number=%2 and %1_item_number=%3 and ( %4_date<'%5' or (%4_date='%5' and (%4_order_number<%6 or "
+                          "(%4_order_number=%6 and %4_item_number<%7)))))")
+        .arg(side, number(line.order_number), number(line.item_number), otherSide, before.dayText(), number(before.order_number),
+             number(before.item_number));
+}
+
+QString joined(const QStringList &parts, const QString &whenEmpty = QString())
+{
+    return parts.isEmpty() ? whenEmpty : parts.join(QStringLiteral(" or "));
+}
+
+struct LineKey {
+    int order_number;
+    int item_number;
+    int material_number;
+    friend bool operator==(const LineKey &, const LineKey &) = default;
+};
+size_t qHash(const LineKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.order_number, k.item_number, k.material_number);
+}
+
+QHash<LineKey, size_t> indexByLine(const std::vector<FifoMovement> &movements)
+{
+    QHash<LineKey, size_t> index;
+    for (size_t i = 0; i < movements.size(); ++i)
+        index.insert({movements[i].position.order_number, movements[i].position.item_number, movements[i].material_number}, i);
+    return index;
+}
+
+void sortByPosition(std::vector<FifoMovement> &movements)
+{
+    std::stable_sort(movements.begin(), movements.end(),
+                     [](const FifoMovement &a, const FifoMovement &b) { return a.position < b.position; });
+}
+
+} // namespace
+
+FifoPosting::FifoPosting(model::DocumentModel &document)
+    : w(document)
+{
+}
+
+FifoPosting::TouchedMaterial &FifoPosting::touched(int material_number)
+{
+    for (TouchedMaterial &m : cds_fifo_material)
+        if (m.material_number == material_number)
+            return m;
+    cds_fifo_material.push_back({material_number, 0, 0, 0});
+    return cds_fifo_material.back();
+}
+
+void FifoPosting::lowerItem(int material_number, int TouchedMaterial::*side, int item_number)
+{
+    if (material_number <= 0)
+        return;
+    int &lowest = touched(material_number).*side;
+    if (lowest <= 0 || lowest > item_number)
+        lowest = item_number;
+}
+
+void FifoPosting::saveData_fifoinout(const PostingLine &saved, int item_number, const PostingLine &shown)
+{
+    if (saved.in_party_number <= 0 && saved.out_party_number <= 0 && shown.in_party_number <= 0 && shown.out_party_number <= 0)
+        return;
+    for (int material : {saved.material_number, shown.material_number}) {
+        const QString term = QStringLiteral("a.material_number=") + number(material);
+        if (material > 0 && !w.sAll_Material_Sql.split(QStringLiteral(" or ")).contains(term))
+            w.sAll_Material_Sql += (w.sAll_Material_Sql.isEmpty() ? QString() : QStringLiteral(" or ")) + term;
+    }
+    const bool dateChanged = w.dOld_Date != w.dNew_Date;
+    const bool sameMaterial = saved.material_number == shown.material_number;
+    const bool sameQuantity = saved.quantity == shown.quantity;
+    const bool receiptChanged = dateChanged || saved.in_party_number != shown.in_party_number || !sameMaterial || !sameQuantity;
+    const bool issueChanged = dateChanged || saved.out_party_number != shown.out_party_number || !sameMaterial || !sameQuantity;
+    if ((saved.in_party_number > 0 || shown.in_party_number > 0) && receiptChanged) {
+        lowerItem(saved.material_number, &TouchedMaterial::receipt_item_number, item_number);
+        if (!sameMaterial)
+            lowerItem(shown.material_number, &TouchedMaterial::receipt_item_number, item_number);
+    }
+    if ((saved.out_party_number > 0 || shown.out_party_number > 0) && issueChanged) {
+        lowerItem(saved.material_number, &TouchedMaterial::issue_item_number, item_number);
+        if (!sameMaterial)
+            lowerItem(shown.material_number, &TouchedMaterial::issue_item_number, item_number);
+    }
+    if (!receiptChanged && !issueChanged)
+        return;
+    if (shown.quantity > 0) {
+        PostingLine movement = shown;
+        movement.item_number = item_number;
+        cds_fifo_mod.push_back(movement);
+    }
+    const QString order = number(w.iOrder_number);
+    w.sFifo_this_issue += QStringLiteral(" and not (issue_order_number=") + order + QStringLiteral(" and issue_item_number=") + number(item_number) + QLatin1Char(')');
+    w.sFifo_this_receipt +=
+        QStringLiteral(" and not (receipt_order_number=") + order + QStringLiteral(" and receipt_item_number=") + number(item_number) + QLatin1Char(')');
+}
+
+QString FifoPosting::touchedPart(const QString &side, int material_number, int item_number, const QString &day) const
+{
+    QString part = QStringLiteral(" (material_number=") + number(material_number);
+    if (item_number < 1)
+        part += QStringLiteral(" and 1=0");
+    else if (w.iOrder_number == -1)
+        part += QStringLiteral(" and ") + side + QStringLiteral("_date>'") + day + QLatin1Char('\'');
+    else
+        part += QStringLiteral(" and") + fromPosition(side, day, w.iOrder_number, item_number);
+    return part + QStringLiteral(" )");
+}
+
+int FifoPosting::fail(const QString &code, int order_number, int item_number, int material_number)
+{
+    foundation::ShowMsg(QStringLiteral("更新库存数据错误，无法保存，请执行【数据维护】功能"), w.caption());
+    data::XSaveErrorMessage(w.iOrder_type_number, w.iOrder_number,
+                            code + number(order_number) + QStringLiteral("  ") + number(item_number) + QStringLiteral("  ") + number(material_number));
+    cds_save_fifo.emptyDataSet();
+    return -1;
+}
+
+int FifoPosting::saveData_fifo()
+{
+    // Matching restarts at the document's place in time, or at its old place
+    // when it moved later.
+    const QDateTime from = w.dOld_Date.isValid() && w.dNew_Date > w.dOld_Date ? w.dOld_Date : w.dNew_Date;
+    const QString day = from.date().toString(QStringLiteral("yyyy-MM-dd"));
+
+    QHash<int, QString> receiptPart, issuePart;
+    for (const TouchedMaterial &m : cds_fifo_material) {
+        receiptPart.insert(m.material_number, touchedPart(QStringLiteral("receipt"), m.material_number, m.receipt_item_number, day));
+        issuePart.insert(m.material_number, touchedPart(QStringLiteral("issue"), m.material_number, m.issue_item_number, day));
+    }
+    auto partsInOrder = [&](const QHash<int, QString> &parts) {
+        QStringList out;
+        for (const TouchedMaterial &m : cds_fifo_material)
+            if (parts.contains(m.material_number))
+                out << parts.value(m.material_number);
+        return out;
+    };
+    const QString orderBy = QStringLiteral(" order by a.issue_date,a.issue_order_number,a.issue_item_number, a.receipt_date,a.receipt_order_number,a.receipt_item_number");
+    if (data::GetData(cds_save_fifo, QStringLiteral(" select a.* from im_fifo as a where (") + joined(partsInOrder(receiptPart)) + QStringLiteral(") or (")
+                                          + joined(partsInOrder(issuePart)) + QStringLiteral(")") + orderBy)
+        != 1)
+        return -1;
+
+    // The earliest affected match of each material is where matching restarts.
+    QHash<int, FifoMatch> restart;
+    for (cds_save_fifo.first(); !cds_save_fifo.eof(); cds_save_fifo.next()) {
+        const FifoMatch match = matchOf(cds_save_fifo);
+        if (!restart.contains(match.material_number))
+            restart.insert(match.material_number, match);
+    }
+    QStringList receiptCorrections, issueCorrections, marked;
+    for (TouchedMaterial &m : cds_fifo_material) {
+        const QString material = number(m.material_number);
+        if (restart.contains(m.material_number)) {
+            const FifoMatch &first = restart[m.material_number];
+            receiptPart[m.material_number] = QStringLiteral(" (material_number=") + material + QStringLiteral(" and ")
+                                             + fromPosition(QStringLiteral("receipt"), first.receipt.dayText(), first.receipt.order_number,
+                                                            first.receipt.item_number)
+                                             + QStringLiteral(" )");
+            issuePart[m.material_number] = QStringLiteral(" (material_number=") + material + QStringLiteral(" and ")
+                                           + fromPosition(QStringLiteral("issue"), first.issue.dayText(), first.issue.order_number, first.issue.item_number)
+                                           + QStringLiteral(" )");
+            receiptCorrections << earlierMatches(QStringLiteral("receipt"), first.receipt, QStringLiteral("issue"), first.issue);
+            issueCorrections << earlierMatches(QStringLiteral("issue"), first.issue, QStringLiteral("receipt"), first.receipt);
+        } else if (m.issue_item_number > 0) {
+            // The document's issues come after every stored match.
+            m.app_fifo = 1;
+            marked << QStringLiteral(" a.material_number=") + material;
+        }
+    }
+    if (!marked.isEmpty()) {
+        const QString list = marked.join(QStringLiteral(" or "));
+        TClientDataSet latest;
+        if (data::GetData(latest, QStringLiteral(" SELECT a.*  FROM im_fifo a  LEFT OUTER JOIN ( SELECT MAX(receipt_date) AS receipt_date, material_number  FROM im_fifo as a where ")
+                                      + list + QStringLiteral(" GROUP BY material_number") + QStringLiteral(" ) as b ON b.material_number = a.material_number AND b.receipt_date = a.receipt_date")
+                                      + QStringLiteral(" WHERE (") + list + QStringLiteral(") and (b.receipt_date IS NOT NULL) ")
+                                      + QStringLiteral(" order by a.receipt_date desc,a.receipt_order_number desc,a.receipt_item_number desc"))
+            != 1)
+            return -1;
+        QHash<int, FifoMatch> last;
+        for (latest.first(); !latest.eof(); latest.next()) {
+            const FifoMatch match = matchOf(latest);
+            if (!last.contains(match.material_number))
+                last.insert(match.material_number, match);
+        }
+        for (const TouchedMaterial &m : cds_fifo_material) {
+            if (!m.app_fifo)
+                continue;
+            QString part = QStringLiteral(" (material_number=") + number(m.material_number);
+            if (last.contains(m.material_number)) {
+                const FifoPosition &r = last[m.material_number].receipt;
+                part += QStringLiteral(" and ") + fromPosition(QStringLiteral("receipt"), r.dayText(), r.order_number, r.item_number);
+                receiptCorrections << QStringLiteral(" (receipt_order_number=") + number(r.order_number) + QStringLiteral(" and receipt_item_number=")
+                                          + number(r.item_number) + QLatin1Char(')');
+            }
+            receiptPart[m.material_number] = part + QStringLiteral(" )");
+            issuePart.remove(m.material_number);
+        }
+    }
+
+    std::vector<FifoMovement> receipts, issues;
+    if (!readMovements(QStringLiteral(" select a.*,a.quantity as receipt_q  from view_receipt_order as a where (") + joined(partsInOrder(receiptPart), QStringLiteral("1=0"))
+                           + QStringLiteral(")") + w.sFifo_this_receipt + QStringLiteral(" order by receipt_date,receipt_order_number,receipt_item_number"),
+                       QStringLiteral("receipt"), receipts)
+        || !readMovements(QStringLiteral(" select a.*,a.quantity as issue_q  from view_issue_order as a where (") + joined(partsInOrder(issuePart), QStringLiteral("1=0"))
+                              + QStringLiteral(")") + w.sFifo_this_issue + QStringLiteral(" order by issue_date,issue_order_number,issue_item_number"),
+                          QStringLiteral("issue"), issues))
+        return -1;
+
+    // What the matches that stay have already taken of the restart lines.
+    struct Correction {
+        const QStringList &conditions;
+        std::vector<FifoMovement> &lines;
+        const char *side;
+        const char *code;
+    };
+    for (const Correction &c : {Correction{receiptCorrections, receipts, "receipt", "FIFO错误1 "}, Correction{issueCorrections, issues, "issue", "FIFO错误2 "}}) {
+        if (c.conditions.isEmpty())
+            continue;
+        TClientDataSet taken;
+        if (data::GetData(taken, QStringLiteral("select * from im_fifo where ") + joined(c.conditions)) != 1)
+            return -1;
+        const QHash<LineKey, size_t> index = indexByLine(c.lines);
+        const QString side = QLatin1String(c.side);
+        for (taken.first(); !taken.eof(); taken.next()) {
+            const FifoMatch match = matchOf(taken);
+            const FifoPosition &line = side == QLatin1String("receipt") ? match.receipt : match.issue;
+            const auto it = index.constFind({line.order_number, line.item_number, match.material_number});
+            if (it == index.cend())
+                return fail(QString::fromUtf8(c.code), line.order_number, line.item_number, match.material_number);
+            c.lines[*it].left -= match.quantity;
+        }
+    }
+
+    // The document's own new movements, each at its place in time.
+    const QDate documentDay = w.dNew_Date.date();
+    for (const PostingLine &line : cds_fifo_mod) {
+        const FifoMovement movement{{documentDay, w.iOrder_number, line.item_number}, line.material_number, line.quantity, line.quantity};
+        if (line.in_party_number > 0)
+            receipts.push_back(movement);
+        if (line.out_party_number > 0)
+            issues.push_back(movement);
+    }
+    sortByPosition(receipts);
+    sortByPosition(issues);
+
+    while (!cds_save_fifo.isEmpty()) {
+        cds_save_fifo.first();
+        cds_save_fifo.deleteRecord();
+    }
+
+    QHash<int, std::vector<size_t>> receiptsOf;
+    for (size_t i = 0; i < receipts.size(); ++i)
+        receiptsOf[receipts[i].material_number].push_back(i);
+    QHash<int, size_t> current;
+    for (FifoMovement &issue : issues) {
+        if (roundQuantity(issue.left) <= 0)
+            continue;
+        const std::vector<size_t> &own = receiptsOf[issue.material_number];
+        size_t &at = current[issue.material_number];
+        for (;;) {
+            while (at < own.size() && receipts[own[at]].left <= 0.0000000001)
+                ++at;
+            if (at >= own.size())
+                return fail(QStringLiteral("FIFO错误3 "), issue.position.order_number, issue.position.item_number, issue.material_number);
+            FifoMovement &receipt = receipts[own[at]];
+            if (roundQuantity(receipt.left) < roundQuantity(issue.left)) {
+                appendMatch(cds_save_fifo, {issue.position, receipt.position, receipt.material_number, receipt.left});
+                issue.left = roundQuantity(issue.left - receipt.left);
+                receipt.left = 0;
+            } else {
+                appendMatch(cds_save_fifo, {issue.position, receipt.position, receipt.material_number, issue.left});
+                receipt.left = roundQuantity(receipt.left - issue.left);
+                break;
+            }
+        }
+    }
+    return 1;
+}
+
+} // namespace kt::saving

@@ -1,0 +1,70 @@
+// What the merge hands to the stock and FIFO postings: the document's date
+// before and after the edit, every old and new line of a document that moves
+// goods, and the postings' own checks once the merge is done.
+
+#include "client/saving/saverun.h"
+#include "client/saving/savefields.h"
+#include "client/model/savemodes.h"
+
+namespace kt::saving {
+
+namespace {
+
+QDateTime dateOf(const TClientDataSet &ds)
+{
+    const dataset::TField *f = model::fieldOrNull(ds, QStringLiteral("order_date"));
+    return f && !f->isNull() && !ds.isEmpty() ? f->asDateTime() : QDateTime();
+}
+
+} // namespace
+
+void SaveRun::noteDocumentDates()
+{
+    w.dOld_Date = w.dNew_Date = QDateTime();
+    for (const SaveTable &t : tables) {
+        if (t.mode != model::SaveMode::Master || !t.work || !t.stored || !hasField(*t.work, QStringLiteral("order_date")))
+            continue;
+        if (t.stored->active() && !t.stored->isEmpty()) {
+            t.stored->first();
+            w.dOld_Date = dateOf(*t.stored);
+        }
+        w.dNew_Date = dateOf(*t.work);
+    }
+}
+
+void SaveRun::preparePostings()
+{
+    stock.reset();
+    fifo.reset();
+    if (w.orderTypeInt("f_stock") > 0)
+        stock = std::make_unique<StockPosting>(w);
+    if (w.orderTypeInt("f_fifo") > 0)
+        fifo = std::make_unique<FifoPosting>(w);
+    w.sFifo_this_issue.clear();
+    w.sFifo_this_receipt.clear();
+    w.sAll_Material_Sql.clear();
+}
+
+void SaveRun::postLine(const SaveTable &t, const PostingLine &saved, int item_number, const PostingLine &shown)
+{
+    if (!hasField(*t.stored, QStringLiteral("in_party_number")))
+        return;
+    if (stock)
+        stock->saveData_stockinout(saved, shown);
+    if (fifo)
+        fifo->saveData_fifoinout(saved, item_number, shown);
+}
+
+int SaveRun::checkPostings()
+{
+    if (stock) {
+        stock->cds_save_stock.close();
+        if (stock->saveData_stock() < 0)
+            return fail();
+    }
+    if (fifo && fifo->hasMaterials() && fifo->saveData_fifo() < 0)
+        return fail();
+    return 1;
+}
+
+} // namespace kt::saving
