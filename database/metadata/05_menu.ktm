@@ -238,6 +238,80 @@ ss_main:
   function_name: kt_order
   order_type_number: 101
   main_image_number: 14
+ss_main:
+  main_number: 13200
+  main_caption: 库存业务
+  parent_number: 13000
+  type_number: 2
+ss_main:
+  main_number: 13201
+  main_caption: 采购入库单
+  parent_number: 13200
+  type_number: 3
+  function_name: kt_order
+  order_type_number: 211
+  main_image_number: 11
+ss_main:
+  main_number: 13202
+  main_caption: 销售出库单
+  parent_number: 13200
+  type_number: 3
+  function_name: kt_order
+  order_type_number: 221
+  main_image_number: 11
+ss_main:
+  main_number: 13203
+  main_caption: 调拨单
+  parent_number: 13200
+  type_number: 3
+  function_name: kt_order
+  order_type_number: 231
+  main_image_number: 11
+ss_main:
+  main_number: 13300
+  main_caption: 库存查询
+  parent_number: 13000
+  type_number: 2
+ss_main:
+  main_number: 13301
+  main_caption: 库存余额
+  parent_number: 13300
+  type_number: 3
+  function_name: kt_query
+  order_type_number: 311
+  main_image_number: 12
+ss_main:
+  main_number: 13302
+  main_caption: 先进先出明细
+  parent_number: 13300
+  type_number: 3
+  function_name: kt_query
+  order_type_number: 312
+  main_image_number: 12
+ss_main:
+  main_number: 13303
+  main_caption: 采购入库单查询
+  parent_number: 13300
+  type_number: 3
+  function_name: kt_query
+  order_type_number: 321
+  main_image_number: 12
+ss_main:
+  main_number: 13304
+  main_caption: 销售出库单查询
+  parent_number: 13300
+  type_number: 3
+  function_name: kt_query
+  order_type_number: 322
+  main_image_number: 12
+ss_main:
+  main_number: 13305
+  main_caption: 调拨单查询
+  parent_number: 13300
+  type_number: 3
+  function_name: kt_query
+  order_type_number: 323
+  main_image_number: 12
 # 基础资料
 ss_main:
   main_number: 14000
@@ -327,6 +401,26 @@ pv_main:
   main_number: 13100
 pv_main:
   main_number: 13101
+pv_main:
+  main_number: 13200
+pv_main:
+  main_number: 13201
+pv_main:
+  main_number: 13202
+pv_main:
+  main_number: 13203
+pv_main:
+  main_number: 13300
+pv_main:
+  main_number: 13301
+pv_main:
+  main_number: 13302
+pv_main:
+  main_number: 13303
+pv_main:
+  main_number: 13304
+pv_main:
+  main_number: 13305
 pv_main:
   main_number: 14000
 pv_main:

@@ -1,5 +1,5 @@
-# Master data of the demonstration company: units, vendors, customers and
-# materials, so that the document types have something to show.
+# Master data of the demonstration company: units, vendors, customers,
+# warehouses and materials, so that the document types have something to show.
 
 dd_unit:
   unit_number: 1
@@ -44,6 +44,17 @@ dd_customer:
   customer_address: 上海市浦东新区张江路 16 号
   contact_name: 周经理
   phone: 021-58002233
+
+# Warehouses: the stock documents receive into and issue from them
+# (in_party_number and out_party_number of their lines).
+dd_party:
+  party_number: 1
+  party_id: WH01
+  party_name: 原料仓
+dd_party:
+  party_number: 2
+  party_id: WH02
+  party_name: 成品仓
 
 dd_material_master:
   material_number: 1

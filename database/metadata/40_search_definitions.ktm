@@ -116,3 +116,53 @@ fm_order_com:
   caption_name: 联系人
   component_width: 70
   f_search_view: 1
+
+# 客户搜索: customers by code or name.
+defaults:
+  order_type_number: 403
+  company_number: 1
+
+fm_order_type:
+  order_type_name: 客户搜索
+  master_field_name: customer_number
+
+fm_order_table:
+  table_number: 1
+  table_name: dd_customer
+  table_formula_name: customer
+  table_save_mode_number: 0
+  f_search: 1
+  select_sql: " select a.customer_number, a.customer_id, a.customer_name, a.contact_name from dd_customer as a where 1=1 [search_condition] order by a.customer_id"
+
+fm_order_com:
+  component_number: 1
+  component_name: s_customer_id
+  component_type_number: 17
+  table_number: 1
+  component_index: 1
+  field_name: customer_id
+  caption_name: 客户编码
+  component_width: 80
+  f_search: 1
+  f_search_view: 1
+fm_order_com:
+  component_number: 2
+  component_name: s_customer_name
+  component_type_number: 17
+  table_number: 1
+  component_index: 2
+  field_name: customer_name
+  caption_name: 客户名称
+  component_width: 150
+  f_search: 1
+  f_search_view: 1
+fm_order_com:
+  component_number: 3
+  component_name: s_contact_name
+  component_type_number: 17
+  table_number: 1
+  component_index: 3
+  field_name: contact_name
+  caption_name: 联系人
+  component_width: 70
+  f_search_view: 1

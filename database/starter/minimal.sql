@@ -46,13 +46,14 @@ INSERT INTO ss_main (main_number, main_caption, parent_number, type_number, func
 
 -- Number counters: max_number is the next free key. Role, department and
 -- employee 1 exist already, and the demonstration data of database/metadata/
--- takes the first units, vendors, customers, materials and one purchase order.
+-- takes the first units, vendors, customers, warehouses, materials and one
+-- purchase order.
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('ss_role', 'role_number', 2);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_dept', 'dept_number', 2);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_employee', 'employee_number', 2);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_customer', 'customer_number', 3);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_vendor', 'vendor_number', 4);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_party', 'party_number', 1);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_party', 'party_number', 3);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_material_master', 'material_number', 7);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_material_class', 'material_class_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_unit', 'unit_number', 4);

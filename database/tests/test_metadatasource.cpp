@@ -1,9 +1,13 @@
 #include "database/metadatasource.h"
+#include "database/starter.h"
 #include "database/systemdatabase.h"
+#include "database/tests/printqstring.h"
 #include "platform/db/connection.h"
 #include "platform/db/connectionpool.h"
 #include "platform/db/transaction.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -134,4 +138,114 @@ TEST(MetadataSource, RowsLoadIntoADatabase)
     t->rollback();
     c.reset();
     kt::db::ConnectionPool::closeIdle();
+}
+
+namespace {
+
+// The rows of every shipped source, each with the file it comes from.
+struct ShippedRow {
+    QString file;
+    SourceRow row;
+    QVariant value(const char *column) const
+    {
+        for (const auto &[name, value] : row.values)
+            if (name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                return value;
+        return {};
+    }
+    int number(const char *column) const { return value(column).toInt(); }
+    QString where() const { return QStringLiteral("%1:%2").arg(file).arg(row.line); }
+};
+
+QList<ShippedRow> shippedRows(const QString &table = QString())
+{
+    QList<ShippedRow> out;
+    for (const SourceText &source : embeddedMetadataSources())
+        for (const SourceRow &row : parseMetadataSource(Schema::system(), source))
+            if (table.isEmpty() || row.table.compare(table, Qt::CaseInsensitive) == 0)
+                out.append({source.fileName, row});
+    return out;
+}
+
+} // namespace
+
+TEST(MetadataSource, TheStarterCountersStartAboveTheShippedRows)
+{
+    static const QRegularExpression counter(
+        QStringLiteral("^INSERT INTO ss_number \\(table_name, field_name, max_number\\) VALUES \\('(\\w+)', '(\\w+)', (\\d+)\\)$"));
+    const QList<ShippedRow> rows = shippedRows();
+    int counters = 0;
+    QStringList taken;
+    for (const QString &statement : starterStatements()) {
+        const QRegularExpressionMatch m = counter.match(statement);
+        if (!m.hasMatch())
+            continue;
+        ++counters;
+        const QString table = m.captured(1), field = m.captured(2);
+        for (const ShippedRow &r : rows) {
+            if (r.row.table.compare(table, Qt::CaseInsensitive) == 0 && r.number(field.toLatin1().constData()) >= m.captured(3).toInt())
+                taken << QStringLiteral("%1: %2 %3 is not below the counter").arg(r.where(), field).arg(r.number(field.toLatin1().constData()));
+        }
+    }
+    EXPECT_GT(counters, 10);
+    EXPECT_EQ(taken, QStringList{}) << "a new row would take one of these keys again";
+}
+
+// A document type names other types, its own tables and components, number
+// rules and pictures by number; every shipped number leads somewhere, and
+// every menu entry is granted to the administrator's role.
+TEST(MetadataSource, EveryNumberTheShippedRowsNameExists)
+{
+    QSet<int> types, rules, pictures, entries, granted;
+    QSet<QPair<int, int>> tables, components;
+    for (const ShippedRow &r : shippedRows()) {
+        const QString t = r.row.table.toLower();
+        if (t == u"fm_order_type")
+            types << r.number("order_type_number");
+        else if (t == u"ss_num")
+            rules << r.number("num_rule_number");
+        else if (t == u"fm_main_image")
+            pictures << r.number("main_image_number");
+        else if (t == u"fm_order_table")
+            tables << qMakePair(r.number("order_type_number"), r.number("table_number"));
+        else if (t == u"fm_order_com")
+            components << qMakePair(r.number("order_type_number"), r.number("component_number"));
+        else if (t == u"ss_main")
+            entries << r.number("main_number");
+        else if (t == u"pv_main")
+            granted << r.number("main_number");
+    }
+
+    QStringList missing;
+    // A reference by column: nothing when the column is empty or 0.
+    const auto check = [&missing](const ShippedRow &r, const char *column, const auto &exists) {
+        if (const int n = r.number(column); n > 0 && !exists(n))
+            missing << QStringLiteral("%1: %2 %3").arg(r.where(), QLatin1String(column)).arg(n);
+    };
+    const auto in = [](const QSet<int> &set) { return [&set](int n) { return set.contains(n); }; };
+    for (const ShippedRow &r : shippedRows(QStringLiteral("fm_order_type"))) {
+        check(r, "num_rule_number", in(rules));
+        check(r, "filter_order_type_number", in(types));
+    }
+    for (const ShippedRow &r : shippedRows(QStringLiteral("fm_order_com"))) {
+        const int type = r.number("order_type_number");
+        const auto table = [&](int n) { return tables.contains(qMakePair(type, n)); };
+        const auto component = [&](int n) { return components.contains(qMakePair(type, n)); };
+        check(r, "search_order_type_number", in(types));
+        check(r, "link_order_type_number", in(types));
+        check(r, "table_number", table);
+        check(r, "lookup_table_number", table);
+        check(r, "parent_component_number", component);
+        check(r, "search_new_component_number", component);
+        check(r, "dblclick_component_number", component);
+    }
+    for (const ShippedRow &r : shippedRows(QStringLiteral("ss_main"))) {
+        check(r, "order_type_number", in(types));
+        check(r, "parent_number", in(entries));
+        check(r, "main_image_number", in(pictures));
+        check(r, "main_number", in(granted));
+    }
+    for (const ShippedRow &r : shippedRows(QStringLiteral("pv_main")))
+        check(r, "main_number", in(entries));
+    EXPECT_EQ(missing, QStringList{}) << "numbers that lead nowhere";
 }
