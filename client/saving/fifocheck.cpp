@@ -126,36 +126,58 @@ int TSetup_CheckFIFO::ReBuildFifo(const QString &s_material)
     if (!all && (!isNumber || only <= 0))
         return -1;
     std::vector<int> materials;
-    if (!readMaterials(only, materials))
+    if (!readMaterials(only, materials) || !readMovements(only))
         return -1;
-    // A material without issues still loses the matches it may have kept.
-    if (!all && materials.empty())
-        materials.push_back(only);
-    if (all && data::RunSql(QStringLiteral("delete from im_fifo")) < 0)
+
+    // Each material's stored matches are replaced by its new ones in one
+    // save, so that a rebuild stopped or failed between materials leaves every
+    // material with a whole set of matches, old or new. Materials that keep
+    // matches without any issue lose them.
+    TClientDataSet stored;
+    if (data::GetData(stored, QStringLiteral(" select * from im_fifo") + materialCondition(only, QStringLiteral(" where "))
+                                  + QStringLiteral(" order by material_number,") + kFifoOrder.mid(QStringLiteral(" order by ").size()))
+        != 1)
         return -1;
-    if (!readMovements(only))
-        return -1;
+    QHash<int, std::vector<FifoMatch>> storedOf;
+    QHash<int, int> firstRow; // each material's first stored row (rows come by material)
+    for (stored.first(); !stored.eof(); stored.next()) {
+        const FifoMatch match = matchOf(stored);
+        if (!storedOf.contains(match.material_number)) {
+            firstRow.insert(match.material_number, stored.recNo());
+            if (std::find(materials.begin(), materials.end(), match.material_number) == materials.end())
+                materials.push_back(match.material_number);
+        }
+        storedOf[match.material_number].push_back(match);
+    }
+    std::sort(materials.begin(), materials.end());
+
     for (size_t i = 0; i < materials.size(); ++i) {
         const int material = materials[i];
         if (!report(int(i), int(materials.size()), material))
             return -1;
-        TClientDataSet matches;
-        // After the full delete there is nothing stored to read; the empty
-        // read still gives the table's columns.
-        if (data::GetData(matches, all ? QStringLiteral("select * from im_fifo where 1=0")
-                                       : QStringLiteral(" select * from im_fifo where material_number=") + QString::number(material))
-            != 1)
-            return -1;
-        while (!matches.isEmpty()) {
-            matches.first();
-            matches.deleteRecord();
-        }
-        for (const FifoMatch &m : recompute(material))
-            appendMatch(matches, m);
-        if (matches.changeCount() == 0)
+        const std::vector<FifoMatch> &before = storedOf[material];
+        const std::vector<FifoMatch> after = recompute(material);
+        if (before.size() == after.size() && std::equal(before.begin(), before.end(), after.begin(), sameMatch))
             continue;
+        TClientDataSet changes;
+        changes.fieldDefs() = stored.fieldList();
+        changes.createDataSet();
+        // The stored rows exactly as read, so that the save finds them.
+        for (size_t row = 0; row < before.size(); ++row) {
+            stored.setRecNo(firstRow.value(material) + int(row));
+            changes.append();
+            model::copyColumns(stored, changes);
+            changes.post();
+        }
+        changes.mergeChangeLog();
+        while (!changes.isEmpty()) {
+            changes.first();
+            changes.deleteRecord();
+        }
+        for (const FifoMatch &m : after)
+            appendMatch(changes, m);
         data::DeltaBatch batch;
-        batch.deltas << matches.delta();
+        batch.deltas << changes.delta();
         batch.tables << QStringLiteral("im_fifo");
         if (data::SaveDelta(batch) < 0)
             return -1;

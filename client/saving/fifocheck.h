@@ -3,7 +3,9 @@
 // The full FIFO recomputation: every issue of every material matched anew to
 // the receipts, to check the stored matches (checkFifo) or to replace them
 // (ReBuildFifo). Both go material by material; a progress callback hears of
-// each one and may stop the work between materials.
+// each one and may stop the work between materials. A rebuild replaces each
+// material's matches in one save of its own and leaves alone a material
+// whose matches are right already.
 
 #include "client/saving/fifoledger.h"
 

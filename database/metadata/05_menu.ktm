@@ -369,6 +369,19 @@ ss_main:
   function_name: kt_modal_query
   order_type_number: 235
   main_image_number: 15
+ss_main:
+  main_number: 14300
+  main_caption: 系统维护
+  parent_number: 14000
+  type_number: 2
+ss_main:
+  main_number: 14301
+  main_caption: 数据维护
+  parent_number: 14300
+  type_number: 3
+  function_name: kt_query
+  order_type_number: 241
+  main_image_number: 12
 
 # The administrator's role sees every entry anyway (f_all_menu); its grants
 # stand here for roles copied from it.
@@ -437,3 +450,7 @@ pv_main:
   main_number: 14202
 pv_main:
   main_number: 14203
+pv_main:
+  main_number: 14300
+pv_main:
+  main_number: 14301

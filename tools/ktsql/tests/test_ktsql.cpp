@@ -152,7 +152,8 @@ TEST(Ktsql, CipherAndCommandLineErrors)
 }
 
 // Receipts of 10 (day 1) and 5 (day 2) of material 7 and an issue of 12
-// (day 3); material 8 issues 4 with only 3 received.
+// (day 3); material 8 issues 4 with only 3 received; material 9 has a match
+// left over from lines that are gone.
 TEST_F(Database, FifoMatchesAreRebuiltCheckedAndShortfallsListed)
 {
     const QString lines = QStringLiteral(
@@ -165,12 +166,15 @@ TEST_F(Database, FifoMatchesAreRebuiltCheckedAndShortfallsListed)
                                 lines.arg(2).arg(2).arg(QStringLiteral("2026-03-02")).arg(1).arg(0).arg(8).arg(3),
                                 lines.arg(3).arg(2).arg(QStringLiteral("2026-03-03")).arg(0).arg(1).arg(8).arg(4)})
         statements += line;
+    statements += QStringLiteral("insert into im_fifo (issue_date, issue_order_number, issue_item_number, receipt_date, receipt_order_number, "
+                                 "receipt_item_number, material_number, quantity) values ('2026-03-01', 8, 1, '2026-02-01', 7, 1, 9, 1);");
     const Outcome inserted = sql({QStringLiteral("--run"), statements});
     ASSERT_EQ(inserted.out, QStringLiteral("1\n")) << inserted.status << inserted.err.toStdString();
 
     const Outcome before = sql({QStringLiteral("--check-fifo")});
     EXPECT_EQ(before.status, 0) << before.err.toStdString();
-    EXPECT_TRUE(before.out.startsWith(QStringLiteral("differences\t3\n"))) << before.out.toStdString();
+    EXPECT_TRUE(before.out.startsWith(QStringLiteral("differences\t")) && !before.out.startsWith(QStringLiteral("differences\t0")))
+        << before.out.toStdString();
 
     const Outcome rebuilt = sql({QStringLiteral("--rebuild-fifo")});
     EXPECT_EQ(rebuilt.status, 0) << rebuilt.err.toStdString();

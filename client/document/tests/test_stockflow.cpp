@@ -1,0 +1,175 @@
+// A newcomer's day in stock, through the windows: goods received, sold and
+// moved to the other warehouse with keys and clicks, the balances and the
+// FIFO ledger read back in their queries, and the data maintenance window
+// putting wrong balances and matches right, or stopping when asked.
+
+#include "documentfixture.h"
+
+#include "client/saving/maintenanceprogress.h"
+#include "platform/widgets/grid.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace kt::document;
+using namespace kt::document::testing;
+using kt::dataset::TClientDataSet;
+
+namespace {
+
+class StockFlow : public DocumentFixture {
+protected:
+    static kt::widgets::Grid *grid(TKTOrder &w, const char *name)
+    {
+        const int number = w.findComByName(QLatin1String(name));
+        return number > 0 ? qobject_cast<kt::widgets::Grid *>(w.aCom[size_t(number)].com) : nullptr;
+    }
+
+    // A new line: the material picked by its code from the search pop-up,
+    // then the quantity and, where the document has one, the price.
+    void enterLine(TKTOrder &w, int row, const QString &code, const QString &quantity, const QString &price)
+    {
+        ASSERT_TRUE(clickToolButton(w, "btn_append_row"));
+        kt::widgets::Grid *lines = grid(w, "grid_items");
+        ASSERT_TRUE(lines);
+        QLineEdit *material = editCell(lines, row, "col_material_id");
+        ASSERT_TRUE(material);
+        typeText(material, code);
+        auto *popup = w.findChild<kt::widgets::Grid *>(QStringLiteral("Grid_Search"));
+        ASSERT_TRUE(popup && popup->isVisible()) << messages().toStdString();
+        QTest::keyClick(material, Qt::Key_Down);
+        QTest::keyClick(popup->view(), Qt::Key_Return);
+        QLineEdit *amount = editCell(lines, row, "col_order_quantity");
+        ASSERT_TRUE(amount);
+        typeText(amount, quantity);
+        QTest::keyClick(amount, Qt::Key_Return);
+        if (!price.isEmpty()) {
+            QLineEdit *unitPrice = editCell(lines, row, "col_unit_price");
+            ASSERT_TRUE(unitPrice);
+            typeText(unitPrice, price);
+            QTest::keyClick(unitPrice, Qt::Key_Return);
+        }
+    }
+
+    // A new document of the type with one line of M001, saved with the toolbar.
+    QString postOne(int type, const QString &quantity, const QString &price)
+    {
+        TKTOrder *w = openNew(type);
+        EXPECT_TRUE(w) << messages().toStdString();
+        if (!w)
+            return {};
+        enterLine(*w, 0, QStringLiteral("M001"), quantity, price);
+        presenter.messages.clear();
+        EXPECT_TRUE(clickToolButton(*w, "btn_save"));
+        EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
+        EXPECT_EQ(w->model().iDocStat, 2) << type << " is saved";
+        return table(*w, "head").fieldByName(QStringLiteral("order_id"))->asString();
+    }
+
+    static QStringList listRows(TKTOrder &w, std::initializer_list<const char *> fields)
+    {
+        TClientDataSet &list = table(w, "list");
+        QStringList out;
+        for (list.first(); !list.eof(); list.next()) {
+            QStringList values;
+            for (const char *field : fields)
+                values << list.fieldByName(QLatin1String(field))->asString();
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // Clicks the stop button of the maintenance progress window as soon as it shows.
+    static void stopMaintenanceWhenShown()
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *progress = qobject_cast<kt::saving::TMaintenanceProgress *>(top); progress && progress->isVisible()) {
+                    QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("btn_cancel")), Qt::LeftButton);
+                    timer->deleteLater();
+                    return;
+                }
+        });
+        timer->start();
+    }
+};
+
+} // namespace
+
+TEST_F(StockFlow, ReceiveIssueAndTransferThenReadTheBalancesAndTheFifoLedger)
+{
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const QString receipt = postOne(211, QStringLiteral("100"), QStringLiteral("0.35"));
+    const QString issue = postOne(221, QStringLiteral("30"), QStringLiteral("0.5"));
+    const QString transfer = postOne(231, QStringLiteral("20"), QString());
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(receipt, QStringLiteral("RK") + today + QStringLiteral("0001"));
+    EXPECT_EQ(issue, QStringLiteral("CK") + today + QStringLiteral("0001"));
+    EXPECT_EQ(transfer, QStringLiteral("DB") + today + QStringLiteral("0001"));
+
+    TKTOrder *balances = openQuery(311);
+    ASSERT_TRUE(balances) << messages().toStdString();
+    EXPECT_EQ(listRows(*balances, {"party_name", "material_id", "quantity"}),
+              (QStringList{QStringLiteral("原料仓|M001|50"), QStringLiteral("成品仓|M001|20")}));
+    kt::widgets::Grid *balanceGrid = grid(*balances, "grid_list");
+    ASSERT_TRUE(balanceGrid);
+    EXPECT_EQ(balanceGrid->footerText(balanceGrid->columnByField(QStringLiteral("quantity"))), QStringLiteral("70.00"));
+
+    TKTOrder *ledger = openQuery(312);
+    ASSERT_TRUE(ledger) << messages().toStdString();
+    EXPECT_EQ(listRows(*ledger, {"material_id", "issue_order_id", "issue_item_number", "receipt_order_id", "receipt_item_number", "quantity", "unit_price"}),
+              QStringList{QStringLiteral("M001|%1|1|%2|1|30|0.35").arg(issue, receipt)});
+
+    // A second issue larger than what is left in the raw-material store is refused.
+    TKTOrder *more = openNew(221);
+    ASSERT_TRUE(more);
+    enterLine(*more, 0, QStringLiteral("M001"), QStringLiteral("60"), QStringLiteral("0.5"));
+    presenter.messages.clear();
+    ASSERT_TRUE(clickToolButton(*more, "btn_save"));
+    EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("销售出库单【新建】| 物料：M001 六角螺栓 M8 8×30 镀锌 库存数量不足")});
+    EXPECT_EQ(more->model().iDocStat, 1);
+    ASSERT_TRUE(clickToolButton(*balances, "btn_reload"));
+    EXPECT_EQ(listRows(*balances, {"party_name", "quantity"}), (QStringList{QStringLiteral("原料仓|50"), QStringLiteral("成品仓|20")}));
+}
+
+TEST_F(StockFlow, TheDataMaintenanceWindowPutsBalancesAndMatchesRightOrStopsWhenAsked)
+{
+    postOne(211, QStringLiteral("100"), QStringLiteral("0.35"));
+    postOne(221, QStringLiteral("30"), QStringLiteral("0.5"));
+    const QStringList goodMatches = rows(QStringLiteral("select issue_order_number, receipt_order_number, quantity from im_fifo"));
+    ASSERT_EQ(goodMatches.size(), 1);
+
+    // A balance and a match gone wrong, as after an interrupted repair.
+    sql(QStringLiteral("update im_warehouse_stock set quantity = 7; update im_fifo set quantity = 3"));
+    TKTOrder *w = openQuery(241);
+    ASSERT_TRUE(w) << messages().toStdString();
+    EXPECT_EQ(w->windowCaption(), QStringLiteral("数据维护"));
+    EXPECT_EQ(listRows(*w, {"party_name", "material_id", "quantity", "line_quantity"}), QStringList{QStringLiteral("原料仓|M001|7|70")});
+
+    // Stopped at once: nothing has changed.
+    presenter.messages.clear();
+    stopMaintenanceWhenShown();
+    ASSERT_TRUE(clickToolButton(*w, "btn_rebuild_fifo"));
+    EXPECT_EQ(presenter.messages, (QStringList{QStringLiteral("数据维护|数据整理已取消"), QStringLiteral("数据维护|先进先出重算没有完成，请稍后重试。")}));
+    EXPECT_EQ(rows(QStringLiteral("select quantity from im_fifo")), QStringList{QStringLiteral("3")});
+
+    presenter.messages.clear();
+    ASSERT_TRUE(clickToolButton(*w, "btn_check_stock"));
+    EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("数据维护|数据整理完成，请刷新查看。")});
+    EXPECT_EQ(rows(QStringLiteral("select quantity from im_warehouse_stock")), QStringList{QStringLiteral("70")});
+    EXPECT_EQ(rows(QStringLiteral("select issue_order_number, receipt_order_number, quantity from im_fifo")), goodMatches);
+    ASSERT_TRUE(clickToolButton(*w, "btn_reload"));
+    EXPECT_TRUE(table(*w, "list").isEmpty());
+
+    // On data that agrees, the maintenance changes nothing.
+    presenter.messages.clear();
+    ASSERT_TRUE(clickToolButton(*w, "btn_check_stock"));
+    EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("数据维护|数据整理完成，请刷新查看。")});
+    EXPECT_EQ(rows(QStringLiteral("select quantity from im_warehouse_stock")), QStringList{QStringLiteral("70")});
+    EXPECT_EQ(rows(QStringLiteral("select issue_order_number, receipt_order_number, quantity from im_fifo")), goodMatches);
+}
