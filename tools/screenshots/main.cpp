@@ -1,9 +1,11 @@
 // Takes pictures of the client's screens for the documentation: the sign-in
 // dialog, the main window with its menu page at two screen sizes, the
 // purchase order as a new and as an existing document, a new order saved and
-// verified, the order list with it beside, and the search of a material
-// typed into an order line with its matches and without any, on a fresh
-// database of the starter company. Run offscreen:
+// verified, the order list with it beside, the search of a material typed
+// into an order line with its matches and without any, and a day in stock
+// (a goods receipt, a sales issue and a transfer saved, the stock balances,
+// the FIFO ledger and the data maintenance window), on a fresh database of
+// the starter company. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen kt-screenshots OUTPUT_FOLDER
 
@@ -201,6 +203,51 @@ bool saveSearchScreens(const QString &matchesPath, const QString &nonePath)
     return ok;
 }
 
+// A stock document of the type with one line of M001, saved with its toolbar.
+bool postStockDocument(SignedInMain &signedIn, int type, double quantity, double price, const QString &path)
+{
+    shell::windowOpeners().openWindow(QStringLiteral("kt_order"), type, nullptr);
+    document::TKTOrder *w = signedIn.current();
+    if (!w)
+        return false;
+    dataset::TClientDataSet &items = *w->model().aCds_Table[size_t(w->model().findTableByName(QStringLiteral("item")))];
+    click(*w, "btn_append_row");
+    // what choosing the material in its search column fills in
+    setValues(items, {{QStringLiteral("material_number"), 1}, {QStringLiteral("material_id"), QStringLiteral("M001")},
+                      {QStringLiteral("material_name"), QStringLiteral("六角螺栓 M8")}, {QStringLiteral("unit_number"), 1},
+                      {QStringLiteral("order_unit_number"), 1}, {QStringLiteral("order_factor1"), 1.0}, {QStringLiteral("order_factor2"), 1.0},
+                      {QStringLiteral("order_quantity"), quantity}});
+    // and the warehouses it defaults to: received into and issued from the
+    // raw-material store, moved on to the finished-goods store
+    if (type != 221)
+        setValues(items, {{QStringLiteral("in_party_number"), type == 231 ? 2 : 1}});
+    if (type != 211)
+        setValues(items, {{QStringLiteral("out_party_number"), 1}});
+    if (items.findField(QStringLiteral("unit_price")) && price > 0)
+        setValues(items, {{QStringLiteral("unit_price"), price}, {QStringLiteral("total_value_er"), price * quantity}});
+    click(*w, "btn_save");
+    const bool ok = path.isEmpty() || save(&signedIn.main, path);
+    w->close();
+    return ok && w->model().iDocStat == 2;
+}
+
+// Goods received, sold and moved, then what the stock queries show of it.
+bool saveStockScreens(const QDir &out)
+{
+    SignedInMain signedIn(QSize(1280, 800));
+    bool ok = postStockDocument(signedIn, 211, 100, 0.35, out.filePath(QStringLiteral("goods-receipt-saved.png")));
+    ok = postStockDocument(signedIn, 221, 30, 0.5, out.filePath(QStringLiteral("sales-issue-saved.png"))) && ok;
+    ok = postStockDocument(signedIn, 231, 20, 0, out.filePath(QStringLiteral("transfer-saved.png"))) && ok;
+    for (const auto &[type, name] : {std::pair{311, "stock-balance.png"}, {312, "fifo-ledger.png"}, {241, "data-maintenance.png"}}) {
+        shell::windowOpeners().openWindow(QStringLiteral("kt_query"), type, nullptr);
+        document::TKTOrder *w = signedIn.current();
+        ok = w && save(&signedIn.main, out.filePath(QLatin1String(name))) && ok;
+        if (w)
+            w->close();
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -254,5 +301,6 @@ int main(int argc, char **argv)
          && ok;
     ok = saveSearchScreens(out.filePath(QStringLiteral("purchase-order-search.png")), out.filePath(QStringLiteral("purchase-order-search-none.png")))
          && ok;
+    ok = saveStockScreens(out) && ok;
     return ok ? 0 : 1;
 }
