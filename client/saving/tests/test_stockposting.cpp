@@ -298,19 +298,58 @@ TEST_F(StockPostings, EditsAndDeletionsKeepTheMatchesEqualToAFullRecomputation)
     }
 }
 
-TEST_F(StockPostings, AnIssueWithoutReceiptsToMatchFailsAndIsLogged)
+TEST_F(StockPostings, MatchesThatDisagreeWithTheLinesFailTheSaveAndAreLogged)
 {
-    // Stock that came in without a receipt (an opening balance) is there to
-    // issue, but FIFO finds nothing to match it to.
-    sql(QStringLiteral("insert into im_warehouse_stock (warehouse_number, material_number, stock_mapping_number1, stock_mapping_number2, "
-                       "stock_mapping_number3, quantity) values (1, 3, 0, 0, 0, 100)"));
-    DocumentModel *w = draft(kIssue, today, {{3, 5, 0, 1}});
-    ASSERT_TRUE(w);
-    EXPECT_EQ(saveData(*w), -1);
-    EXPECT_EQ(lastMessage(), QStringLiteral("更新库存数据错误，无法保存，请执行【数据维护】功能"));
-    EXPECT_EQ(errorLogLines(QStringLiteral("FIFO错误3 %1  1  3").arg(w->iOrder_number)), 1);
-    EXPECT_EQ(balance(1, 3), 100) << "nothing written";
-    EXPECT_TRUE(rows(QStringLiteral("select * from im_fifo")).isEmpty());
+    struct Case {
+        const char *name;
+        const char *code;
+        // Leaves the data in disorder; the document whose save then fails.
+        std::function<DocumentModel *()> arrange;
+    };
+    const Case cases[] = {
+        {"a stored match names a receipt that is gone", "FIFO错误1 ",
+         [&] {
+             post(kReceipt, today, {{1, 10, 1}});
+             post(kIssue, today, {{1, 4, 0, 1}});
+             sql(QStringLiteral("update im_fifo set receipt_order_number = 999"));
+             return draft(kIssue, today, {{1, 2, 0, 1}});
+         }},
+        {"a stored match names an issue that is gone", "FIFO错误2 ",
+         [&] {
+             post(kReceipt, day(1), {{1, 5, 1}});
+             DocumentModel *r2 = nullptr;
+             post(kReceipt, day(2), {{1, 5, 1}}, &r2);
+             const int issue = post(kIssue, day(3), {{1, 8, 0, 1}});
+             sql(QStringLiteral("update im_order_item set f_delete = 1 where order_number = %1").arg(issue));
+             TClientDataSet &items = table(*r2, "item");
+             items.first();
+             set(items, {{QStringLiteral("order_quantity"), 6.0}});
+             return r2;
+         }},
+        {"an issue finds no receipt: stock that came in without one", "FIFO错误3 ",
+         [&] {
+             sql(QStringLiteral("insert into im_warehouse_stock (warehouse_number, material_number, stock_mapping_number1, stock_mapping_number2, "
+                                "stock_mapping_number3, quantity) values (1, 1, 0, 0, 0, 100)"));
+             return draft(kIssue, today, {{1, 5, 0, 1}});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("delete from im_order_item where order_type_number in (211, 221, 231); delete from im_warehouse_stock; delete from im_fifo; "
+                           "delete from ss_error"));
+        DocumentModel *w = c.arrange();
+        ASSERT_TRUE(w);
+        presenter.messages.clear();
+        const QStringList stock = rows(QStringLiteral("select quantity from im_warehouse_stock"));
+        const QStringList matches = rows(QStringLiteral("select issue_order_number, receipt_order_number, quantity from im_fifo"));
+        EXPECT_EQ(saveData(*w), -1);
+        EXPECT_EQ(lastMessage(), QStringLiteral("更新库存数据错误，无法保存，请执行【数据维护】功能"));
+        EXPECT_EQ(errorLogLines(QString::fromUtf8(c.code)), 1);
+        if (QByteArray(c.code) == "FIFO错误3 ")
+            EXPECT_EQ(errorLogLines(QStringLiteral("FIFO错误3 %1  1  1").arg(w->iOrder_number)), 1) << "the issue's number, line and material";
+        EXPECT_EQ(rows(QStringLiteral("select quantity from im_warehouse_stock")), stock) << "nothing written";
+        EXPECT_EQ(rows(QStringLiteral("select issue_order_number, receipt_order_number, quantity from im_fifo")), matches);
+    }
 }
 
 TEST_F(StockPostings, ARetriedWriteCarriesTheSamePostings)
