@@ -1,5 +1,6 @@
 #include "ktserverprocess.h"
 
+#include "common/cipher/passwordcipher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -49,6 +50,11 @@ ServerProcess::ServerProcess(const QString &extraIni) : m_extraIni(extraIni)
     QFile::setPermissions(databaseFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+ServerProcess::ServerProcess(const DatabaseServer &database, const QString &extraIni)
+    : m_extraIni(extraIni)
+    , m_database(database)
+{}
+
 ServerProcess::~ServerProcess()
 {
     if (running())
@@ -65,11 +71,12 @@ void ServerProcess::writeIni()
 {
     QFile ini(path(QStringLiteral("server.ini")));
     ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    ini.write(QStringLiteral("[Connection]\r\nProvider=Firebird\r\nHost=\r\nDBName=erp.fdb\r\nUserName=SYSDBA\r\n"
-                             "[Server]\r\nServerPort=%1\r\n")
-                  .arg(m_port)
-                  .toUtf8()
-              + m_extraIni.toUtf8());
+    const QString connection =
+        m_database ? QStringLiteral("[Connection]\r\nProvider=Firebird\r\nHost=%1\r\nDBName=%2\r\nUserName=%3\r\nUserPasswd=%4\r\n")
+                         .arg(m_database->host, m_database->database, m_database->user,
+                              cipher::Encrypt(m_database->password, cipher::storedPasswordKey()))
+                   : QStringLiteral("[Connection]\r\nProvider=Firebird\r\nHost=\r\nDBName=erp.fdb\r\nUserName=SYSDBA\r\n");
+    ini.write((connection + QStringLiteral("[Server]\r\nServerPort=%1\r\n").arg(m_port)).toUtf8() + m_extraIni.toUtf8());
 }
 
 bool ServerProcess::start()

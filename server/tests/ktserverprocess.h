@@ -5,12 +5,14 @@
 // storage, on a free loopback port. The test process never opens the
 // database while the server runs (the embedded engine allows one process
 // per file); it talks to it through TDA_Rem or the server's files.
+// Several servers can share one database held by a Firebird server instead.
 
 #include "client/data/tda_rem.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace kt::server::testing {
 
@@ -19,10 +21,20 @@ QString program(const char *name); // a program of this build
 // A database of the system, built once per test program with ktdb.
 QString templateDatabase();
 
+// A database on a Firebird server, as server.ini's [Connection] names it.
+struct DatabaseServer {
+    QString host;     // "address/port"
+    QString database; // an alias or a path on that server
+    QString user = QStringLiteral("SYSDBA");
+    QString password; // stored encrypted in server.ini
+};
+
 class ServerProcess {
 public:
     // extraIni is appended to server.ini (more sections or keys).
     explicit ServerProcess(const QString &extraIni = {});
+    // No file of its own: the server works on that database.
+    explicit ServerProcess(const DatabaseServer &database, const QString &extraIni = {});
     ~ServerProcess();
 
     // Starts the server and waits until it listens; false (with its output in
@@ -52,6 +64,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_extraIni;
+    std::optional<DatabaseServer> m_database;
     quint16 m_port = 0;
     std::unique_ptr<QProcess> m_process;
     QString m_failure;

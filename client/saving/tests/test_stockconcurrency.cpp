@@ -1,0 +1,205 @@
+// Two users, each through an application server of his own, both servers on
+// one database of a Firebird server, issue the last units of a material at
+// the same moment: one issue is saved, the other is refused, the balance
+// never falls below zero and the FIFO matches stay those a full
+// recomputation gives. Everything runs as real processes on loopback ports.
+
+#include "server/tests/firebirdserverprocess.h"
+#include "server/tests/ktserverprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using kt::server::testing::DatabaseServer;
+using kt::server::testing::FirebirdServerProcess;
+using kt::server::testing::ServerProcess;
+
+namespace {
+
+// SYSDBA of the test's own Firebird server; it exists only in the test's database copy.
+const QString kFirebirdPassword = QStringLiteral("stock-race-3f9c");
+constexpr int kRounds = 50;
+constexpr int kMaterial = 1;  // M001 of the starter company
+constexpr int kWarehouse = 1; // its first warehouse
+constexpr int kUnits = 5;
+// The refused issue is written four times, the last after a pause (a second
+// in the program); the outcome does not depend on its length.
+constexpr int kRetryPause = 20;
+
+QString testProgram(const char *name)
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absoluteDir().filePath(QLatin1String(name));
+}
+
+// A stock_client process signed in through one application server.
+class Client {
+public:
+    explicit Client(quint16 serverPort)
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("connection.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=127.0.0.1\r\nServerPort=%1\r\n").arg(serverPort).toUtf8());
+        // Its messages go to the test's output, so that a full pipe never stops it.
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(testProgram("stock_client"), {m_dir.path(), QStringLiteral("--retry-pause"), QString::number(kRetryPause)});
+    }
+
+    ~Client()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("quit\n");
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            ::kill(pid_t(m_process.processId()), SIGKILL);
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QString iniPath() const { return m_dir.filePath(QStringLiteral("connection.ini")); }
+
+    // Written through at once: QProcess would otherwise keep the line in its
+    // buffer until this client's next wait, after the other client's answer.
+    void send(const QString &command)
+    {
+        m_process.write((command + QLatin1Char('\n')).toUtf8());
+        EXPECT_TRUE(m_process.waitForBytesWritten(10000));
+    }
+
+    // The next answer line; empty when the client ended or said nothing in time.
+    QString answer(int milliseconds = 60000)
+    {
+        const QDeadlineTimer deadline(milliseconds);
+        while (!m_process.canReadLine()) {
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return {};
+            m_process.waitForReadyRead(100);
+        }
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+    QString ask(const QString &command)
+    {
+        send(command);
+        return answer();
+    }
+
+    double balance()
+    {
+        bool ok = false;
+        const double quantity = ask(QStringLiteral("balance %1 %2").arg(kMaterial).arg(kWarehouse)).toDouble(&ok);
+        EXPECT_TRUE(ok);
+        return ok ? quantity : -1e9;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+// "RESULT\tORDER\tMESSAGE" of a save.
+int resultOf(const QString &answer)
+{
+    bool ok = false;
+    const int result = answer.section(QLatin1Char('\t'), 0, 0).toInt(&ok);
+    return ok ? result : 0;
+}
+
+// ktsql through an application server, as an administrator runs it.
+QString ktsql(const QString &ini, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(kt::server::testing::program("ktsql"), QStringList{QStringLiteral("--ini"), ini} + arguments);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return QStringLiteral("ktsql did not finish");
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+} // namespace
+
+TEST(StockConcurrency, OfTwoIssuesOfTheLastUnitsAtOnceExactlyOneIsSaved)
+{
+    FirebirdServerProcess firebird(QStringLiteral("ktstock"), kt::server::testing::templateDatabase(), kFirebirdPassword);
+    ASSERT_TRUE(firebird.start()) << firebird.failure().toStdString();
+    DatabaseServer database;
+    database.host = firebird.host();
+    database.database = firebird.alias();
+    database.user = firebird.user();
+    database.password = firebird.password();
+    std::array<std::unique_ptr<ServerProcess>, 2> servers;
+    for (auto &server : servers) {
+        server = std::make_unique<ServerProcess>(database);
+        ASSERT_TRUE(server->start()) << server->failure().toStdString();
+    }
+    std::array<std::unique_ptr<Client>, 2> clients;
+    for (size_t i = 0; i < clients.size(); ++i)
+        clients[i] = std::make_unique<Client>(servers[i]->port());
+    for (auto &client : clients)
+        ASSERT_EQ(client->answer(), QStringLiteral("ready"));
+    ASSERT_EQ(clients[0]->balance(), 0) << "the starter company has no stock of the material";
+
+    QMap<QString, int> refusals; // how often each reason was given
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(QStringLiteral("round %1").arg(round + 1).toStdString());
+        Client &receiver = *clients[size_t(round % 2)];
+        const QString receipt = receiver.ask(QStringLiteral("receipt %1 %2 %3").arg(kMaterial).arg(kWarehouse).arg(kUnits));
+        ASSERT_EQ(resultOf(receipt), 1) << receipt.toStdString();
+        ASSERT_EQ(receiver.balance(), kUnits);
+
+        // Both documents are ready before either save starts, so that the
+        // two saves run side by side.
+        for (auto &client : clients)
+            client->send(QStringLiteral("draft issue %1 %2 %3").arg(kMaterial).arg(kWarehouse).arg(kUnits));
+        for (auto &client : clients)
+            ASSERT_EQ(client->answer(), QStringLiteral("drafted"));
+        for (auto &client : clients)
+            client->send(QStringLiteral("save"));
+        std::array<QString, 2> answers;
+        for (size_t i = 0; i < clients.size(); ++i)
+            answers[i] = clients[i]->answer();
+        const int saved = int(std::count_if(answers.begin(), answers.end(), [](const QString &a) { return resultOf(a) == 1; }));
+        const int refused = int(std::count_if(answers.begin(), answers.end(), [](const QString &a) { return resultOf(a) == -1; }));
+        ASSERT_EQ(saved, 1) << answers[0].toStdString() << "\n" << answers[1].toStdString();
+        ASSERT_EQ(refused, 1) << answers[0].toStdString() << "\n" << answers[1].toStdString();
+        for (const QString &a : answers)
+            if (resultOf(a) == -1) {
+                EXPECT_FALSE(a.section(QLatin1Char('\t'), 2).isEmpty()) << "a refusal tells the user why";
+                ++refusals[a.section(QLatin1Char('\t'), 2)];
+            }
+        // Each server reads the one balance of the database.
+        for (auto &client : clients)
+            ASSERT_EQ(client->balance(), 0);
+    }
+
+    // Nothing of a refused issue was left behind.
+    const QString issued =
+        ktsql(clients[0]->iniPath(), {QStringLiteral("select count(*), sum(quantity) from im_order_item where order_type_number=221 "
+                                                     "and f_delete=0 and material_number=%1")
+                                          .arg(kMaterial)});
+    EXPECT_EQ(issued.split(QLatin1Char('\n')).value(1).split(QLatin1Char('\t')),
+              (QStringList{QString::number(kRounds), QString::number(kRounds * kUnits)}))
+        << issued.toStdString();
+    const QString fifo = ktsql(clients[1]->iniPath(), {QStringLiteral("--check-fifo")});
+    EXPECT_TRUE(fifo.startsWith(QStringLiteral("differences\t0\n"))) << fifo.toStdString();
+    EXPECT_FALSE(fifo.contains(QStringLiteral("shortfall"))) << fifo.toStdString();
+    for (auto it = refusals.cbegin(); it != refusals.cend(); ++it)
+        std::printf("refused %d times:%s\n", it.value(), it.key().toUtf8().constData());
+
+    for (auto &client : clients)
+        client.reset();
+    for (auto &server : servers)
+        EXPECT_EQ(server->terminate(), 0);
+    firebird.stop();
+}
