@@ -255,8 +255,6 @@ public:
     QDateTime dOld_Date;           // the stored date before the edit
     QDateTime dNew_Date;           // the edited date
     QString sAll_Material_Sql;
-    QString sFifo_this_issue;
-    QString sFifo_this_receipt;
     QString sFirstFocusComName;
     QDateTime dtLoadFileAge;
     bool bMain_remind = false;

@@ -37,11 +37,19 @@ std::vector<FifoMovement> readMovements(dataset::TClientDataSet &rows, const QSt
 {
     std::vector<FifoMovement> out;
     out.reserve(size_t(rows.recordCount()));
+    // The columns are looked up once; their values follow the cursor.
+    const dataset::TField *date = model::fieldOrNull(rows, side + QStringLiteral("_date"));
+    const dataset::TField *order = model::fieldOrNull(rows, side + QStringLiteral("_order_number"));
+    const dataset::TField *item = model::fieldOrNull(rows, side + QStringLiteral("_item_number"));
+    const dataset::TField *material = model::fieldOrNull(rows, QStringLiteral("material_number"));
+    const dataset::TField *quantity = model::fieldOrNull(rows, QStringLiteral("quantity"));
+    if (!date || !order || !item || !material || !quantity)
+        return out;
     for (rows.first(); !rows.eof(); rows.next()) {
         FifoMovement m;
-        m.position = positionOf(rows, side);
-        m.material_number = intField(rows, "material_number");
-        m.quantity = m.left = floatField(rows, "quantity");
+        m.position = {date->isNull() ? QDate() : date->asDateTime().date(), order->asInteger(), item->asInteger()};
+        m.material_number = material->asInteger();
+        m.quantity = m.left = quantity->asFloat();
         out.push_back(m);
     }
     return out;

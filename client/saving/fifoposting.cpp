@@ -57,6 +57,53 @@ QHash<LineKey, size_t> indexByLine(const std::vector<FifoMovement> &movements)
     return index;
 }
 
+// The movements of one side to read for the matching: per material all of
+// them or those from a position on. The document's own changed lines are left
+// out here; their new versions join from the document.
+class MovementReads {
+public:
+    explicit MovementReads(QString side) : m_side(std::move(side)) {}
+
+    void from(int material_number, const FifoPosition &position)
+    {
+        m_parts << QStringLiteral(" (material_number=") + number(material_number) + QStringLiteral(" and ")
+                       + fromPosition(m_side, position.dayText(), position.order_number, position.item_number) + QStringLiteral(" )");
+        if (!m_earliest.isValid() || position.date < m_earliest)
+            m_earliest = position.date;
+    }
+    void all(int material_number)
+    {
+        m_parts << QStringLiteral(" (material_number=") + number(material_number) + QStringLiteral(" )");
+        m_unbounded = true;
+    }
+
+    bool read(std::vector<FifoMovement> &into, int order_number, const QSet<int> &changedItems) const
+    {
+        into.clear();
+        if (m_parts.isEmpty())
+            return true;
+        const QString view = m_side == QLatin1String("receipt") ? QStringLiteral("view_receipt_order") : QStringLiteral("view_issue_order");
+        QString where = QStringLiteral("(") + joined(m_parts) + QStringLiteral(")");
+        if (!m_unbounded && m_earliest.isValid())
+            where = QStringLiteral("a.%1_date>='%2' and ").arg(m_side, m_earliest.toString(QStringLiteral("yyyy-MM-dd"))) + where;
+        std::vector<FifoMovement> rows;
+        if (!readMovements(QStringLiteral(" select a.*,a.quantity as %1_q  from %2 as a where ").arg(m_side, view) + where
+                               + QStringLiteral(" order by %1_date,%1_order_number,%1_item_number").arg(m_side),
+                           m_side, rows))
+            return false;
+        for (FifoMovement &m : rows)
+            if (m.position.order_number != order_number || !changedItems.contains(m.position.item_number))
+                into.push_back(m);
+        return true;
+    }
+
+private:
+    QString m_side;
+    QStringList m_parts;
+    QDate m_earliest;
+    bool m_unbounded = false;
+};
+
 void sortByPosition(std::vector<FifoMovement> &movements)
 {
     std::stable_sort(movements.begin(), movements.end(),
@@ -119,10 +166,7 @@ void FifoPosting::saveData_fifoinout(const PostingLine &saved, int item_number, 
         movement.item_number = item_number;
         cds_fifo_mod.push_back(movement);
     }
-    const QString order = number(w.iOrder_number);
-    w.sFifo_this_issue += QStringLiteral(" and not (issue_order_number=") + order + QStringLiteral(" and issue_item_number=") + number(item_number) + QLatin1Char(')');
-    w.sFifo_this_receipt +=
-        QStringLiteral(" and not (receipt_order_number=") + order + QStringLiteral(" and receipt_item_number=") + number(item_number) + QLatin1Char(')');
+    m_touchedItems.insert(item_number);
 }
 
 QString FifoPosting::touchedPart(const QString &side, int material_number, int item_number, const QString &day) const
@@ -153,49 +197,49 @@ int FifoPosting::saveData_fifo()
     const QDateTime from = w.dOld_Date.isValid() && w.dNew_Date > w.dOld_Date ? w.dOld_Date : w.dNew_Date;
     const QString day = from.date().toString(QStringLiteral("yyyy-MM-dd"));
 
-    QHash<int, QString> receiptPart, issuePart;
+    // The stored matches that may change: those from the document's first
+    // touched line on, on either side. A side without touched lines adds
+    // nothing; the date bound in front lets the database use its date indexes.
+    QStringList receiptParts, issueParts;
     for (const TouchedMaterial &m : cds_fifo_material) {
-        receiptPart.insert(m.material_number, touchedPart(QStringLiteral("receipt"), m.material_number, m.receipt_item_number, day));
-        issuePart.insert(m.material_number, touchedPart(QStringLiteral("issue"), m.material_number, m.issue_item_number, day));
+        if (m.receipt_item_number >= 1)
+            receiptParts << touchedPart(QStringLiteral("receipt"), m.material_number, m.receipt_item_number, day);
+        if (m.issue_item_number >= 1)
+            issueParts << touchedPart(QStringLiteral("issue"), m.material_number, m.issue_item_number, day);
     }
-    auto partsInOrder = [&](const QHash<int, QString> &parts) {
-        QStringList out;
-        for (const TouchedMaterial &m : cds_fifo_material)
-            if (parts.contains(m.material_number))
-                out << parts.value(m.material_number);
-        return out;
-    };
+    QStringList affected;
+    if (!receiptParts.isEmpty())
+        affected << QStringLiteral("(a.receipt_date>='") + day + QStringLiteral("' and (") + joined(receiptParts) + QStringLiteral("))");
+    if (!issueParts.isEmpty())
+        affected << QStringLiteral("(a.issue_date>='") + day + QStringLiteral("' and (") + joined(issueParts) + QStringLiteral("))");
     const QString orderBy = QStringLiteral(" order by a.issue_date,a.issue_order_number,a.issue_item_number, a.receipt_date,a.receipt_order_number,a.receipt_item_number");
-    if (data::GetData(cds_save_fifo, QStringLiteral(" select a.* from im_fifo as a where (") + joined(partsInOrder(receiptPart)) + QStringLiteral(") or (")
-                                          + joined(partsInOrder(issuePart)) + QStringLiteral(")") + orderBy)
+    if (data::GetData(cds_save_fifo, affected.isEmpty() ? QStringLiteral(" select top 0 a.* from im_fifo as a")
+                                                        : QStringLiteral(" select a.* from im_fifo as a where ") + affected.join(QStringLiteral(" or ")) + orderBy)
         != 1)
         return -1;
 
-    // The earliest affected match of each material is where matching restarts.
+    // The earliest affected match of each material is where matching
+    // restarts; a material without one whose document issues come after
+    // every stored match continues from its last match. Any other material
+    // has no issue to match.
     QHash<int, FifoMatch> restart;
     for (cds_save_fifo.first(); !cds_save_fifo.eof(); cds_save_fifo.next()) {
         const FifoMatch match = matchOf(cds_save_fifo);
         if (!restart.contains(match.material_number))
             restart.insert(match.material_number, match);
     }
+    MovementReads receiptRead(QStringLiteral("receipt")), issueRead(QStringLiteral("issue"));
     QStringList receiptCorrections, issueCorrections, marked;
     for (TouchedMaterial &m : cds_fifo_material) {
-        const QString material = number(m.material_number);
         if (restart.contains(m.material_number)) {
             const FifoMatch &first = restart[m.material_number];
-            receiptPart[m.material_number] = QStringLiteral(" (material_number=") + material + QStringLiteral(" and ")
-                                             + fromPosition(QStringLiteral("receipt"), first.receipt.dayText(), first.receipt.order_number,
-                                                            first.receipt.item_number)
-                                             + QStringLiteral(" )");
-            issuePart[m.material_number] = QStringLiteral(" (material_number=") + material + QStringLiteral(" and ")
-                                           + fromPosition(QStringLiteral("issue"), first.issue.dayText(), first.issue.order_number, first.issue.item_number)
-                                           + QStringLiteral(" )");
+            receiptRead.from(m.material_number, first.receipt);
+            issueRead.from(m.material_number, first.issue);
             receiptCorrections << earlierMatches(QStringLiteral("receipt"), first.receipt, QStringLiteral("issue"), first.issue);
             issueCorrections << earlierMatches(QStringLiteral("issue"), first.issue, QStringLiteral("receipt"), first.receipt);
         } else if (m.issue_item_number > 0) {
-            // The document's issues come after every stored match.
             m.app_fifo = 1;
-            marked << QStringLiteral(" a.material_number=") + material;
+            marked << QStringLiteral(" a.material_number=") + number(m.material_number);
         }
     }
     if (!marked.isEmpty()) {
@@ -213,28 +257,23 @@ int FifoPosting::saveData_fifo()
             if (!last.contains(match.material_number))
                 last.insert(match.material_number, match);
         }
+        // Only the document's own new issues are matched for these materials.
         for (const TouchedMaterial &m : cds_fifo_material) {
             if (!m.app_fifo)
                 continue;
-            QString part = QStringLiteral(" (material_number=") + number(m.material_number);
-            if (last.contains(m.material_number)) {
-                const FifoPosition &r = last[m.material_number].receipt;
-                part += QStringLiteral(" and ") + fromPosition(QStringLiteral("receipt"), r.dayText(), r.order_number, r.item_number);
-                receiptCorrections << QStringLiteral(" (receipt_order_number=") + number(r.order_number) + QStringLiteral(" and receipt_item_number=")
-                                          + number(r.item_number) + QLatin1Char(')');
+            if (!last.contains(m.material_number)) {
+                receiptRead.all(m.material_number);
+                continue;
             }
-            receiptPart[m.material_number] = part + QStringLiteral(" )");
-            issuePart.remove(m.material_number);
+            const FifoPosition &r = last[m.material_number].receipt;
+            receiptRead.from(m.material_number, r);
+            receiptCorrections << QStringLiteral(" (receipt_order_number=") + number(r.order_number) + QStringLiteral(" and receipt_item_number=")
+                                      + number(r.item_number) + QLatin1Char(')');
         }
     }
 
     std::vector<FifoMovement> receipts, issues;
-    if (!readMovements(QStringLiteral(" select a.*,a.quantity as receipt_q  from view_receipt_order as a where (") + joined(partsInOrder(receiptPart), QStringLiteral("1=0"))
-                           + QStringLiteral(")") + w.sFifo_this_receipt + QStringLiteral(" order by receipt_date,receipt_order_number,receipt_item_number"),
-                       QStringLiteral("receipt"), receipts)
-        || !readMovements(QStringLiteral(" select a.*,a.quantity as issue_q  from view_issue_order as a where (") + joined(partsInOrder(issuePart), QStringLiteral("1=0"))
-                              + QStringLiteral(")") + w.sFifo_this_issue + QStringLiteral(" order by issue_date,issue_order_number,issue_item_number"),
-                          QStringLiteral("issue"), issues))
+    if (!receiptRead.read(receipts, w.iOrder_number, m_touchedItems) || !issueRead.read(issues, w.iOrder_number, m_touchedItems))
         return -1;
 
     // What the matches that stay have already taken of the restart lines.

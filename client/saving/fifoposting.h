@@ -10,6 +10,7 @@
 #include "client/saving/postingline.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace kt::model {
 class DocumentModel;
@@ -48,6 +49,7 @@ private:
     int fail(const QString &code, int order_number, int item_number, int material_number);
 
     model::DocumentModel &w;
+    QSet<int> m_touchedItems; // lines whose movement changed: read from the document, not the views
 };
 
 } // namespace kt::saving

@@ -49,15 +49,32 @@ QVariantList StockKey::values() const
     return {warehouse_number, material_number, stock_mapping_number1, stock_mapping_number2, stock_mapping_number3};
 }
 
-QString StockKey::condition(const QString &warehouseColumn) const
+QString keyCondition(const std::vector<StockKey> &keys, const QString &warehouseColumn)
 {
-    return QStringLiteral(" (%1=%2 and material_number=%3 and stock_mapping_number1=%4 and stock_mapping_number2=%5 and stock_mapping_number3=%6)")
-        .arg(warehouseColumn)
-        .arg(warehouse_number)
-        .arg(material_number)
-        .arg(stock_mapping_number1)
-        .arg(stock_mapping_number2)
-        .arg(stock_mapping_number3);
+    // Keys that differ only in the material share one condition.
+    std::vector<StockKey> groups;
+    QHash<StockKey, QStringList> materials;
+    for (const StockKey &k : keys) {
+        const StockKey group{k.warehouse_number, 0, k.stock_mapping_number1, k.stock_mapping_number2, k.stock_mapping_number3};
+        auto it = materials.find(group);
+        if (it == materials.end()) {
+            groups.push_back(group);
+            it = materials.insert(group, {});
+        }
+        const QString material = QString::number(k.material_number);
+        if (!it->contains(material))
+            *it << material;
+    }
+    QStringList parts;
+    for (const StockKey &g : groups)
+        parts << QStringLiteral(" (%1=%2 and stock_mapping_number1=%3 and stock_mapping_number2=%4 and stock_mapping_number3=%5 and material_number in (%6))")
+                     .arg(warehouseColumn)
+                     .arg(g.warehouse_number)
+                     .arg(g.stock_mapping_number1)
+                     .arg(g.stock_mapping_number2)
+                     .arg(g.stock_mapping_number3)
+                     .arg(materials.value(g).join(QLatin1Char(',')));
+    return parts.join(QStringLiteral(" or "));
 }
 
 double roundQuantity(double value)

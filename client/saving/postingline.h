@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <vector>
 
 namespace kt::saving {
 
@@ -38,10 +39,13 @@ struct StockKey {
     static StockKey inSide(const PostingLine &line);
     static StockKey outSide(const PostingLine &line);
     QVariantList values() const;
-    // " (warehouse_number=1 and material_number=2 and …)", with another first column name.
-    QString condition(const QString &warehouseColumn = QStringLiteral("warehouse_number")) const;
     friend bool operator==(const StockKey &, const StockKey &) = default;
 };
+
+// The keys as one condition: per warehouse and dimensions " (warehouse_number=w
+// and stock_mapping_number1=a and … and material_number in (m, n, …))", joined by
+// " or ", with another first column name where wanted.
+QString keyCondition(const std::vector<StockKey> &keys, const QString &warehouseColumn = QStringLiteral("warehouse_number"));
 
 inline size_t qHash(const StockKey &k, size_t seed = 0)
 {

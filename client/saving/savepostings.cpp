@@ -40,8 +40,6 @@ void SaveRun::preparePostings()
         stock = std::make_unique<StockPosting>(w);
     if (w.orderTypeInt("f_fifo") > 0)
         fifo = std::make_unique<FifoPosting>(w);
-    w.sFifo_this_issue.clear();
-    w.sFifo_this_receipt.clear();
     w.sAll_Material_Sql.clear();
 }
 

@@ -62,10 +62,11 @@ void StockChanges::add(const StockKey &key, double quantity)
 
 QString StockChanges::condition(const QString &warehouseColumn) const
 {
-    QStringList parts;
+    std::vector<StockKey> keys;
+    keys.reserve(m_rows.size());
     for (const auto &[key, quantity] : m_rows)
-        parts << key.condition(warehouseColumn);
-    return parts.join(QStringLiteral(" or "));
+        keys.push_back(key);
+    return keyCondition(keys, warehouseColumn);
 }
 
 void StockChanges::clear()
@@ -123,17 +124,13 @@ int StockPosting::fail(int material_number)
 
 int StockPosting::checkDateMove()
 {
-    QStringList parts;
-    QSet<StockKey> seen;
+    std::vector<StockKey> moved;
     for (const StockChanges *set : {&cds_inout_new, &cds_inout_old})
         for (const auto &[key, quantity] : set->rows())
-            if (!seen.contains(key)) {
-                seen.insert(key);
-                parts << key.condition();
-            }
-    if (parts.isEmpty())
+            moved.push_back(key);
+    if (moved.empty())
         return 1;
-    const QString keys = parts.join(QStringLiteral(" or "));
+    const QString keys = keyCondition(moved);
     const QString receipts = QString(keys).replace(QStringLiteral(" (warehouse_number="), QStringLiteral(" (in_party_number="));
     const QString issues = QString(keys).replace(QStringLiteral(" (warehouse_number="), QStringLiteral(" (out_party_number="));
     const QString day = dayText(w.dNew_Date);

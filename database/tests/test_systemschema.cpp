@@ -105,24 +105,24 @@ TEST(SystemSchema, PrimaryKeysAreExactlyTheKeyList)
         EXPECT_EQ(t.primaryKey.join(u','), keys.value(t.name)) << t.name.toStdString();
 }
 
-TEST(SystemSchema, IndexesAreTheThreeStockIndexes)
+TEST(SystemSchema, IndexesAreTheStockIndexes)
 {
-    const QMap<QString, QStringList> expected = {
-        {u"im_fifo"_qs,
-         {u"material_number"_qs, u"issue_date"_qs, u"issue_order_number"_qs, u"issue_item_number"_qs,
-          u"receipt_date"_qs, u"receipt_order_number"_qs, u"receipt_item_number"_qs}},
-        {u"im_order_item"_qs, {u"order_number"_qs, u"item_number"_qs, u"material_number"_qs}},
-        {u"im_warehouse_stock"_qs,
-         {u"warehouse_number"_qs, u"material_number"_qs, u"stock_mapping_number1"_qs, u"stock_mapping_number2"_qs,
-          u"stock_mapping_number3"_qs}},
+    // Each table's first index is named after the table; the others say what they serve.
+    const QMap<QString, QString> expected = {
+        {u"IX_im_fifo"_qs, u"material_number,issue_date,issue_order_number,issue_item_number,receipt_date,receipt_order_number,receipt_item_number"_qs},
+        {u"IX_im_fifo_receipt_date"_qs, u"receipt_date"_qs},
+        {u"IX_im_fifo_issue_date"_qs, u"issue_date"_qs},
+        {u"IX_im_order_item"_qs, u"order_number,item_number,material_number"_qs},
+        {u"IX_im_order_item_material"_qs, u"material_number,order_date"_qs},
+        {u"IX_im_warehouse_stock"_qs,
+         u"warehouse_number,material_number,stock_mapping_number1,stock_mapping_number2,stock_mapping_number3"_qs},
     };
-    QMap<QString, QStringList> found;
-    for (const Table &t : Schema::system().tables()) {
+    QMap<QString, QString> found;
+    for (const Table &t : Schema::system().tables())
         for (const Index &i : t.indexes) {
-            EXPECT_EQ(i.name, u"IX_"_qs + t.name);
-            found.insert(t.name, i.columns);
+            EXPECT_TRUE(i.name.startsWith(u"IX_"_qs + t.name)) << i.name.toStdString();
+            found.insert(i.name, i.columns.join(u','));
         }
-    }
     EXPECT_EQ(found, expected);
 }
 
@@ -202,9 +202,12 @@ TEST(SystemSchema, StatementsComeAsTablesThenIndexesThenViews)
         const QStringList statements = s.createStatements(dialect);
         const qsizetype tables = s.tables().size();
         const qsizetype views = s.views().size();
-        ASSERT_EQ(statements.size(), tables + 3 + views);
+        qsizetype indexes = 0;
+        for (const Table &t : s.tables())
+            indexes += t.indexes.size();
+        ASSERT_EQ(statements.size(), tables + indexes + views);
         for (qsizetype i = 0; i < statements.size(); ++i) {
-            const char16_t *expected = i < tables ? u"CREATE TABLE " : i < tables + 3 ? u"CREATE INDEX " : u"CREATE VIEW ";
+            const char16_t *expected = i < tables ? u"CREATE TABLE " : i < tables + indexes ? u"CREATE INDEX " : u"CREATE VIEW ";
             EXPECT_TRUE(statements[i].startsWith(QStringView(expected))) << statements[i].toStdString();
             EXPECT_FALSE(statements[i].trimmed().endsWith(u';'));
         }
