@@ -330,8 +330,15 @@ int FifoPosting::saveData_fifo()
         for (;;) {
             while (at < own.size() && receipts[own[at]].left <= 0.0000000001)
                 ++at;
-            if (at >= own.size())
+            if (at >= own.size()) {
+                // Another save that took the same goods after this one read
+                // the balances is not a disorder of the FIFO data.
+                if (shortNow && shortNow(issue.material_number)) {
+                    cds_save_fifo.emptyDataSet();
+                    return -1;
+                }
                 return fail(QStringLiteral("FIFO错误3 "), issue.position.order_number, issue.position.item_number, issue.material_number);
+            }
             FifoMovement &receipt = receipts[own[at]];
             if (roundQuantity(receipt.left) < roundQuantity(issue.left)) {
                 appendMatch(cds_save_fifo, {issue.position, receipt.position, receipt.material_number, receipt.left});

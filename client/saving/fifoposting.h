@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <functional>
 
 namespace kt::model {
 class DocumentModel;
@@ -26,6 +27,9 @@ public:
     // 1 with cds_save_fifo holding the replaced and the new matches; -1 after the message.
     int saveData_fifo();
     bool hasMaterials() const { return !cds_fifo_material.empty(); }
+    // Asked when an issue finds no receipt: whether the stock of the material
+    // ran short meanwhile (and the user was told so), which explains it.
+    std::function<bool(int material_number)> shortNow;
 
     dataset::TClientDataSet cds_save_fifo;
 

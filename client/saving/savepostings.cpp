@@ -40,6 +40,8 @@ void SaveRun::preparePostings()
         stock = std::make_unique<StockPosting>(w);
     if (w.orderTypeInt("f_fifo") > 0)
         fifo = std::make_unique<FifoPosting>(w);
+    if (stock && fifo)
+        fifo->shortNow = [this](int material) { return stock->shortNow(material); };
     w.sAll_Material_Sql.clear();
 }
 

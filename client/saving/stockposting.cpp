@@ -122,6 +122,26 @@ int StockPosting::fail(int material_number)
     return -1;
 }
 
+bool StockPosting::shortNow(int material_number)
+{
+    std::vector<StockKey> keys;
+    for (const auto &[key, change] : cds_inout.rows())
+        if (key.material_number == material_number && change < 0)
+            keys.push_back(key);
+    TClientDataSet now;
+    if (keys.empty() || data::GetData(now, QStringLiteral("select * from im_warehouse_stock where ") + keyCondition(keys)) != 1)
+        return false;
+    QHash<StockKey, double> balance;
+    for (now.first(); !now.eof(); now.next())
+        balance[StockKey::of(now)] += floatField(now, kQuantity);
+    for (const auto &[key, change] : cds_inout.rows())
+        if (key.material_number == material_number && roundQuantity(balance.value(key) + change) < 0) {
+            fail(material_number);
+            return true;
+        }
+    return false;
+}
+
 int StockPosting::checkDateMove()
 {
     std::vector<StockKey> moved;

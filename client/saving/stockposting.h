@@ -40,6 +40,10 @@ public:
     void saveData_stockinout(const PostingLine &saved, const PostingLine &shown);
     // 1 with cds_save_stock holding the new balances; -1 after the message.
     int saveData_stock();
+    // Whether this save's change of the material no longer fits the balances
+    // as they are now (another save took the goods since they were read);
+    // true after the insufficient-stock message.
+    bool shortNow(int material_number);
 
     StockChanges cds_inout;     // net change of this save
     StockChanges cds_inout_old; // the document's movements before a date change

@@ -30,6 +30,14 @@ public:
         return RecordingBackend::XSaveDelta12(batch);
     }
     QDateTime XGetTime() override { return clock.isValid() ? clock : RecordingBackend::XGetTime(); }
+    // Runs before every query, as another client's work between two reads would.
+    std::function<void(const QString &sql)> beforeQuery;
+    int XGetData(dataset::TClientDataSet &ds, const QString &sql) override
+    {
+        if (beforeQuery)
+            beforeQuery(sql);
+        return RecordingBackend::XGetData(ds, sql);
+    }
 };
 
 class SaveFixture : public model::testing::ModelFixture {

@@ -175,7 +175,11 @@ TEST(StockConcurrency, OfTwoIssuesOfTheLastUnitsAtOnceExactlyOneIsSaved)
         ASSERT_EQ(refused, 1) << answers[0].toStdString() << "\n" << answers[1].toStdString();
         for (const QString &a : answers)
             if (resultOf(a) == -1) {
-                EXPECT_FALSE(a.section(QLatin1Char('\t'), 2).isEmpty()) << "a refusal tells the user why";
+                // The loser either found the goods gone or had its write refused.
+                const QString reason = a.section(QLatin1Char('\t'), 2);
+                EXPECT_TRUE(reason.contains(QStringLiteral("库存数量不足"))
+                            || reason.contains(QStringLiteral("无法保存，可能服务器忙或同时有其他人编辑此记录，请稍候再试")))
+                    << reason.toStdString();
                 ++refusals[a.section(QLatin1Char('\t'), 2)];
             }
         // Each server reads the one balance of the database.

@@ -352,6 +352,36 @@ TEST_F(StockPostings, MatchesThatDisagreeWithTheLinesFailTheSaveAndAreLogged)
     }
 }
 
+TEST_F(StockPostings, GoodsTakenByAnotherSaveMeanwhileAreReportedAsShortNotAsDisorder)
+{
+    const int receipt = post(kReceipt, today, {{1, 5, 1}});
+    ASSERT_GT(receipt, 0) << messages().toStdString();
+    DocumentModel *w = draft(kIssue, today, {{1, 5, 0, 1}});
+    ASSERT_TRUE(w);
+    // After this save has read the balances, another client issues the same
+    // five units and commits.
+    bool taken = false;
+    saving->beforeQuery = [&](const QString &query) {
+        if (taken || !query.contains(QStringLiteral("from im_fifo")))
+            return;
+        taken = true;
+        sql(QStringLiteral("insert into im_order_item (order_number, item_number, order_type_number, order_date, out_party_number, material_number, "
+                            "stock_mapping_number1, stock_mapping_number2, stock_mapping_number3, quantity, f_delete) values (900, 1, 221, '%1', 1, 1, "
+                            "0, 0, 0, 5, 0); insert into im_fifo (issue_date, issue_order_number, issue_item_number, receipt_date, receipt_order_number, "
+                            "receipt_item_number, material_number, quantity) values ('%1', 900, 1, '%1', %2, 1, 1, 5); update im_warehouse_stock set quantity = 0")
+                 .arg(today.toString(QStringLiteral("yyyy-MM-dd")))
+                 .arg(receipt));
+    };
+    presenter.messages.clear();
+    EXPECT_EQ(saveData(*w), -1);
+    saving->beforeQuery = nullptr;
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(lastMessage(), kShortOfBolts);
+    EXPECT_EQ(errorLogLines(QStringLiteral("FIFO错误")), 0);
+    EXPECT_EQ(balance(1, 1), 0);
+    EXPECT_EQ(fifoDifferences(), 0);
+}
+
 TEST_F(StockPostings, ARetriedWriteCarriesTheSamePostings)
 {
     saving->refuseWrites = 3;
