@@ -12,6 +12,9 @@ using dataset::TClientDataSet;
 
 namespace {
 
+// Up to this many matches ahead of a document's day are searched by date alone.
+constexpr int kFewMatches = 5000;
+
 QString number(int n)
 {
     return QString::number(n);
@@ -207,14 +210,29 @@ int FifoPosting::saveData_fifo()
         if (m.issue_item_number >= 1)
             issueParts << touchedPart(QStringLiteral("issue"), m.material_number, m.issue_item_number, day);
     }
+    // How many matches lie ahead of the day decides how to find them: none
+    // (a document of today, usually) needs no search; a few are found by the
+    // date indexes alone, the material of each part then only checked
+    // ("+0" keeps the database from looking every material up); many by
+    // looking up each material.
+    const QString ahead = data::GetString(QStringLiteral("select count(*) from im_fifo where receipt_date>='") + day
+                                          + QStringLiteral("' or issue_date>='") + day + QLatin1Char('\''));
+    const int matchesAhead = ahead.trimmed().isEmpty() ? -1 : ahead.toInt();
+    auto sidePart = [&](const QString &side, const QStringList &parts) {
+        QString text = QStringLiteral("(a.") + side + QStringLiteral("_date>='") + day + QStringLiteral("' and (") + joined(parts) + QStringLiteral("))");
+        if (matchesAhead >= 0 && matchesAhead <= kFewMatches)
+            text.replace(QStringLiteral("(material_number="), QStringLiteral("(material_number+0="));
+        return text;
+    };
     QStringList affected;
     if (!receiptParts.isEmpty())
-        affected << QStringLiteral("(a.receipt_date>='") + day + QStringLiteral("' and (") + joined(receiptParts) + QStringLiteral("))");
+        affected << sidePart(QStringLiteral("receipt"), receiptParts);
     if (!issueParts.isEmpty())
-        affected << QStringLiteral("(a.issue_date>='") + day + QStringLiteral("' and (") + joined(issueParts) + QStringLiteral("))");
+        affected << sidePart(QStringLiteral("issue"), issueParts);
     const QString orderBy = QStringLiteral(" order by a.issue_date,a.issue_order_number,a.issue_item_number, a.receipt_date,a.receipt_order_number,a.receipt_item_number");
-    if (data::GetData(cds_save_fifo, affected.isEmpty() ? QStringLiteral(" select top 0 a.* from im_fifo as a")
-                                                        : QStringLiteral(" select a.* from im_fifo as a where ") + affected.join(QStringLiteral(" or ")) + orderBy)
+    if (data::GetData(cds_save_fifo, affected.isEmpty() || matchesAhead == 0
+                                         ? QStringLiteral(" select top 0 a.* from im_fifo as a")
+                                         : QStringLiteral(" select a.* from im_fifo as a where ") + affected.join(QStringLiteral(" or ")) + orderBy)
         != 1)
         return -1;
 

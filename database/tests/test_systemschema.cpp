@@ -110,10 +110,10 @@ TEST(SystemSchema, IndexesAreTheStockIndexes)
     // Each table's first index is named after the table; the others say what they serve.
     const QMap<QString, QString> expected = {
         {u"IX_im_fifo"_qs, u"material_number,issue_date,issue_order_number,issue_item_number,receipt_date,receipt_order_number,receipt_item_number"_qs},
-        {u"IX_im_fifo_receipt_date"_qs, u"receipt_date"_qs},
-        {u"IX_im_fifo_issue_date"_qs, u"issue_date"_qs},
+        {u"IX_im_fifo_receipt_date"_qs, u"receipt_date,receipt_order_number,receipt_item_number"_qs},
+        {u"IX_im_fifo_issue_date"_qs, u"issue_date,issue_order_number,issue_item_number"_qs},
         {u"IX_im_order_item"_qs, u"order_number,item_number,material_number"_qs},
-        {u"IX_im_order_item_material"_qs, u"material_number,order_date"_qs},
+        {u"IX_im_order_item_material"_qs, u"material_number,order_date,order_number,item_number"_qs},
         {u"IX_im_warehouse_stock"_qs,
          u"warehouse_number,material_number,stock_mapping_number1,stock_mapping_number2,stock_mapping_number3"_qs},
     };

@@ -51,8 +51,8 @@ TEST_F(MenuPage, TheShippedMenuShowsTheCustomBlockFirstWithPicturesAndVersion)
     EXPECT_TRUE(page->lb_unread_message->isHidden() && page->lb_remind->isHidden() && page->lb_warning->isHidden());
 
     click(block(kBasic));
-    EXPECT_EQ(slotNumbers(kBasic, kSlotHeader), (std::vector<int>{14100, 14200}));
-    EXPECT_EQ(slotNumbers(kBasic, kSlotEntry), (std::vector<int>{14101, 14102, 14201, 14202, 14203}));
+    EXPECT_EQ(slotNumbers(kBasic, kSlotHeader), (std::vector<int>{14100, 14200, 14300}));
+    EXPECT_EQ(slotNumbers(kBasic, kSlotEntry), (std::vector<int>{14101, 14102, 14201, 14202, 14203, 14301}));
     QWidget *settings = control(entry(14203, kSlotEntry));
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->isVisible());
