@@ -265,6 +265,26 @@ TEST_F(StockPostings, MovingAnIssueBackRecomputesItsMaterialFromTheNewDate)
     EXPECT_EQ(fifoDifferences(), 0);
 }
 
+TEST_F(StockPostings, ManyMatchesAheadAreFoundMaterialByMaterial)
+{
+    // Thousands of matches of another material lie ahead of the documents'
+    // days, so the affected matches are looked up per material.
+    sql(QStringLiteral("insert into im_fifo (issue_date, issue_order_number, issue_item_number, receipt_date, receipt_order_number, "
+                       "receipt_item_number, material_number, quantity) select first 6000 dateadd(1 day to current_date), 90000 + n, 1, "
+                       "dateadd(1 day to current_date), 80000 + n, 1, 99, 1 from (select row_number() over () as n from rdb$types a, rdb$types b)"));
+    const int r1 = post(kReceipt, day(1), {{1, 10, 1}});
+    const int r2 = post(kReceipt, day(2), {{1, 10, 1}});
+    DocumentModel *issue = nullptr;
+    const int i = post(kIssue, day(5), {{1, 12, 0, 1}}, &issue);
+    ASSERT_GT(i, 0) << messages().toStdString();
+    EXPECT_EQ(matches(1), (QStringList{QStringLiteral("%1/1<-%2/1:10").arg(i).arg(r1), QStringLiteral("%1/1<-%2/1:2").arg(i).arg(r2)}));
+    ASSERT_EQ(editLine(*issue, 1, {{QStringLiteral("order_quantity"), 15.0}}), 1) << messages().toStdString();
+    EXPECT_EQ(matches(1), (QStringList{QStringLiteral("%1/1<-%2/1:10").arg(i).arg(r1), QStringLiteral("%1/1<-%2/1:5").arg(i).arg(r2)}));
+    ASSERT_EQ(moveTo(*issue, day(3)), 1) << messages().toStdString();
+    EXPECT_EQ(matches(1), (QStringList{QStringLiteral("%1/1<-%2/1:10").arg(i).arg(r1), QStringLiteral("%1/1<-%2/1:5").arg(i).arg(r2)}));
+    EXPECT_EQ(matches(99).size(), 6000) << "another material's matches are left alone";
+}
+
 TEST_F(StockPostings, EditsAndDeletionsKeepTheMatchesEqualToAFullRecomputation)
 {
     DocumentModel *r1 = nullptr;
