@@ -81,21 +81,22 @@ protected:
         return out;
     }
 
-    // Clicks the stop button of the maintenance progress window as soon as it shows.
-    static void stopMaintenanceWhenShown()
-    {
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *progress = qobject_cast<kt::saving::TMaintenanceProgress *>(top); progress && progress->isVisible()) {
+    // Clicks the stop button of the maintenance progress window once it shows
+    // (the window lets events through before the first material).
+    struct StopWhenShown : QObject {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *progress = qobject_cast<kt::saving::TMaintenanceProgress *>(watched);
+            if (progress && event->type() == QEvent::Show && !clicked) {
+                clicked = true;
+                QTimer::singleShot(0, progress, [progress] {
                     QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("btn_cancel")), Qt::LeftButton);
-                    timer->deleteLater();
-                    return;
-                }
-        });
-        timer->start();
-    }
+                });
+            }
+            return false;
+        }
+        bool clicked = false;
+    };
 };
 
 } // namespace
@@ -153,8 +154,11 @@ TEST_F(StockFlow, TheDataMaintenanceWindowPutsBalancesAndMatchesRightOrStopsWhen
 
     // Stopped at once: nothing has changed.
     presenter.messages.clear();
-    stopMaintenanceWhenShown();
+    StopWhenShown stopper;
+    qApp->installEventFilter(&stopper);
     ASSERT_TRUE(clickToolButton(*w, "btn_rebuild_fifo"));
+    qApp->removeEventFilter(&stopper);
+    EXPECT_TRUE(stopper.clicked);
     EXPECT_EQ(presenter.messages, (QStringList{QStringLiteral("数据维护|数据整理已取消"), QStringLiteral("数据维护|先进先出重算没有完成，请稍后重试。")}));
     EXPECT_EQ(rows(QStringLiteral("select quantity from im_fifo")), QStringList{QStringLiteral("3")});
 
