@@ -64,8 +64,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int lines = bench::countArgument(argc, argv, 1, 200);
+    const int runs = bench::countArgument(argc, argv, 2, 5);
 
     const bench::StarterDatabase database([&](const db::ConnectionParams &params) { addOrder(params, lines); });
     if (!database.signIn())

@@ -84,9 +84,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    const int changed = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const int lines = bench::countArgument(argc, argv, 1, 500);
+    const int changed = bench::countArgument(argc, argv, 2, 50);
+    const int runs = bench::countArgument(argc, argv, 3, 3);
 
     const bench::StarterDatabase database;
     if (!database.signIn())

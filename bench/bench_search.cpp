@@ -66,8 +66,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int materials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int materials = bench::countArgument(argc, argv, 1, 100000);
+    const int runs = bench::countArgument(argc, argv, 2, 5);
 
     const bench::StarterDatabase database([&](const db::ConnectionParams &params) { addMaterials(params, materials); });
     if (!database.signIn())

@@ -253,9 +253,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int materials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-    const int lines = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const int materials = bench::countArgument(argc, argv, 1, 1000);
+    const int lines = bench::countArgument(argc, argv, 2, 200);
+    const int runs = bench::countArgument(argc, argv, 3, 3);
 
     History history;
     history.materials = materials;

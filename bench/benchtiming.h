@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 namespace kt::bench {
@@ -30,6 +31,13 @@ inline double bestOf(int runs, const std::function<double()> &once)
     for (int i = 0; i < runs; ++i)
         fastest = std::min(fastest, once());
     return fastest;
+}
+
+// The count given as the program's argument at a position (1 is the first),
+// at least 1; the default when it is not given.
+inline int countArgument(int argc, char **argv, int position, int fallback)
+{
+    return argc > position ? std::max(1, std::atoi(argv[position])) : fallback;
 }
 
 } // namespace kt::bench

@@ -44,6 +44,28 @@ protected:
 
     static dataset::TClientDataSet &table(TKTOrder &w, const char *name) { return SignedInFixture::table(w.model(), name); }
 
+    // A window's component by name, and the grid of that name; nullptr when it has none.
+    static QObject *com(TKTOrder &w, const char *name)
+    {
+        const int number = w.findComByName(QLatin1String(name));
+        return number > 0 ? w.aCom[size_t(number)].com : nullptr;
+    }
+    static widgets::Grid *grid(TKTOrder &w, const char *name) { return qobject_cast<widgets::Grid *>(com(w, name)); }
+
+    // The rows of a window's list, one "a|b|c" text of the given fields per row.
+    static QStringList listRows(TKTOrder &w, std::initializer_list<const char *> fields)
+    {
+        dataset::TClientDataSet &list = table(w, "list");
+        QStringList out;
+        for (list.first(); !list.eof(); list.next()) {
+            QStringList values;
+            for (const char *field : fields)
+                values << list.fieldByName(QLatin1String(field))->asString();
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
     // A window opened the way the openers do: created, filled, hosted in a tab.
     TKTOrder *openNew(int type) { return open([type](TKTOrder &w) { return w.initAppendDoc(type); }); }
     TKTOrder *openExisting(int type, int number) { return open([=](TKTOrder &w) { return w.initModifyDoc(type, number); }); }

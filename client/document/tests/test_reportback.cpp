@@ -34,7 +34,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
 
-    static kt::widgets::Grid *linesGrid(TKTOrder &w) { return qobject_cast<kt::widgets::Grid *>(w.aCom[size_t(w.findComByName(QStringLiteral("grid_items")))].com); }
     static QString text(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asString(); }
     static int number(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asInteger(); }
 
@@ -83,8 +82,8 @@ TEST_F(ReportBack, TheEllipsisOfAMaterialCellPicksFromTheMaterialList)
     TKTOrder *order = openNew(201);
     ASSERT_TRUE(order);
     ASSERT_TRUE(clickToolButton(*order, "btn_append_row"));
-    ASSERT_TRUE(editCell(linesGrid(*order), 0, "col_material_id"));
-    kt::widgets::ValueEditor *editor = linesGrid(*order)->delegate()->activeEditor();
+    ASSERT_TRUE(editCell(grid(*order, "grid_items"), 0, "col_material_id"));
+    kt::widgets::ValueEditor *editor = grid(*order, "grid_items")->delegate()->activeEditor();
     const QList<QAbstractButton *> buttons = editor->findChildren<QAbstractButton *>();
     ASSERT_FALSE(buttons.isEmpty()) << "the cell shows its … button";
 
@@ -209,8 +208,8 @@ TEST_F(ReportBack, AListClosedWithoutAPickOnlyLetsGo)
     TKTOrder *order = openNew(201);
     ASSERT_TRUE(order);
     ASSERT_TRUE(clickToolButton(*order, "btn_append_row"));
-    ASSERT_TRUE(editCell(linesGrid(*order), 0, "col_material_id"));
-    const QList<QAbstractButton *> buttons = linesGrid(*order)->delegate()->activeEditor()->findChildren<QAbstractButton *>();
+    ASSERT_TRUE(editCell(grid(*order, "grid_items"), 0, "col_material_id"));
+    const QList<QAbstractButton *> buttons = grid(*order, "grid_items")->delegate()->activeEditor()->findChildren<QAbstractButton *>();
     ASSERT_FALSE(buttons.isEmpty());
 
     QPointer<TKTOrder> list;
@@ -275,7 +274,7 @@ TEST_F(ReportBack, FilesDroppedOnTheLinesOfASavedOrderBecomeAttachmentLines)
         dropped << file.fileName();
     }
     auto drop = [&](TKTOrder &w) {
-        QWidget *area = linesGrid(w)->view()->viewport();
+        QWidget *area = grid(w, "grid_items")->view()->viewport();
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(dropped[0]), QUrl::fromLocalFile(dropped[1])});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -28,10 +28,9 @@ namespace {
 
 class Search : public DocumentFixture {
 protected:
-    static kt::widgets::Grid *linesGrid(TKTOrder &w) { return qobject_cast<kt::widgets::Grid *>(w.aCom[14].com); }
     static TClientDataSet &lines(TKTOrder &w) { return table(w, "item"); }
 
-    static QLineEdit *editCell(TKTOrder &w, int row, const char *column) { return DocumentFixture::editCell(linesGrid(w), row, column); }
+    static QLineEdit *editCell(TKTOrder &w, int row, const char *column) { return DocumentFixture::editCell(grid(w, "grid_items"), row, column); }
 
     static kt::widgets::Grid *popup(TKTOrder &w) { return w.findChild<kt::widgets::Grid *>(QStringLiteral("Grid_Search")); }
     static QFrame *noResult(TKTOrder &w) { return w.findChild<QFrame *>(QStringLiteral("Panel_Search_None")); }
@@ -104,8 +103,8 @@ TEST_F(Search, ANewOrderLineFindsItsMaterialByKeyboardAndTheAmountFollows)
     ASSERT_TRUE(popup(*w) && popup(*w)->isVisible()) << messages().toStdString();
     EXPECT_EQ(shownNames(*w), (QStringList{QStringLiteral("六角螺栓 M8"), QStringLiteral("六角螺母 M8"), QStringLiteral("自攻螺钉")}))
         << "names holding the typed text, in code order";
-    const QRect cell = linesGrid(*w)->cellRect(0, linesGrid(*w)->columnByName(QStringLiteral("col_material_id")));
-    EXPECT_GE(popup(*w)->y(), linesGrid(*w)->mapTo(w->main_panel, cell.bottomLeft()).y()) << "the pop-up opens under the cell";
+    const QRect cell = grid(*w, "grid_items")->cellRect(0, grid(*w, "grid_items")->columnByName(QStringLiteral("col_material_id")));
+    EXPECT_GE(popup(*w)->y(), grid(*w, "grid_items")->mapTo(w->main_panel, cell.bottomLeft()).y()) << "the pop-up opens under the cell";
 
     // Down into the matches, down to the second, Enter picks it.
     QTest::keyClick(code, Qt::Key_Down);
@@ -123,16 +122,16 @@ TEST_F(Search, ANewOrderLineFindsItsMaterialByKeyboardAndTheAmountFollows)
     ASSERT_TRUE(quantity);
     typeText(quantity, QStringLiteral("12"));
     QTest::keyClick(quantity, Qt::Key_Return);
-    EXPECT_EQ(linesGrid(*w)->focusedColumn(), linesGrid(*w)->columnByName(QStringLiteral("col_unit_price"))) << "Enter moves on to the price";
+    EXPECT_EQ(grid(*w, "grid_items")->focusedColumn(), grid(*w, "grid_items")->columnByName(QStringLiteral("col_unit_price"))) << "Enter moves on to the price";
     QLineEdit *price = editCell(*w, 0, "col_unit_price");
     ASSERT_TRUE(price);
     price->selectAll();
     typeText(price, QStringLiteral("0.5"));
     QTest::keyClick(price, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(items.fieldByName(QStringLiteral("total_value_er"))->asFloat(), 6.0) << messages().toStdString();
-    kt::widgets::Grid *grid = linesGrid(*w);
-    EXPECT_EQ(grid->footerText(grid->columnByName(QStringLiteral("col_total_value_er"))), QStringLiteral("6.00"));
-    EXPECT_EQ(grid->footerText(grid->columnByName(QStringLiteral("col_order_quantity"))), QStringLiteral("12.00"));
+    kt::widgets::Grid *lines = grid(*w, "grid_items");
+    EXPECT_EQ(lines->footerText(lines->columnByName(QStringLiteral("col_total_value_er"))), QStringLiteral("6.00"));
+    EXPECT_EQ(lines->footerText(lines->columnByName(QStringLiteral("col_order_quantity"))), QStringLiteral("12.00"));
 }
 
 

@@ -22,33 +22,12 @@ struct Column {
 
 class StockDocuments : public DocumentFixture {
 protected:
-    static QObject *com(TKTOrder &w, const char *name)
-    {
-        const int number = w.findComByName(QLatin1String(name));
-        return number > 0 ? w.aCom[size_t(number)].com : nullptr;
-    }
-    static kt::widgets::Grid *grid(TKTOrder &w, const char *name) { return qobject_cast<kt::widgets::Grid *>(com(w, name)); }
-
     static void expectColumns(kt::widgets::Grid &g, std::initializer_list<Column> columns)
     {
         for (const Column &c : columns) {
             const kt::widgets::ViewColumn *column = g.columnByField(QLatin1String(c.field));
             EXPECT_EQ(column ? column->caption() : QString(), QString::fromUtf8(c.caption)) << c.field;
         }
-    }
-
-    // The rows of a window's list, one "a|b|c" text of the given fields per row.
-    static QStringList listRows(TKTOrder &w, std::initializer_list<const char *> fields)
-    {
-        TClientDataSet &list = table(w, "list");
-        QStringList out;
-        for (list.first(); !list.eof(); list.next()) {
-            QStringList values;
-            for (const char *field : fields)
-                values << list.fieldByName(QLatin1String(field))->asString();
-            out << values.join(QLatin1Char('|'));
-        }
-        return out;
     }
 };
 

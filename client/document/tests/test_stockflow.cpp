@@ -21,12 +21,6 @@ namespace {
 
 class StockFlow : public DocumentFixture {
 protected:
-    static kt::widgets::Grid *grid(TKTOrder &w, const char *name)
-    {
-        const int number = w.findComByName(QLatin1String(name));
-        return number > 0 ? qobject_cast<kt::widgets::Grid *>(w.aCom[size_t(number)].com) : nullptr;
-    }
-
     // A new line: the material picked by its code from the search pop-up,
     // then the quantity and, where the document has one, the price.
     void enterLine(TKTOrder &w, int row, const QString &code, const QString &quantity, const QString &price)
@@ -66,19 +60,6 @@ protected:
         EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
         EXPECT_EQ(w->model().iDocStat, 2) << type << " is saved";
         return table(*w, "head").fieldByName(QStringLiteral("order_id"))->asString();
-    }
-
-    static QStringList listRows(TKTOrder &w, std::initializer_list<const char *> fields)
-    {
-        TClientDataSet &list = table(w, "list");
-        QStringList out;
-        for (list.first(); !list.eof(); list.next()) {
-            QStringList values;
-            for (const char *field : fields)
-                values << list.fieldByName(QLatin1String(field))->asString();
-            out << values.join(QLatin1Char('|'));
-        }
-        return out;
     }
 
     // Clicks the stop button of the maintenance progress window once it shows
