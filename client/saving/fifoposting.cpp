@@ -36,9 +36,9 @@ QString earlierMatches(const QString &side, const FifoPosition &line, const QStr
              number(before.item_number));
 }
 
-QString joined(const QStringList &parts, const QString &whenEmpty = QString())
+QString joined(const QStringList &parts)
 {
-    return parts.isEmpty() ? whenEmpty : parts.join(QStringLiteral(" or "));
+    return parts.join(QStringLiteral(" or "));
 }
 
 struct LineKey {
