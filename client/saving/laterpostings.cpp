@@ -31,8 +31,6 @@ QString refusal(const QString &what)
 QString laterStepRefusal(LaterStep step, const model::DocumentModel &window)
 {
     switch (step) {
-    case LaterStep::BackFill:
-        return window.cds_backfill.active() && !window.cds_backfill.isEmpty() ? refusal(QStringLiteral("回写来源单据")) : QString();
     case LaterStep::ChangeLog:
         return anyPositive(window.cds_component, "f_monitor_modify") || anyPositive(window.cds_component, "f_monitor_delete")
                    ? refusal(QStringLiteral("修改记录"))

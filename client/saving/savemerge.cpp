@@ -97,8 +97,11 @@ int SaveRun::mergeDetailDelete(const SaveTable &t)
     // Back-fill and the change log take the old side of every line here once
     // they exist; the gates of the pipeline made sure there is nothing to take.
     TClientDataSet &stored = *t.stored;
-    for (stored.first(); !stored.eof(); stored.next())
+    for (stored.first(); !stored.eof(); stored.next()) {
+        if (backFill(t, &stored, nullptr) < 0)
+            return -1;
         postLine(t, PostingLine::of(stored), intField(stored, kItem), PostingLine());
+    }
     if (hasField(stored, QStringLiteral("f_delete"))) {
         for (stored.first(); !stored.eof(); stored.next()) {
             stored.edit();
@@ -123,10 +126,14 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
         const int item = intField(rows, kItem);
         kept.insert(item);
         if (stored.locate(kItem, item)) {
+            if (backFill(t, &stored, &rows) < 0)
+                return -1;
             postLine(t, PostingLine::of(stored), item, PostingLine::of(rows));
             stored.edit();
             copyColumns(rows, stored, backFilled);
         } else {
+            if (backFill(t, nullptr, &rows) < 0)
+                return -1;
             postLine(t, PostingLine(), item, PostingLine::of(rows));
             stored.append();
             copyColumns(rows, stored);
@@ -142,6 +149,8 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
         if (kept.contains(intField(stored, kItem))) {
             stored.next();
         } else {
+            if (backFill(t, &stored, nullptr) < 0)
+                return -1;
             postLine(t, PostingLine::of(stored), intField(stored, kItem), PostingLine());
             stored.deleteRecord();
         }
@@ -170,6 +179,8 @@ int SaveRun::mergeMasterDelete(const SaveTable &t)
     TClientDataSet &stored = *t.stored;
     if (stored.isEmpty())
         return t.mode == model::SaveMode::Master ? fail(QStringLiteral("本单据刚被修改，请重新打开此单据")) : 1;
+    if (backFill(t, &stored, nullptr) < 0)
+        return -1;
     if (!hasField(stored, QStringLiteral("f_delete"))) {
         removeAllRows(stored);
         return 1;
@@ -192,6 +203,8 @@ int SaveRun::mergeMasterSave(const SaveTable &t)
     TClientDataSet &work = *t.work;
     if (work.isEmpty())
         return 1;
+    if (backFill(t, stored.isEmpty() ? nullptr : &stored, &work) < 0)
+        return -1;
     if ((w.iDocStat != model::DocKind::New || bVerify || bCancel) && !unchangedSinceLoaded(t))
         return fail(QStringLiteral("本单据刚被修改，请重新打开此单据"));
     if (stored.isEmpty())

@@ -128,7 +128,7 @@ int SaveRun::run()
         return -1;
 
     // Steps this version cannot take yet refuse before anything is reserved.
-    for (LaterStep step : {LaterStep::BackFill, LaterStep::ChangeLog, LaterStep::SaveMessage})
+    for (LaterStep step : {LaterStep::ChangeLog, LaterStep::SaveMessage})
         if (const QString refused = laterStepRefusal(step, w); !refused.isEmpty())
             return stop(refused);
 
@@ -163,6 +163,8 @@ int SaveRun::run()
 
     // D. Reading the stored state
     if (readStoredCopies() < 0)
+        return -1;
+    if (prepareBackFill() < 0)
         return -1;
     noteDocumentDates();
     preparePostings();

@@ -1,6 +1,7 @@
-// What the merge hands to the stock and FIFO postings: the document's date
-// before and after the edit, every old and new line of a document that moves
-// goods, and the postings' own checks once the merge is done.
+// What the merge hands to the back-fill and to the stock and FIFO postings:
+// the target lines of the source documents, the document's date before and
+// after the edit, every old and new line, and the postings' own checks once
+// the merge is done.
 
 #include "client/saving/saverun.h"
 #include "client/saving/savefields.h"
@@ -43,6 +44,29 @@ void SaveRun::preparePostings()
     if (stock && fifo)
         fifo->shortNow = [this](int material) { return stock->shortNow(material); };
     w.sAll_Material_Sql.clear();
+}
+
+int SaveRun::prepareBackFill()
+{
+    backfill = std::make_unique<BackFill>(w);
+    for (const SaveTable &t : tables) {
+        if (t.mode <= 0 || !backfill->hasDefinitions(t.number))
+            continue;
+        for (TClientDataSet *rows : {t.stored, bDelete ? nullptr : t.work}) {
+            if (!rows || !rows->active())
+                continue;
+            TClientDataSet walk;
+            walk.cloneCursor(*rows, true);
+            for (walk.first(); !walk.eof(); walk.next())
+                backfill->noteRow(t.number, walk);
+        }
+    }
+    return backfill->readTargets() ? 1 : fail();
+}
+
+int SaveRun::backFill(const SaveTable &t, const TClientDataSet *saved, const TClientDataSet *shown)
+{
+    return backfill && backfill->hasDefinitions(t.number) && backfill->post(t.number, saved, shown) < 0 ? fail() : 1;
 }
 
 void SaveRun::postLine(const SaveTable &t, const PostingLine &saved, int item_number, const PostingLine &shown)

@@ -9,6 +9,7 @@
 
 #include "client/model/documentmodel.h"
 #include "client/model/savekinds.h"
+#include "client/saving/backfill.h"
 #include "client/saving/fifoposting.h"
 #include "client/saving/saveprogress.h"
 #include "client/saving/stockposting.h"
@@ -79,6 +80,8 @@ private:
     int readStoredCopies();
     void noteDocumentDates();
     void preparePostings();
+    int prepareBackFill();
+    int backFill(const SaveTable &t, const TClientDataSet *saved, const TClientDataSet *shown);
     void postLine(const SaveTable &t, const PostingLine &saved, int item_number, const PostingLine &shown);
     int checkPostings();
     int mergeTables();
@@ -115,6 +118,7 @@ private:
     bool stepTenReached = false;
     int newVerifyLevel = 0;
     bool finalVerify = false;
+    std::unique_ptr<BackFill> backfill;  // lines written back into their source documents
     std::unique_ptr<StockPosting> stock; // documents that move goods
     std::unique_ptr<FifoPosting> fifo;   // documents in FIFO costing
     std::unique_ptr<TLoadFrmSave> progress;

@@ -43,8 +43,9 @@ int SaveRun::collectChangeSets(QList<QByteArray> &deltas, QStringList &names, bo
         if (source && !add(*source, t.name))
             return -1;
     }
-    // Back-fill targets and change-log rows will join here; their steps have
-    // nothing to add while the gates hold. The postings follow.
+    // Change-log rows will join here; their step has nothing to add while its
+    // gate holds. The back-fill goes as increments with the SQL text. The
+    // postings follow.
     if (fifo && fifo->hasMaterials() && !add(fifo->cds_save_fifo, QStringLiteral("im_fifo")))
         return -1;
     if (stock && !add(stock->cds_save_stock, QStringLiteral("im_warehouse_stock")))
@@ -74,7 +75,9 @@ int SaveRun::writeToServer()
             batch.deltas << QByteArray();
             batch.tables << QString();
         }
-        batch.sqlText = w.sSave_Sql;
+        // The back-fill increments run in the same transaction, before the
+        // text that scripts add.
+        batch.sqlText = (backfill ? backfill->statements() : QString()) + w.sSave_Sql;
         written = data::SaveDelta12(batch) >= 0;
     }
     if (fifo)

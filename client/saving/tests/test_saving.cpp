@@ -560,13 +560,6 @@ TEST_F(Saving, ASaveThatWouldNeedALaterStepIsRefusedForItsOwnTypeOnlyBeforeAnyth
         {"change log", [&](kt::sessiondata::TKTDM &m, int type) {
              setColumn(m.kt_component, QStringLiteral("order_type_number;component_number"), QVariantList{type, 1}, "f_monitor_modify");
          }, QStringLiteral("修改记录")},
-        {"back-fill", [&](kt::sessiondata::TKTDM &m, int type) {
-             m.kt_backfill.append();
-             m.kt_backfill.fieldByName(QStringLiteral("order_type_number"))->setValue(type);
-             m.kt_backfill.fieldByName(QStringLiteral("table_number"))->setValue(2);
-             m.kt_backfill.fieldByName(QStringLiteral("backfill_table_name"))->setValue(QStringLiteral("im_order_item"));
-             m.kt_backfill.post();
-         }, QStringLiteral("回写来源单据")},
     };
     for (const Case &c : cases) {
         for (const int type : {101, 201}) {

@@ -1,0 +1,130 @@
+// Back-fill through the save pipeline: goods-receipt lines (211) that point
+// at a line of the demo purchase order (1, line 2: 200 pieces of M002) add
+// what they receive to that line, in pieces, and take it back when edited or
+// deleted.
+
+#include "savefixture.h"
+
+#include <QDate>
+
+using namespace kt::saving;
+using namespace kt::saving::testing;
+using kt::dataset::TClientDataSet;
+
+namespace {
+
+class BackFillSaving : public SaveFixture {
+protected:
+    void SetUp() override
+    {
+        SaveFixture::SetUp();
+        sql(QStringLiteral("alter table im_order_item add received_quantity double precision"));
+    }
+
+    // The receipt's lines fill the received quantity of the order lines they
+    // point at: a plain sum (1) or through the unit factors (2).
+    void defineBackFill(int type)
+    {
+        dm.kt_backfill.append();
+        set(dm.kt_backfill, {{QStringLiteral("order_type_number"), 211}, {QStringLiteral("table_number"), 2}, {QStringLiteral("item_index"), 1},
+                             {QStringLiteral("backfill_table_id"), 1}, {QStringLiteral("backfill_table_name"), QStringLiteral("im_order_item")},
+                             {QStringLiteral("backfill_field_name"), QStringLiteral("received_quantity")},
+                             {QStringLiteral("field_name"), QStringLiteral("order_quantity")},
+                             {QStringLiteral("mapping_order_field_name"), QStringLiteral("mapping_order_number")},
+                             {QStringLiteral("mapping_item_field_name"), QStringLiteral("mapping_item_number")},
+                             {QStringLiteral("backfill_type_number"), type}});
+    }
+
+    // A new receipt of M002 into the raw-material store pointing at an order line.
+    DocumentModel *receipt(double quantity, int unit, double factor2, int orderItem = 2)
+    {
+        DocumentModel *d = openNew(211);
+        EXPECT_TRUE(d) << messages().toStdString();
+        if (!d)
+            return nullptr;
+        addLine(*d, {{QStringLiteral("material_number"), 2}, {QStringLiteral("in_party_number"), 1}, {QStringLiteral("order_quantity"), quantity},
+                     {QStringLiteral("unit_number"), 1}, {QStringLiteral("order_unit_number"), unit}, {QStringLiteral("order_factor1"), 1.0},
+                     {QStringLiteral("order_factor2"), factor2}, {QStringLiteral("mapping_order_number"), 1},
+                     {QStringLiteral("mapping_item_number"), orderItem}});
+        return d;
+    }
+
+    QString received(int item = 2)
+    {
+        return rows(QStringLiteral("select coalesce(received_quantity, 0) from im_order_item where order_number=1 and item_number=%1").arg(item)).value(0);
+    }
+
+    static int editFirstLine(DocumentModel &d, const QVariantMap &values)
+    {
+        TClientDataSet &items = table(d, "item");
+        items.first();
+        set(items, values);
+        return saveData(d);
+    }
+};
+
+} // namespace
+
+TEST_F(BackFillSaving, ReceivedQuantitiesAddUpOnTheOrderLineAndGoBackWhenChangedOrDeleted)
+{
+    defineBackFill(1);
+    DocumentModel *w = receipt(8, 1, 1);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
+    EXPECT_EQ(received(), QStringLiteral("8"));
+    ASSERT_EQ(editFirstLine(*w, {{QStringLiteral("order_quantity"), 10.0}}), 1) << messages().toStdString();
+    EXPECT_EQ(received(), QStringLiteral("10"));
+
+    // A second receipt against the same line adds to it, not over it.
+    DocumentModel *second = receipt(5, 1, 1);
+    ASSERT_EQ(saveData(*second), 1) << messages().toStdString();
+    EXPECT_EQ(received(), QStringLiteral("15"));
+
+    // Pointing the line at another order line moves its quantity there.
+    ASSERT_EQ(editFirstLine(*w, {{QStringLiteral("mapping_item_number"), 3}}), 1) << messages().toStdString();
+    EXPECT_EQ(received(2), QStringLiteral("5"));
+    EXPECT_EQ(received(3), QStringLiteral("10"));
+
+    ASSERT_EQ(saveData(*w, SaveRequest::Delete), 1) << messages().toStdString();
+    EXPECT_EQ(received(3), QStringLiteral("0"));
+    EXPECT_EQ(received(2), QStringLiteral("5"));
+    // The order line's own values are never written from a receipt.
+    EXPECT_EQ(rows(QStringLiteral("select order_quantity from im_order_item where order_number=1 and item_number=2")), QStringList{QStringLiteral("200")});
+}
+
+TEST_F(BackFillSaving, CasesFillALineInPiecesThroughTheFactorsOrStopTheSave)
+{
+    struct Case {
+        const char *name;
+        const char *arrange;  // SQL run first, or nullptr
+        double factor2;       // pieces per case on the receipt line
+        int repointTo;        // the order line the saved receipt is pointed at next, or 0
+        QString message;      // of the refused save; empty: saved
+        const char *received; // the order line's received quantity at the end
+    };
+    const Case cases[] = {
+        {"8 cases of 12 pieces", nullptr, 12, 0, {}, "96"},
+        {"an order line without factors", "update im_order_item set order_factor1=0 where order_number=1 and item_number=2", 12, 0,
+         QStringLiteral("采购订单未设置单位转换比例，不能创建对应入库单"), "0"},
+        {"re-pointed at another order line", nullptr, 12, 3, QStringLiteral("未设置单据映射，不能保存单据"), "96"},
+    };
+    defineBackFill(2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("update im_order_item set received_quantity=null, order_factor1=1 where order_number=1"));
+        if (c.arrange)
+            sql(QString::fromUtf8(c.arrange));
+        presenter.messages.clear();
+        DocumentModel *w = receipt(8, 2, c.factor2);
+        ASSERT_TRUE(w);
+        int result = saveData(*w);
+        if (c.repointTo) {
+            ASSERT_EQ(result, 1) << messages().toStdString();
+            result = editFirstLine(*w, {{QStringLiteral("mapping_item_number"), c.repointTo}});
+        }
+        EXPECT_EQ(result, c.message.isEmpty() ? 1 : -1);
+        EXPECT_EQ(lastMessage(), c.message);
+        EXPECT_EQ(received(), QLatin1String(c.received));
+        EXPECT_EQ(received(3), QStringLiteral("0"));
+    }
+}
