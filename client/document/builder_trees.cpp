@@ -52,6 +52,17 @@ void buildTreeList(BuildContext &ctx)
     ctx.applyAlign(tree);
     TKTOrder &w = ctx.window;
     wireViewEvents(w, tree);
+    // The user's column widths and order are kept when the window closes.
+    QObject::connect(tree, &widgets::BandedView::columnSizeChanged, tree, [&w](widgets::ViewColumn *column) {
+        const int n = componentNumberOf(column);
+        announceEvent(w, "GridViewColumnSizeChanged", n);
+        w.GridViewColumnSizeChanged(n);
+    });
+    QObject::connect(tree, &widgets::BandedView::columnPosChanged, tree, [&w](widgets::ViewColumn *column) {
+        const int n = componentNumberOf(column);
+        announceEvent(w, "GridViewColumnPosChanged", n);
+        w.GridViewColumnPosChanged(n);
+    });
     if (ctx.row.integer("dblclick_component_number") > 0) {
         const int number = ctx.number;
         QObject::connect(tree, &widgets::BandedView::cellDoubleClicked, tree, [&w, number] {

@@ -176,6 +176,7 @@ void TKTOrder::closeEvent(QCloseEvent *event)
 {
     QString step = QStringLiteral("1");
     try {
+        save_frame_size();
         step = QStringLiteral("2");
         if (frame_closeCheckModify() < 0) {
             event->ignore();

@@ -271,6 +271,9 @@ public:
     void raiseDocSave(bool dirty);
     // Clears the links and per-use state of a window taken from the form cache.
     void resetForReuse();
+    // Stores the user's column widths, order, bands and grouping of the type
+    // when they changed (layoutsaving.cpp); failures only go to the error journal.
+    void save_frame_size();
 
     // ----- DocumentView
     void typeCopied() override;
@@ -293,6 +296,7 @@ private:
     friend class ComponentBuilder;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool refuseWithoutNewRight();
+    bool layoutChanged();
     void reloadDocument();
     int saveAndStartNew();
     int passToParent(int component_number);

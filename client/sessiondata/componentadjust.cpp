@@ -92,6 +92,10 @@ void applyOwnAdjustments(TClientDataSet &components)
         for (const auto &s : sizes)
             if (const int v = intOf(components, s[0]); v > 0)
                 set(components, s[1], v);
+        // A stored grid layout also says whether the column is grouped (level + 1, empty when not).
+        if (dataset::TField *group = components.findField(QStringLiteral("ss_grid_group_Index"));
+            group && intOf(components, "ss_grid_index") >= 1)
+            set(components, "group_index", group->isNull() ? QVariant() : QVariant(group->asInteger()));
         components.post();
     });
 }

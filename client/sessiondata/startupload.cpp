@@ -28,7 +28,7 @@ QString componentQuery()
                " c.f_unable as purview_f_unable,c.f_invisible as purview_f_invisible, d.component_type_number as "
                "parent_component_type_number, m.f_monitor_modify,m.f_monitor_delete, p.replace_caption,p.replace_width,"
                "p.replace_f_invisible,p.replace_f_unable, p.order_type_number as p_order_type_number, s.order_type_number as "
-               "s_order_type_number, s.ss_grid_index,s.ss_grid_band_Index, s.ss_component_width,s.ss_component_height,"
+               "s_order_type_number, s.ss_grid_index,s.ss_grid_band_Index,s.ss_grid_group_Index, s.ss_component_width,s.ss_component_height,"
                "s.ss_component_top,s.ss_component_left,s.ss_caption_width, x.col_int as tag from fm_order_com as a left join "
                "fm_component_type as b on b.component_type_number=a.component_type_number left join fm_order_com as d on "
                "d.order_type_number=a.order_type_number and d.component_number=a.parent_component_number left join "
