@@ -8,19 +8,6 @@ namespace kt::saving {
 
 namespace {
 
-// True when any row of a metadata set has the column above 0.
-bool anyPositive(const dataset::TClientDataSet &rows, const char *column)
-{
-    if (!rows.active() || !rows.findField(QLatin1String(column)))
-        return false;
-    dataset::TClientDataSet walk;
-    walk.cloneCursor(const_cast<dataset::TClientDataSet &>(rows), true);
-    for (walk.first(); !walk.eof(); walk.next())
-        if (intField(walk, QLatin1String(column)) > 0)
-            return true;
-    return false;
-}
-
 QString refusal(const QString &what)
 {
     return what + QStringLiteral("功能尚未提供，本单据类型需要它，暂时不能保存");
@@ -31,10 +18,6 @@ QString refusal(const QString &what)
 QString laterStepRefusal(LaterStep step, const model::DocumentModel &window)
 {
     switch (step) {
-    case LaterStep::ChangeLog:
-        return anyPositive(window.cds_component, "f_monitor_modify") || anyPositive(window.cds_component, "f_monitor_delete")
-                   ? refusal(QStringLiteral("修改记录"))
-                   : QString();
     case LaterStep::SaveMessage: {
         // Notifications go out only for document types whose rights row has f_verify.
         if (window.right("f_verify") <= 0)

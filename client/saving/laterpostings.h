@@ -1,7 +1,7 @@
 #pragma once
 
-// The steps of a save that other parts of the system will fill in: the
-// change log of monitored fields and the notifications after a save. Until they exist a document type that asks for
+// The step of a save that another part of the system will fill in: the
+// notifications after a save. Until they exist a document type that asks for
 // one of them cannot be saved; the save is refused, before anything is
 // reserved for it, with a message that says why, so that nothing is silently
 // left out. Types that do not ask for them save as usual.
@@ -14,7 +14,7 @@ class DocumentModel;
 
 namespace kt::saving {
 
-enum class LaterStep { ChangeLog, SaveMessage };
+enum class LaterStep { SaveMessage };
 
 // "" when the step has nothing to do for the document's type, else the refusal text.
 QString laterStepRefusal(LaterStep step, const model::DocumentModel &document);

@@ -101,6 +101,7 @@ int SaveRun::mergeDetailDelete(const SaveTable &t)
         if (backFill(t, &stored, nullptr) < 0)
             return -1;
         postLine(t, PostingLine::of(stored), intField(stored, kItem), PostingLine());
+        logChange(ChangeLog::LineRemovedWithDocument, t, &stored, nullptr);
     }
     if (hasField(stored, QStringLiteral("f_delete"))) {
         for (stored.first(); !stored.eof(); stored.next()) {
@@ -129,12 +130,14 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
             if (backFill(t, &stored, &rows) < 0)
                 return -1;
             postLine(t, PostingLine::of(stored), item, PostingLine::of(rows));
+            logChange(ChangeLog::LineChanged, t, &stored, &rows);
             stored.edit();
             copyColumns(rows, stored, backFilled);
         } else {
             if (backFill(t, nullptr, &rows) < 0)
                 return -1;
             postLine(t, PostingLine(), item, PostingLine::of(rows));
+            logChange(ChangeLog::LineAdded, t, nullptr, &rows);
             stored.append();
             copyColumns(rows, stored);
         }
@@ -152,6 +155,7 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
             if (backFill(t, &stored, nullptr) < 0)
                 return -1;
             postLine(t, PostingLine::of(stored), intField(stored, kItem), PostingLine());
+            logChange(ChangeLog::LineRemoved, t, &stored, nullptr);
             stored.deleteRecord();
         }
     }
@@ -181,6 +185,7 @@ int SaveRun::mergeMasterDelete(const SaveTable &t)
         return t.mode == model::SaveMode::Master ? fail(QStringLiteral("本单据刚被修改，请重新打开此单据")) : 1;
     if (backFill(t, &stored, nullptr) < 0)
         return -1;
+    logChange(ChangeLog::DocumentDeleted, t, &stored, nullptr);
     if (!hasField(stored, QStringLiteral("f_delete"))) {
         removeAllRows(stored);
         return 1;
@@ -205,6 +210,8 @@ int SaveRun::mergeMasterSave(const SaveTable &t)
         return 1;
     if (backFill(t, stored.isEmpty() ? nullptr : &stored, &work) < 0)
         return -1;
+    if (!stored.isEmpty())
+        logChange(ChangeLog::MasterChanged, t, &stored, &work);
     if ((w.iDocStat != model::DocKind::New || bVerify || bCancel) && !unchangedSinceLoaded(t))
         return fail(QStringLiteral("本单据刚被修改，请重新打开此单据"));
     if (stored.isEmpty())

@@ -128,9 +128,8 @@ int SaveRun::run()
         return -1;
 
     // Steps this version cannot take yet refuse before anything is reserved.
-    for (LaterStep step : {LaterStep::ChangeLog, LaterStep::SaveMessage})
-        if (const QString refused = laterStepRefusal(step, w); !refused.isEmpty())
-            return stop(refused);
+    if (const QString refused = laterStepRefusal(LaterStep::SaveMessage, w); !refused.isEmpty())
+        return stop(refused);
 
     // B. Progress window, delete confirmation and validation
     showProgress();
@@ -164,7 +163,7 @@ int SaveRun::run()
     // D. Reading the stored state
     if (readStoredCopies() < 0)
         return -1;
-    if (prepareBackFill() < 0)
+    if (prepareBackFill() < 0 || openChangeLog() < 0)
         return -1;
     noteDocumentDates();
     preparePostings();

@@ -5,6 +5,7 @@
 
 #include "client/saving/saverun.h"
 #include "client/saving/savefields.h"
+#include "client/model/documentkinds.h"
 #include "client/model/savemodes.h"
 
 namespace kt::saving {
@@ -67,6 +68,20 @@ int SaveRun::prepareBackFill()
 int SaveRun::backFill(const SaveTable &t, const TClientDataSet *saved, const TClientDataSet *shown)
 {
     return backfill && backfill->hasDefinitions(t.number) && backfill->post(t.number, saved, shown) < 0 ? fail() : 1;
+}
+
+int SaveRun::openChangeLog()
+{
+    changeLog = std::make_unique<ChangeLog>(w, now);
+    return !changeLog->active() || changeLog->open() ? 1 : fail();
+}
+
+void SaveRun::logChange(ChangeLog::Flag flag, const SaveTable &t, const TClientDataSet *saved, const TClientDataSet *shown)
+{
+    // Changes of an existing document; a new one has nothing to compare.
+    const bool logged = flag == ChangeLog::DocumentDeleted || flag == ChangeLog::LineRemovedWithDocument || w.iDocStat != model::DocKind::New;
+    if (changeLog && changeLog->active() && logged)
+        changeLog->saveData_monitor(flag, t.number, saved, shown);
 }
 
 void SaveRun::postLine(const SaveTable &t, const PostingLine &saved, int item_number, const PostingLine &shown)

@@ -10,6 +10,7 @@
 #include "client/model/documentmodel.h"
 #include "client/model/savekinds.h"
 #include "client/saving/backfill.h"
+#include "client/saving/changelog.h"
 #include "client/saving/fifoposting.h"
 #include "client/saving/saveprogress.h"
 #include "client/saving/stockposting.h"
@@ -82,6 +83,8 @@ private:
     void preparePostings();
     int prepareBackFill();
     int backFill(const SaveTable &t, const TClientDataSet *saved, const TClientDataSet *shown);
+    int openChangeLog();
+    void logChange(ChangeLog::Flag flag, const SaveTable &t, const TClientDataSet *saved, const TClientDataSet *shown);
     void postLine(const SaveTable &t, const PostingLine &saved, int item_number, const PostingLine &shown);
     int checkPostings();
     int mergeTables();
@@ -119,6 +122,7 @@ private:
     int newVerifyLevel = 0;
     bool finalVerify = false;
     std::unique_ptr<BackFill> backfill;  // lines written back into their source documents
+    std::unique_ptr<ChangeLog> changeLog; // what users changed in monitored fields
     std::unique_ptr<StockPosting> stock; // documents that move goods
     std::unique_ptr<FifoPosting> fifo;   // documents in FIFO costing
     std::unique_ptr<TLoadFrmSave> progress;

@@ -43,12 +43,13 @@ int SaveRun::collectChangeSets(QList<QByteArray> &deltas, QStringList &names, bo
         if (source && !add(*source, t.name))
             return -1;
     }
-    // Change-log rows will join here; their step has nothing to add while its
-    // gate holds. The back-fill goes as increments with the SQL text. The
-    // postings follow.
+    // The back-fill goes as increments with the SQL text. The postings and
+    // the change log follow.
     if (fifo && fifo->hasMaterials() && !add(fifo->cds_save_fifo, QStringLiteral("im_fifo")))
         return -1;
     if (stock && !add(stock->cds_save_stock, QStringLiteral("im_warehouse_stock")))
+        return -1;
+    if (changeLog && !add(changeLog->cds_save_monitor, QStringLiteral("ss_monitor")))
         return -1;
     return int(deltas.size());
 }

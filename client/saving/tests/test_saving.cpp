@@ -545,44 +545,27 @@ TEST_F(Saving, RightsDecideWhoMaySaveAndDelete)
 
 TEST_F(Saving, ASaveThatWouldNeedALaterStepIsRefusedForItsOwnTypeOnlyBeforeAnythingIsReserved)
 {
-    struct Case {
-        const char *name;
-        std::function<void(kt::sessiondata::TKTDM &, int type)> configure;
-        QString reason;
-    };
-    auto setColumn = [](TClientDataSet &rows, const QString &key, const QVariant &at, const char *column) {
-        ASSERT_TRUE(rows.locate(key, at));
-        rows.edit();
-        rows.fieldByName(QLatin1String(column))->setValue(1);
-        rows.post();
-    };
-    const Case cases[] = {
-        {"change log", [&](kt::sessiondata::TKTDM &m, int type) {
-             setColumn(m.kt_component, QStringLiteral("order_type_number;component_number"), QVariantList{type, 1}, "f_monitor_modify");
-         }, QStringLiteral("修改记录")},
-    };
-    for (const Case &c : cases) {
-        for (const int type : {101, 201}) {
-            SCOPED_TRACE(std::string(c.name) + (type == 201 ? " on the saved type" : " on another type"));
-            dm.kt_component.cancelUpdates();
-            dm.kt_backfill.cancelUpdates();
-            c.configure(dm, type);
-            presenter.messages.clear();
-            saving->writes.clear();
-            DocumentModel *w = newOrder(1);
-            ASSERT_TRUE(w);
-            const QString numbersBefore = rows(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")).join(',');
-            if (type == 201) {
-                EXPECT_EQ(saveData(*w), -1);
-                EXPECT_TRUE(lastMessage().startsWith(c.reason)) << lastMessage().toStdString();
-                EXPECT_TRUE(saving->writes.isEmpty());
-                EXPECT_EQ(w->iOrder_number, -1) << "no document number is reserved for a refused save";
-                EXPECT_EQ(rows(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")).join(','), numbersBefore);
-            } else {
-                EXPECT_EQ(saveData(*w), 1) << messages().toStdString();
-            }
-            close(w);
+    // Verification messages are asked for the purchase order, not for materials.
+    sql(QStringLiteral("update pv_order_verify set f_verify_message=1 where order_type_number=201"));
+    for (const int type : {101, 201}) {
+        SCOPED_TRACE(type == 201 ? "the saved type" : "another type");
+        presenter.messages.clear();
+        saving->writes.clear();
+        DocumentModel *w = type == 201 ? newOrder(1) : openNew(101);
+        ASSERT_TRUE(w);
+        if (type == 101)
+            set(table(*w, "material"), {{QStringLiteral("material_id"), QStringLiteral("M900")}, {QStringLiteral("material_name"), QStringLiteral("试制件")}});
+        const QString numbersBefore = rows(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")).join(',');
+        if (type == 201) {
+            EXPECT_EQ(saveData(*w), -1);
+            EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("审核消息通知"))) << lastMessage().toStdString();
+            EXPECT_TRUE(saving->writes.isEmpty());
+            EXPECT_EQ(w->iOrder_number, -1) << "no document number is reserved for a refused save";
+            EXPECT_EQ(rows(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")).join(','), numbersBefore);
+        } else {
+            EXPECT_EQ(saveData(*w), 1) << messages().toStdString();
         }
+        close(w);
     }
 }
 
