@@ -254,6 +254,7 @@ public:
     // ----- what a save of a stock document notes of the document's date and lines
     QDateTime dOld_Date;           // the stored date before the edit
     QDateTime dNew_Date;           // the edited date
+    bool bFifo_changed = false;    // while a save writes: it carries changed FIFO matches
     QString sAll_Material_Sql;
     QString sFirstFocusComName;
     QDateTime dtLoadFileAge;

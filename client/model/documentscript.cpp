@@ -182,7 +182,7 @@ QVariant DocumentModel::formValue(const QString &name)
     if (n == QLatin1String("message_talking_employee_number")) return iMessage_Talking_Employee_Number;
     if (n == QLatin1String("update_back_order_number")) return iUpdate_back_order_number;
     if (n == QLatin1String("load_file_age")) return dtLoadFileAge;
-    if (n == QLatin1String("fifo_changed")) return false;
+    if (n == QLatin1String("fifo_changed")) return bFifo_changed;
     if (n == QLatin1String("all_material_sql")) return sAll_Material_Sql;
     if (n == QLatin1String("search_selected")) return bSearchSelected;
     if (n == QLatin1String("print_company_name")) return sPrint_company_name;

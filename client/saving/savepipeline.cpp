@@ -58,6 +58,7 @@ SaveRun::~SaveRun()
 int SaveRun::stop(const QString &message)
 {
     closeProgress();
+    w.bFifo_changed = false;
     if (stepTenReached)
         w.bOrderEditValueChanged = true;
     if (!message.isEmpty())

@@ -57,6 +57,7 @@ int SaveRun::collectChangeSets(QList<QByteArray> &deltas, QStringList &names, bo
 int SaveRun::writeToServer()
 {
     bool written = false;
+    w.bFifo_changed = fifo && fifo->hasMaterials() && fifo->cds_save_fifo.active() && fifo->cds_save_fifo.changeCount() > 0;
     for (int attempt = 1; attempt <= kAttempts && !written; ++attempt) {
         if (attempt == kAttempts && retryPause())
             retryPause()(1000);
@@ -83,6 +84,7 @@ int SaveRun::writeToServer()
     }
     if (fifo)
         fifo->cds_fifo_material.clear();
+    w.bFifo_changed = false;
     if (stock)
         stock->cds_save_stock.close();
     closeProgress();

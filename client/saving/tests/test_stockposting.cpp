@@ -402,6 +402,22 @@ TEST_F(StockPostings, GoodsTakenByAnotherSaveMeanwhileAreReportedAsShortNotAsDis
     EXPECT_EQ(fifoDifferences(), 0);
 }
 
+TEST_F(StockPostings, FormulasOfTheWriteSeeWhetherItCarriesChangedFifoMatches)
+{
+    // The formula before the write refuses whatever changes FIFO matches.
+    for (const int type : {kReceipt, kIssue}) {
+        ASSERT_TRUE(dm.kt_order_type.locate(QStringLiteral("order_type_number"), type));
+        set(dm.kt_order_type, {{QStringLiteral("formula_before_delta"),
+                                QStringLiteral("if XFieldAsVar('form', 'fifo_changed') then result := -1 else result := 1;")}});
+    }
+    ASSERT_GT(post(kReceipt, today, {{1, 10, 1}}), 0) << "a receipt after every issue matches nothing";
+    DocumentModel *issue = draft(kIssue, today, {{1, 4, 0, 1}});
+    ASSERT_TRUE(issue);
+    EXPECT_EQ(saveData(*issue), -1);
+    EXPECT_FALSE(issue->bFifo_changed) << "only while the save writes";
+    EXPECT_TRUE(rows(QStringLiteral("select * from im_fifo")).isEmpty());
+}
+
 TEST_F(StockPostings, ARetriedWriteCarriesTheSamePostings)
 {
     saving->refuseWrites = 3;
