@@ -4,7 +4,6 @@
 
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
-#include "client/saving/laterpostings.h"
 #include "client/saving/savefields.h"
 #include "client/saving/saverun.h"
 #include "client/saving/savescriptfunctions.h"
@@ -127,10 +126,6 @@ int SaveRun::run()
         return -1;
     if (bCancel && checkCancelVerify() < 0)
         return -1;
-
-    // Steps this version cannot take yet refuse before anything is reserved.
-    if (const QString refused = laterStepRefusal(LaterStep::SaveMessage, w); !refused.isEmpty())
-        return stop(refused);
 
     // B. Progress window, delete confirmation and validation
     showProgress();

@@ -4,6 +4,7 @@
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
 #include "client/saving/savefields.h"
+#include "client/saving/savemessage.h"
 #include "client/saving/savepipeline.h"
 #include "client/saving/saverun.h"
 #include "client/model/documentkinds.h"
@@ -180,7 +181,7 @@ void SaveRun::settle()
         w.bDelete = true;
     w.view().reportSaved();
     w.bDirty = false;
-    // The save's messages go out here; the gate of the pipeline made sure there are none.
+    saveMessage(w);
     if (!bDelete)
         w.openGate();
 }

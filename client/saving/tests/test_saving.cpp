@@ -543,30 +543,48 @@ TEST_F(Saving, RightsDecideWhoMaySaveAndDelete)
 
 // ------------------------------------------------------------ steps that other parts fill in
 
-TEST_F(Saving, ASaveThatWouldNeedALaterStepIsRefusedForItsOwnTypeOnlyBeforeAnythingIsReserved)
+// ------------------------------------------------------------ save messages
+
+TEST_F(Saving, ANewOrderTellsTheNotifiedRolesAndAVerificationTellsItsAuthor)
 {
-    // Verification messages are asked for the purchase order, not for materials.
-    sql(QStringLiteral("update pv_order_verify set f_verify_message=1 where order_type_number=201"));
-    for (const int type : {101, 201}) {
-        SCOPED_TRACE(type == 201 ? "the saved type" : "another type");
-        presenter.messages.clear();
-        saving->writes.clear();
-        DocumentModel *w = type == 201 ? newOrder(1) : openNew(101);
-        ASSERT_TRUE(w);
-        if (type == 101)
-            set(table(*w, "material"), {{QStringLiteral("material_id"), QStringLiteral("M900")}, {QStringLiteral("material_name"), QStringLiteral("试制件")}});
-        const QString numbersBefore = rows(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")).join(',');
-        if (type == 201) {
-            EXPECT_EQ(saveData(*w), -1);
-            EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("审核消息通知"))) << lastMessage().toStdString();
-            EXPECT_TRUE(saving->writes.isEmpty());
-            EXPECT_EQ(w->iOrder_number, -1) << "no document number is reserved for a refused save";
-            EXPECT_EQ(rows(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")).join(','), numbersBefore);
-        } else {
-            EXPECT_EQ(saveData(*w), 1) << messages().toStdString();
-        }
-        close(w);
-    }
+    // Employees 2 and 3 are in the two notified roles, 4 in another one;
+    // admin (1) saves and is in role 1 as well.
+    sql(QStringLiteral("insert into dd_employee (employee_number, employee_name, role_number) values (2, '采购员甲', 1);"
+                       "insert into dd_employee (employee_number, employee_name, role_number) values (3, '采购经理', 2);"
+                       "insert into dd_employee (employee_number, employee_name, role_number) values (4, '仓管员', 3);"
+                       "update pv_order_verify set f_verify_message=1 where order_type_number=201 and verify_class_number=1;"
+                       "insert into pv_order_verify (order_type_number, role_number, verify_class_number, f_verify_message) values (201, 2, 1, 1)"));
+    const QString messagesSql = QStringLiteral("select receipt_employee_number, send_employee_number, message, order_type_number, message_type_number, "
+                                               "f_receipt, send_order_type_number, send_order_number, f_send_link from me_message order by send_datetime, receipt_employee_number");
+    DocumentModel *w = newOrder(1);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
+    const QString code = table(*w, "head").fieldByName(QStringLiteral("order_id"))->asString();
+    const QString waiting = QStringLiteral("|1|系统管理员 创建了采购订单：%1，等待审核。|269|3|0|201|%2|1").arg(code).arg(w->iOrder_number);
+    EXPECT_EQ(rows(messagesSql), (QStringList{QStringLiteral("2") + waiting, QStringLiteral("3") + waiting}));
+    EXPECT_EQ(rows(QStringLiteral("select count(distinct message_id) from me_message")), QStringList{QStringLiteral("1")});
+
+    ASSERT_EQ(saveData(*w, SaveRequest::Verify), 1) << messages().toStdString();
+    EXPECT_EQ(rows(messagesSql).value(2), QStringLiteral("1|1|系统管理员 审核了采购订单：%1|269|3|0|201|%2|1").arg(code).arg(w->iOrder_number));
+    ASSERT_EQ(saveData(*w, SaveRequest::CancelVerify), 1) << messages().toStdString();
+    EXPECT_EQ(rows(messagesSql).value(3), QStringLiteral("1|1|系统管理员 取消审核采购订单：%1|269|3|0|201|%2|1").arg(code).arg(w->iOrder_number));
+
+    // A change of the order tells nobody.
+    set(table(*w, "head"), {{QStringLiteral("remark"), QStringLiteral("改")}});
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
+    EXPECT_EQ(rows(messagesSql).size(), 4);
+}
+
+TEST_F(Saving, MessagesThatCannotBeStoredAreReportedAndTheSaveStaysDone)
+{
+    sql(QStringLiteral("insert into dd_employee (employee_number, employee_name, role_number) values (2, '采购员甲', 1);"
+                       "update pv_order_verify set f_verify_message=1 where order_type_number=201;"
+                       "drop table me_message"));
+    DocumentModel *w = newOrder(1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(saveData(*w), 1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("消息发送失败"));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from im_order_head where order_number=%1").arg(w->iOrder_number)), QStringList{QStringLiteral("1")});
 }
 
 // ------------------------------------------------------------ operation log
