@@ -581,3 +581,70 @@ fm_order_com:
       XPost('item');
     end;
     result := 1;
+
+# What receipts made from a line brought in so far (written by the receipts'
+# saves, never by the order's own).
+fm_order_com:
+  component_number: 40
+  component_name: col_received_quantity
+  component_type_number: 45
+  parent_component_number: 14
+  table_number: 2
+  component_index: 8
+  band_index: 1
+  field_name: received_quantity
+  caption_name: 已入库数量
+  component_width: 90
+  edit_format: ",0.00;-,0.00"
+  style_str: footersum
+  f_unable: 1
+
+# 修改记录: the change log of the order, over it.
+fm_order_com:
+  component_number: 41
+  component_name: btn_change_log
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 24
+  caption_name: 修改记录
+  table_number: 1
+  link_form_style_number: 6
+  link_order_type_number: 332
+  style_str: BeginGroup
+
+# Changes of quantities and prices are logged.
+ss_component_monitor:
+  component_number: 21
+  f_monitor_modify: 1
+  f_monitor_delete: 1
+ss_component_monitor:
+  component_number: 22
+  f_monitor_modify: 1
+  f_monitor_delete: 1
+
+# The purchasing manager hears of every new order, to verify it. The
+# administrator's role is not told: it is the role that writes the orders
+# here, and every other administrator would get a note for each one.
+ss_role:
+  role_number: 2
+  role_name: 采购经理
+  f_all_menu: 1
+  f_show_warning: 0
+  f_show_remind: 0
+  f_view_all_file: 0
+  f_frame_size: 1
+  f_hide_price: 0
+  f_hide_vendor_id: 0
+  f_hide_vendor_name: 0
+  f_hide_customer_id: 0
+  f_hide_customer_name: 0
+  f_all_print_view: 1
+  f_all_print_design: 0
+  f_upload_file: 1
+  f_all_export: 1
+pv_order_verify:
+  role_number: 2
+  verify_class_number: 1
+  f_over_verify: 0
+  f_verify_print: 1
+  f_verify_message: 1

@@ -19,7 +19,9 @@ fm_order_table:
   table_save_mode_number: 0
   f_purview_list_self: 1
   select_sql: |
-    select a.order_number, a.order_id, a.order_date, v.vendor_name, a.main_item_value_er, a.remark
+    select a.order_number, a.order_id, a.order_date, v.vendor_name, a.main_item_value_er, a.remark,
+           (select sum(i.order_quantity - coalesce(i.received_quantity, 0)) from im_order_item as i
+            where i.order_number = a.order_number and coalesce(i.f_delete, 0) = 0) as open_quantity
     from im_order_head as a
     left join dd_vendor as v on v.vendor_number = a.vendor_number
     left join dd_employee as operator on operator.employee_number = a.operator_number
@@ -114,6 +116,18 @@ fm_order_com:
   field_name: remark
   caption_name: 备注
   component_width: 200
+fm_order_com:
+  component_number: 14
+  component_name: col_open_quantity
+  component_type_number: 45
+  parent_component_number: 5
+  component_index: 6
+  field_name: open_quantity
+  caption_name: 未入库数量
+  component_width: 90
+  edit_format: ",0.00;-,0.00"
+  style_str: footersum
+  f_unable: 1
 
 # Opening orders from the list: a double click or 打开 opens the order of the
 # row in a tab, 侧边查看 in a window over the list that can dock to its right

@@ -542,6 +542,179 @@ fm_order_com:
     end;
     result := 1;
 
+# Lines made from purchase-order lines: 从采购订单生成 opens the open order
+# lines (331) of the receipt's vendor; the lines picked there become receipt
+# lines pointing at the order line they came from, into 原料仓. When the
+# receipt has no vendor yet, it takes the order's.
+fm_order_com:
+  component_number: 41
+  component_name: btn_from_order
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 5
+  caption_name: 从采购订单生成
+  table_number: 2
+  link_form_style_number: 8
+  link_order_type_number: 331
+  style_str: BeginGroup
+  variable_formula: |
+    if (XFieldAsInt('head', 'vendor_number') <= 0) and (XFieldAsInt('item', 'mapping_order_number') > 0) then
+    begin
+      XSetValue('head', 'vendor_number', XGetString('select vendor_number from im_order_head where order_number=' + XFieldAsString('item', 'mapping_order_number')));
+      XSetValue('head', 'vendor_name', XGetString('select v.vendor_name from im_order_head as h join dd_vendor as v on v.vendor_number = h.vendor_number where h.order_number=' + XFieldAsString('item', 'mapping_order_number')));
+      XPost('head');
+    end;
+    result := 1;
+fm_order_link:
+  component_number: 41
+  item_index: 1
+  table_number: 2
+  link_table_number: 1
+  link_field_name: material_number
+  field_name: material_number
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 2
+  table_number: 2
+  link_table_number: 1
+  link_field_name: material_id
+  field_name: material_id
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 3
+  table_number: 2
+  link_table_number: 1
+  link_field_name: material_name
+  field_name: material_name
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 4
+  table_number: 2
+  link_table_number: 1
+  link_field_name: unit_number
+  field_name: unit_number
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 5
+  table_number: 2
+  link_table_number: 1
+  link_field_name: order_unit_number
+  field_name: order_unit_number
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 6
+  table_number: 2
+  link_table_number: 1
+  link_field_name: order_factor1
+  field_name: order_factor1
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 7
+  table_number: 2
+  link_table_number: 1
+  link_field_name: order_factor2
+  field_name: order_factor2
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 8
+  table_number: 2
+  link_table_number: 1
+  link_field_name: open_quantity
+  field_name: order_quantity
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 9
+  table_number: 2
+  link_table_number: 1
+  link_field_name: unit_price
+  field_name: unit_price
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 10
+  table_number: 2
+  link_table_number: 1
+  link_field_name: item_tax_rate
+  field_name: item_tax_rate
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 11
+  table_number: 2
+  link_table_number: 1
+  link_field_name: open_value
+  field_name: total_value_er
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 12
+  table_number: 2
+  link_table_number: 1
+  link_field_name: in_party_number
+  field_name: in_party_number
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 13
+  table_number: 2
+  link_table_number: 1
+  link_field_name: order_number
+  field_name: mapping_order_number
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 41
+  item_index: 14
+  table_number: 2
+  link_table_number: 1
+  link_field_name: item_number
+  field_name: mapping_item_number
+  link_copytype_number: 1
+
+# What the lines received goes back into the order lines they were made from,
+# in the order line's unit: a receipt line in cases fills an order line in
+# pieces through both lines' unit factors.
+fm_order_backfill:
+  table_number: 2
+  item_index: 1
+  backfill_table_id: 1
+  backfill_table_name: im_order_item
+  backfill_field_name: received_quantity
+  field_name: order_quantity
+  mapping_order_field_name: mapping_order_number
+  mapping_item_field_name: mapping_item_number
+  backfill_type_number: 2
+
+# 修改记录: the change log of the receipt, over it.
+fm_order_com:
+  component_number: 42
+  component_name: btn_change_log
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 24
+  caption_name: 修改记录
+  table_number: 1
+  link_form_style_number: 6
+  link_order_type_number: 332
+  style_str: BeginGroup
+
+# Changes of quantities and prices are logged.
+ss_component_monitor:
+  component_number: 21
+  f_monitor_modify: 1
+  f_monitor_delete: 1
+ss_component_monitor:
+  component_number: 22
+  f_monitor_modify: 1
+  f_monitor_delete: 1
+
 # Rights and two levels of verification, as for the purchase order.
 ss_order_type_company:
   f_purview: 1
