@@ -89,7 +89,7 @@ TEST_F(LayoutSaving, WideningAColumnReplacesTheTypesRowsAndTheNextWindowsShowIt)
     EXPECT_TRUE(w->bFrame_size_changed);
     EXPECT_TRUE(w->close());
 
-    // The seven columns of the item grid in their order; two bands, no grouping.
+    // The eight columns of the item grid in their order; two bands, no grouping.
     EXPECT_EQ(storedLayout(), (QStringList{
                                   QStringLiteral("17|46|100|null|0"),
                                   QStringLiteral("18|90|200|null|0"),
@@ -98,6 +98,7 @@ TEST_F(LayoutSaving, WideningAColumnReplacesTheTypesRowsAndTheNextWindowsShowIt)
                                   QStringLiteral("21|80|500|null|1"),
                                   QStringLiteral("22|80|600|null|1"),
                                   QStringLiteral("23|100|700|null|1"),
+                                  QStringLiteral("40|90|800|null|1"),
                               }));
 
     TKTOrder *again = openExisting(201, 1);
@@ -132,7 +133,7 @@ TEST_F(LayoutSaving, MovingAColumnChangesTheOrderOfTheNextWindows)
     EXPECT_TRUE(w->close());
 
     const QStringList stored = storedLayout();
-    ASSERT_EQ(stored.size(), 7);
+    ASSERT_EQ(stored.size(), 8);
     EXPECT_TRUE(stored.at(3).startsWith(QStringLiteral("20|60|200|"))) << stored.at(3).toStdString();
     EXPECT_TRUE(stored.at(1).startsWith(QStringLiteral("18|90|300|"))) << stored.at(1).toStdString();
 
