@@ -7,9 +7,13 @@
 //   stock_client FOLDER [--retry-pause MILLISECONDS]
 //
 //   draft receipt|issue MATERIAL WAREHOUSE QUANTITY   -> "drafted" | "-1<TAB>message"
+//   draft receipt MATERIAL WAREHOUSE QUANTITY ORDER ITEM
+//                                                     -> as above, the line pointing at line ITEM of order ORDER
 //   save                                              -> "RESULT<TAB>ORDER_NUMBER<TAB>last message of the save"
 //   receipt|issue MATERIAL WAREHOUSE QUANTITY         -> draft and save, answered as save
 //   balance MATERIAL WAREHOUSE                        -> the stock quantity of the key
+//   filled ORDER ITEM                                 -> what receipt lines have filled into that order line,
+//                                                        the column the session's back-fill of receipts names
 //   quit
 //
 // A receipt (211) brings goods into the warehouse, an issue (221) takes them
@@ -33,6 +37,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QThread>
 #include <cstdio>
 #include <iostream>
@@ -83,7 +88,8 @@ void set(TClientDataSet &ds, const QVariantMap &values)
 }
 
 // A new receipt or issue with one line, not saved yet; nullptr when it cannot be opened.
-std::unique_ptr<DocumentModel> draft(bool receipt, int material, int warehouse, double quantity)
+// A receipt line with an order line (mappedOrder, mappedItem > 0) points at it.
+std::unique_ptr<DocumentModel> draft(bool receipt, int material, int warehouse, double quantity, int mappedOrder = 0, int mappedItem = 0)
 {
     auto d = std::make_unique<DocumentModel>();
     kt::saving::attachSaveSide(*d);
@@ -109,7 +115,28 @@ std::unique_ptr<DocumentModel> draft(bool receipt, int material, int warehouse, 
                 {QStringLiteral("order_factor2"), 1.0},
                 {QStringLiteral("unit_price"), price},
                 {QStringLiteral("total_value_er"), price * quantity}});
+    if (mappedOrder > 0 && mappedItem > 0)
+        set(items, {{QStringLiteral("mapping_order_number"), mappedOrder}, {QStringLiteral("mapping_item_number"), mappedItem}});
     return d;
+}
+
+// The column of im_order_item that the lines of receipts (211, table 2) fill,
+// as the session loaded the back-fill definitions; empty when there is none.
+QString receiptBackFillColumn(kt::sessiondata::TKTDM &dm)
+{
+    TClientDataSet rows;
+    rows.cloneCursor(dm.kt_backfill, true);
+    for (rows.first(); !rows.eof(); rows.next())
+        if (rows.fieldByName(QStringLiteral("order_type_number"))->asInteger() == 211
+            && rows.fieldByName(QStringLiteral("table_number"))->asInteger() == 2
+            && rows.fieldByName(QStringLiteral("backfill_table_name"))->asString().trimmed().compare(QLatin1String("im_order_item"), Qt::CaseInsensitive)
+                   == 0) {
+            const QString column = rows.fieldByName(QStringLiteral("backfill_field_name"))->asString().trimmed();
+            // A name only: it goes into the query as it is.
+            static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            return identifier.match(column).hasMatch() ? column : QString();
+        }
+    return {};
 }
 
 int signInAndLoad(const QString &folder, kt::sessiondata::MainData &mainData, kt::sessiondata::TKTDM &dm)
@@ -187,15 +214,29 @@ int main(int argc, char **argv)
                                         .arg(words.at(2).toInt())));
             continue;
         }
+        if (command == QLatin1String("filled") && words.size() == 3) {
+            const QString column = receiptBackFillColumn(dm);
+            if (column.isEmpty()) {
+                answer(QStringLiteral("-1\tno back-fill of receipt lines into im_order_item"));
+                continue;
+            }
+            answer(kt::data::GetString(QStringLiteral("select coalesce(%1,0) from im_order_item where order_number=%2 and item_number=%3")
+                                           .arg(column)
+                                           .arg(words.at(1).toInt())
+                                           .arg(words.at(2).toInt())));
+            continue;
+        }
         const bool drafting = command == QLatin1String("draft");
         const QStringList operands = drafting ? words.mid(1) : words;
         const QString kind = operands.value(0);
-        if (operands.size() != 4 || (kind != QLatin1String("receipt") && kind != QLatin1String("issue"))) {
+        const bool mapped = operands.size() == 6 && kind == QLatin1String("receipt");
+        if ((operands.size() != 4 && !mapped) || (kind != QLatin1String("receipt") && kind != QLatin1String("issue"))) {
             answer(QStringLiteral("-1\tunknown command: ") + oneLine(QString::fromUtf8(input.c_str())));
             continue;
         }
         presenter.last.clear();
-        pending = draft(kind == QLatin1String("receipt"), operands.at(1).toInt(), operands.at(2).toInt(), operands.at(3).toDouble());
+        pending = draft(kind == QLatin1String("receipt"), operands.at(1).toInt(), operands.at(2).toInt(), operands.at(3).toDouble(),
+                        mapped ? operands.at(4).toInt() : 0, mapped ? operands.at(5).toInt() : 0);
         if (!pending) {
             answer(QStringLiteral("-1\t") + oneLine(presenter.last));
             continue;
