@@ -15,24 +15,13 @@ namespace {
 
 class BackFillSaving : public SaveFixture {
 protected:
-    void SetUp() override
-    {
-        SaveFixture::SetUp();
-        sql(QStringLiteral("alter table im_order_item add received_quantity double precision"));
-    }
-
     // The receipt's lines fill the received quantity of the order lines they
-    // point at: a plain sum (1) or through the unit factors (2).
-    void defineBackFill(int type)
+    // point at: a plain sum (1) or through the unit factors (2, as shipped).
+    void backFillType(int type)
     {
-        dm.kt_backfill.append();
-        set(dm.kt_backfill, {{QStringLiteral("order_type_number"), 211}, {QStringLiteral("table_number"), 2}, {QStringLiteral("item_index"), 1},
-                             {QStringLiteral("backfill_table_id"), 1}, {QStringLiteral("backfill_table_name"), QStringLiteral("im_order_item")},
-                             {QStringLiteral("backfill_field_name"), QStringLiteral("received_quantity")},
-                             {QStringLiteral("field_name"), QStringLiteral("order_quantity")},
-                             {QStringLiteral("mapping_order_field_name"), QStringLiteral("mapping_order_number")},
-                             {QStringLiteral("mapping_item_field_name"), QStringLiteral("mapping_item_number")},
-                             {QStringLiteral("backfill_type_number"), type}});
+        ASSERT_TRUE(dm.kt_backfill.locate(QStringLiteral("order_type_number;table_number;backfill_field_name"),
+                                          QVariantList{211, 2, QStringLiteral("received_quantity")}));
+        set(dm.kt_backfill, {{QStringLiteral("backfill_type_number"), type}});
     }
 
     // A new receipt of M002 into the raw-material store pointing at an order line.
@@ -67,7 +56,7 @@ protected:
 
 TEST_F(BackFillSaving, ReceivedQuantitiesAddUpOnTheOrderLineAndGoBackWhenChangedOrDeleted)
 {
-    defineBackFill(1);
+    backFillType(1);
     DocumentModel *w = receipt(8, 1, 1);
     ASSERT_TRUE(w);
     ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
@@ -108,7 +97,7 @@ TEST_F(BackFillSaving, CasesFillALineInPiecesThroughTheFactorsOrStopTheSave)
          QStringLiteral("采购订单未设置单位转换比例，不能创建对应入库单"), "0"},
         {"re-pointed at another order line", nullptr, 12, 3, QStringLiteral("未设置单据映射，不能保存单据"), "96"},
     };
-    defineBackFill(2);
+    backFillType(2);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         sql(QStringLiteral("update im_order_item set received_quantity=null, order_factor1=1 where order_number=1"));

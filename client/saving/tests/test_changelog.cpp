@@ -12,8 +12,15 @@ namespace {
 
 class ChangeLogSaving : public SaveFixture {
 protected:
+    // Only these components of the order are monitored.
     void monitor(std::initializer_list<const char *> components)
     {
+        TClientDataSet walk;
+        walk.cloneCursor(dm.kt_component, true);
+        for (walk.first(); !walk.eof(); walk.next())
+            if (walk.fieldByName(QStringLiteral("order_type_number"))->asInteger() == 201
+                && walk.fieldByName(QStringLiteral("f_monitor_modify"))->asInteger() > 0)
+                set(walk, {{QStringLiteral("f_monitor_modify"), 0}});
         for (const char *name : components) {
             ASSERT_TRUE(dm.kt_component.locate(QStringLiteral("order_type_number;component_name"), QVariantList{201, QLatin1String(name)})) << name;
             set(dm.kt_component, {{QStringLiteral("f_monitor_modify"), 1}});
