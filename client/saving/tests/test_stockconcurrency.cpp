@@ -256,10 +256,9 @@ TEST_F(StockConcurrency, TwoReceiptsAgainstOneOrderLineAtOnceBothCountOnIt)
     constexpr int kReceiptRounds = 20;
     // Each client receives a quantity of its own.
     constexpr std::array<int, 2> kReceived{3, 5};
-    // Each client receives into a warehouse of its own: two receipts into
-    // one warehouse at once meet on its stock row, whose optimistic check
-    // refuses the later write; here only the order line is shared.
-    constexpr std::array<int, 2> kReceiptWarehouse{1, 2};
+    // Both receive into one warehouse: the stock row is shared as well as
+    // the order line, and a write refused on it is worked out again.
+    constexpr int kReceiptWarehouse = 1;
 
     // The receipt lines fill the received quantity of the order lines they
     // point at; the definition is the shipped one when the starter metadata
@@ -298,7 +297,7 @@ TEST_F(StockConcurrency, TwoReceiptsAgainstOneOrderLineAtOnceBothCountOnIt)
         for (size_t i = 0; i < clients.size(); ++i)
             clients[i]->send(QStringLiteral("draft receipt %1 %2 %3 %4 %5")
                                  .arg(kOrderMaterial)
-                                 .arg(kReceiptWarehouse[i])
+                                 .arg(kReceiptWarehouse)
                                  .arg(kReceived[i])
                                  .arg(kOrder)
                                  .arg(kOrderItem));
@@ -330,8 +329,7 @@ TEST_F(StockConcurrency, TwoReceiptsAgainstOneOrderLineAtOnceBothCountOnIt)
                                                            .arg(kOrder)
                                                            .arg(kOrderItem)});
     EXPECT_EQ(firstRow(line), (QStringList{QString::number(expected), QStringLiteral("200")})) << line.toStdString();
-    // Each receipt posted its stock into its own warehouse.
-    for (size_t i = 0; i < clients.size(); ++i)
-        EXPECT_EQ(clients[i]->ask(QStringLiteral("balance %1 %2").arg(kOrderMaterial).arg(kReceiptWarehouse[i])),
-                  QString::number(kReceived[i] * kReceiptRounds));
+    // Every receipt posted its stock into the warehouse.
+    for (auto &client : clients)
+        EXPECT_EQ(client->ask(QStringLiteral("balance %1 %2").arg(kOrderMaterial).arg(kReceiptWarehouse)), QString::number(expected));
 }
