@@ -248,6 +248,68 @@ bool saveStockScreens(const QDir &out)
     return ok;
 }
 
+// A verified purchase order received in part by a goods receipt made from
+// it: the receipt, the order list with what is still open, and the order's
+// change log after its price was changed.
+bool saveOrderReceiptScreens(const QDir &out)
+{
+    SignedInMain signedIn(QSize(1280, 800));
+    shell::windowOpeners().openWindow(QStringLiteral("kt_order"), 201, nullptr);
+    document::TKTOrder *order = signedIn.current();
+    if (!order)
+        return false;
+    dataset::TClientDataSet &head = *order->model().aCds_Table[size_t(order->model().findTableByName(QStringLiteral("head")))];
+    dataset::TClientDataSet &lines = *order->model().aCds_Table[size_t(order->model().findTableByName(QStringLiteral("item")))];
+    setValues(head, {{QStringLiteral("vendor_number"), 1}, {QStringLiteral("tax_rate"), 13}});
+    click(*order, "btn_append_row");
+    setValues(lines, {{QStringLiteral("material_number"), 1}, {QStringLiteral("material_id"), QStringLiteral("M001")},
+                      {QStringLiteral("material_name"), QStringLiteral("六角螺栓 M8")}, {QStringLiteral("order_quantity"), 100.0},
+                      {QStringLiteral("unit_number"), 1}, {QStringLiteral("order_unit_number"), 1}, {QStringLiteral("order_factor1"), 1.0},
+                      {QStringLiteral("order_factor2"), 1.0}, {QStringLiteral("unit_price"), 0.35}, {QStringLiteral("total_value_er"), 35.0}});
+    click(*order, "btn_save");
+    click(*order, "btn_verify");
+    click(*order, "btn_verify");
+    const int orderNumber = order->model().iOrder_number;
+    order->close();
+
+    shell::windowOpeners().openWindow(QStringLiteral("kt_order"), 211, nullptr);
+    document::TKTOrder *receipt = signedIn.current();
+    if (!receipt)
+        return false;
+    dataset::TClientDataSet &received = *receipt->model().aCds_Table[size_t(receipt->model().findTableByName(QStringLiteral("item")))];
+    setValues(*receipt->model().aCds_Table[size_t(receipt->model().findTableByName(QStringLiteral("head")))], {{QStringLiteral("vendor_number"), 1}});
+    click(*receipt, "btn_append_row");
+    // what picking the order line in 从采购订单生成 fills in, with 60 of the 100 received
+    setValues(received, {{QStringLiteral("material_number"), 1}, {QStringLiteral("material_id"), QStringLiteral("M001")},
+                         {QStringLiteral("material_name"), QStringLiteral("六角螺栓 M8")}, {QStringLiteral("order_quantity"), 60.0},
+                         {QStringLiteral("unit_number"), 1}, {QStringLiteral("order_unit_number"), 1}, {QStringLiteral("order_factor1"), 1.0},
+                         {QStringLiteral("order_factor2"), 1.0}, {QStringLiteral("unit_price"), 0.35}, {QStringLiteral("total_value_er"), 21.0},
+                         {QStringLiteral("in_party_number"), 1}, {QStringLiteral("mapping_order_number"), orderNumber},
+                         {QStringLiteral("mapping_item_number"), 1}});
+    click(*receipt, "btn_save");
+    bool ok = receipt->model().iDocStat == 2 && save(&signedIn.main, out.filePath(QStringLiteral("goods-receipt-from-order.png")));
+    receipt->close();
+
+    shell::windowOpeners().openWindow(QStringLiteral("kt_query"), 301, nullptr);
+    document::TKTOrder *list = signedIn.current();
+    ok = list && save(&signedIn.main, out.filePath(QStringLiteral("purchase-order-list-open.png"))) && ok;
+    if (list)
+        list->close();
+
+    // The verification withdrawn and the price changed: both are logged, and
+    // the log floats over the order.
+    auto *again = new document::TKTOrder(&signedIn.main);
+    if (again->initModifyDoc(201, orderNumber) < 0)
+        return false;
+    again->initFormShowMdi(true);
+    click(*again, "btn_unverify");
+    setValues(*again->model().aCds_Table[size_t(again->model().findTableByName(QStringLiteral("item")))],
+              {{QStringLiteral("unit_price"), 0.4}, {QStringLiteral("total_value_er"), 40.0}});
+    click(*again, "btn_save");
+    click(*again, "btn_change_log");
+    return save(&signedIn.main, out.filePath(QStringLiteral("purchase-order-change-log.png"))) && ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -302,5 +364,6 @@ int main(int argc, char **argv)
     ok = saveSearchScreens(out.filePath(QStringLiteral("purchase-order-search.png")), out.filePath(QStringLiteral("purchase-order-search-none.png")))
          && ok;
     ok = saveStockScreens(out) && ok;
+    ok = saveOrderReceiptScreens(out) && ok;
     return ok ? 0 : 1;
 }
