@@ -103,6 +103,7 @@ int SaveRun::checkPostings()
     }
     if (fifo && fifo->hasMaterials() && fifo->saveData_fifo() < 0)
         return fail();
+    w.bFifo_changed = fifo && fifo->hasMaterials() && fifo->cds_save_fifo.active() && fifo->cds_save_fifo.changeCount() > 0;
     return 1;
 }
 

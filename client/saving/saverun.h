@@ -97,7 +97,6 @@ private:
 
     // ----- F./G. write and settle (savewrite.cpp)
     int writeToServer();
-    int refreshPostings();
     int collectChangeSets(QList<QByteArray> &deltas, QStringList &tables, bool &tooMany);
     void settle();
 

@@ -55,30 +55,16 @@ int SaveRun::collectChangeSets(QList<QByteArray> &deltas, QStringList &names, bo
     return int(deltas.size());
 }
 
-int SaveRun::refreshPostings()
-{
-    if (stock) {
-        stock->cds_save_stock.close();
-        if (stock->saveData_stock() < 0)
-            return fail();
-    }
-    if (fifo && fifo->hasMaterials() && fifo->saveData_fifo() < 0)
-        return fail();
-    w.bFifo_changed = fifo && fifo->hasMaterials() && fifo->cds_save_fifo.active() && fifo->cds_save_fifo.changeCount() > 0;
-    return 1;
-}
-
 int SaveRun::writeToServer()
 {
     bool written = false;
-    w.bFifo_changed = fifo && fifo->hasMaterials() && fifo->cds_save_fifo.active() && fifo->cds_save_fifo.changeCount() > 0;
     for (int attempt = 1; attempt <= kAttempts && !written; ++attempt) {
         if (attempt == kAttempts && retryPause())
             retryPause()(1000);
         // A refused write may have met another save of the same goods; the
         // postings are worked out again from the balances and matches as they
         // are now, so that the next attempt does not repeat stale rows.
-        if (attempt > 1 && refreshPostings() < 0)
+        if (attempt > 1 && checkPostings() < 0)
             return -1;
         const QString beforeDelta = w.orderTypeText("formula_before_delta");
         if (!beforeDelta.trimmed().isEmpty() && w.makeFormula(beforeDelta, false).toInt() < 0)

@@ -136,6 +136,33 @@ protected:
         return editor && editor->isVisible() ? editor->findChild<QLineEdit *>() : nullptr;
     }
 
+    // Types a value into a line's cell of the line grid and leaves it with Enter.
+    static void typeIntoCell(TKTOrder &w, int row, const char *column, const QString &value)
+    {
+        QLineEdit *cell = editCell(grid(w, "grid_items"), row, column);
+        ASSERT_TRUE(cell) << column;
+        cell->selectAll();
+        typeText(cell, value);
+        QTest::keyClick(cell, Qt::Key_Return);
+    }
+
+    // A new line: the material picked by its code from the search pop-up,
+    // then the quantity and, where given, the price.
+    void enterLine(TKTOrder &w, int row, const QString &code, const QString &quantity, const QString &price)
+    {
+        ASSERT_TRUE(clickToolButton(w, "btn_append_row"));
+        QLineEdit *material = editCell(grid(w, "grid_items"), row, "col_material_id");
+        ASSERT_TRUE(material);
+        typeText(material, code);
+        auto *popup = w.findChild<widgets::Grid *>(QStringLiteral("Grid_Search"));
+        ASSERT_TRUE(popup && popup->isVisible()) << messages().toStdString();
+        QTest::keyClick(material, Qt::Key_Down);
+        QTest::keyClick(popup->view(), Qt::Key_Return);
+        typeIntoCell(w, row, "col_order_quantity", quantity);
+        if (!price.isEmpty())
+            typeIntoCell(w, row, "col_unit_price", price);
+    }
+
     // Double-clicks a data row of a grid.
     static void doubleClickRow(widgets::Grid *grid, int row)
     {

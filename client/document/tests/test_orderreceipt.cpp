@@ -28,16 +28,6 @@ protected:
 
     static QString text(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asString(); }
 
-    // Types a value into a line's cell and leaves it with Enter.
-    static void typeIntoCell(TKTOrder &w, int row, const char *column, const QString &value)
-    {
-        QLineEdit *cell = editCell(grid(w, "grid_items"), row, column);
-        ASSERT_TRUE(cell) << column;
-        cell->selectAll();
-        typeText(cell, value);
-        QTest::keyClick(cell, Qt::Key_Return);
-    }
-
     // Picks a vendor in a document's vendor editor by typing and Enter.
     static void pickVendor(TKTOrder &w, const QString &typed)
     {
@@ -50,21 +40,6 @@ protected:
         QTest::keyClick(line, Qt::Key_Return);
     }
 
-    // A new line: the material picked by its code from the search pop-up,
-    // then the quantity and the price.
-    void enterLine(TKTOrder &w, int row, const QString &code, const QString &quantity, const QString &price)
-    {
-        ASSERT_TRUE(clickToolButton(w, "btn_append_row"));
-        QLineEdit *material = editCell(grid(w, "grid_items"), row, "col_material_id");
-        ASSERT_TRUE(material);
-        typeText(material, code);
-        auto *popup = w.findChild<kt::widgets::Grid *>(QStringLiteral("Grid_Search"));
-        ASSERT_TRUE(popup && popup->isVisible()) << messages().toStdString();
-        QTest::keyClick(material, Qt::Key_Down);
-        QTest::keyClick(popup->view(), Qt::Key_Return);
-        typeIntoCell(w, row, "col_order_quantity", quantity);
-        typeIntoCell(w, row, "col_unit_price", price);
-    }
 
     // Saves with the toolbar; the window shows a stored document afterwards.
     void save(TKTOrder &w)

@@ -21,31 +21,6 @@ namespace {
 
 class StockFlow : public DocumentFixture {
 protected:
-    // A new line: the material picked by its code from the search pop-up,
-    // then the quantity and, where the document has one, the price.
-    void enterLine(TKTOrder &w, int row, const QString &code, const QString &quantity, const QString &price)
-    {
-        ASSERT_TRUE(clickToolButton(w, "btn_append_row"));
-        kt::widgets::Grid *lines = grid(w, "grid_items");
-        ASSERT_TRUE(lines);
-        QLineEdit *material = editCell(lines, row, "col_material_id");
-        ASSERT_TRUE(material);
-        typeText(material, code);
-        auto *popup = w.findChild<kt::widgets::Grid *>(QStringLiteral("Grid_Search"));
-        ASSERT_TRUE(popup && popup->isVisible()) << messages().toStdString();
-        QTest::keyClick(material, Qt::Key_Down);
-        QTest::keyClick(popup->view(), Qt::Key_Return);
-        QLineEdit *amount = editCell(lines, row, "col_order_quantity");
-        ASSERT_TRUE(amount);
-        typeText(amount, quantity);
-        QTest::keyClick(amount, Qt::Key_Return);
-        if (!price.isEmpty()) {
-            QLineEdit *unitPrice = editCell(lines, row, "col_unit_price");
-            ASSERT_TRUE(unitPrice);
-            typeText(unitPrice, price);
-            QTest::keyClick(unitPrice, Qt::Key_Return);
-        }
-    }
 
     // A new document of the type with one line of M001, saved with the toolbar.
     QString postOne(int type, const QString &quantity, const QString &price)
