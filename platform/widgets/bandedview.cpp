@@ -456,6 +456,10 @@ void BandedView::applySelectionMode()
 {
     // Without cell selection the rows are picked whole and cells cannot be edited.
     m_view->setSelectionBehavior(m_cellSelect ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    // Back to cells, the row selected whole while rows were picked is the
+    // current cell again; else a click in it would wait to start editing.
+    if (m_cellSelect && m_view->selectionModel() && m_view->currentIndex().isValid())
+        m_view->selectionModel()->select(m_view->currentIndex(), QItemSelectionModel::ClearAndSelect);
     m_view->setSelectionMode(m_multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     const bool editable = m_cellSelect && m_editing;
     m_view->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked

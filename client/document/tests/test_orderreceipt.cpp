@@ -238,3 +238,17 @@ TEST_F(OrderReceipt, TheOpenLinesOfferedAreThoseOfTheReceiptsVendor)
         EXPECT_EQ(table(*receipt, "item").recordCount(), 0) << "closing without a pick adds nothing";
     }
 }
+
+TEST_F(OrderReceipt, WithdrawingTheVerificationInTheOpenWindowLetsTheLinesBeEditedAgain)
+{
+    TKTOrder *order = openNew(201);
+    ASSERT_TRUE(order);
+    enterLine(*order, 0, QStringLiteral("M001"), QStringLiteral("100"), QStringLiteral("0.35"));
+    save(*order);
+    verifyFully(*order);
+    EXPECT_EQ(order->windowCaption(), QStringLiteral("采购订单【已审核】"));
+    ASSERT_TRUE(clickToolButton(*order, "btn_unverify"));
+    EXPECT_EQ(order->windowCaption(), QStringLiteral("采购订单【未审核】")) << messages().toStdString();
+    typeIntoCell(*order, 0, "col_unit_price", QStringLiteral("0.4"));
+    EXPECT_EQ(text(table(*order, "item"), "unit_price"), QStringLiteral("0.4"));
+}
