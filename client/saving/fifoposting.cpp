@@ -143,9 +143,10 @@ void FifoPosting::saveData_fifoinout(const PostingLine &saved, int item_number, 
     if (saved.in_party_number <= 0 && saved.out_party_number <= 0 && shown.in_party_number <= 0 && shown.out_party_number <= 0)
         return;
     for (int material : {saved.material_number, shown.material_number}) {
-        const QString term = QStringLiteral("a.material_number=") + number(material);
-        if (material > 0 && !w.sAll_Material_Sql.split(QStringLiteral(" or ")).contains(term))
-            w.sAll_Material_Sql += (w.sAll_Material_Sql.isEmpty() ? QString() : QStringLiteral(" or ")) + term;
+        if (material <= 0 || m_listedMaterials.contains(material))
+            continue;
+        m_listedMaterials.insert(material);
+        w.sAll_Material_Sql += (w.sAll_Material_Sql.isEmpty() ? QString() : QStringLiteral(" or ")) + QStringLiteral("a.material_number=") + number(material);
     }
     const bool dateChanged = w.dOld_Date != w.dNew_Date;
     const bool sameMaterial = saved.material_number == shown.material_number;

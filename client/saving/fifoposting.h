@@ -53,7 +53,8 @@ private:
     int fail(const QString &code, int order_number, int item_number, int material_number);
 
     model::DocumentModel &w;
-    QSet<int> m_touchedItems; // lines whose movement changed: read from the document, not the views
+    QSet<int> m_touchedItems;    // lines whose movement changed: read from the document, not the views
+    QSet<int> m_listedMaterials; // the materials of sAll_Material_Sql
 };
 
 } // namespace kt::saving

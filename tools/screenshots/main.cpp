@@ -84,6 +84,12 @@ void click(document::TKTOrder &w, const char *name)
         w.variable_action(number);
 }
 
+// A window's table by the name formulas use.
+dataset::TClientDataSet &tableOf(document::TKTOrder &w, const char *name)
+{
+    return *w.model().aCds_Table[size_t(w.model().findTableByName(QLatin1String(name)))];
+}
+
 void setValues(dataset::TClientDataSet &ds, const QVariantMap &values)
 {
     if (ds.state() == dataset::DataSetState::Browse)
@@ -127,8 +133,8 @@ bool saveOrderWorkflow(const QString &savedPath, const QString &listPath)
     document::TKTOrder *order = signedIn.current();
     if (!order)
         return false;
-    dataset::TClientDataSet &head = *order->model().aCds_Table[size_t(order->model().findTableByName(QStringLiteral("head")))];
-    dataset::TClientDataSet &items = *order->model().aCds_Table[size_t(order->model().findTableByName(QStringLiteral("item")))];
+    dataset::TClientDataSet &head = tableOf(*order, "head");
+    dataset::TClientDataSet &items = tableOf(*order, "item");
     setValues(head, {{QStringLiteral("vendor_number"), 2}, {QStringLiteral("tax_rate"), 13}});
     const double prices[] = {0.35, 0.08, 8.75};
     for (int material = 1; material <= 3; ++material) {
@@ -154,7 +160,7 @@ bool saveOrderWorkflow(const QString &savedPath, const QString &listPath)
     document::TKTOrder *list = signedIn.current();
     if (!list)
         return false;
-    dataset::TClientDataSet &rows = *list->model().aCds_Table[size_t(list->model().findTableByName(QStringLiteral("list")))];
+    dataset::TClientDataSet &rows = tableOf(*list, "list");
     rows.locate(QStringLiteral("order_id"), code);
     click(*list, "btn_open_side");
     if (document::TKTOrder *side = list->fScroll_Load_Detail_Form) {
@@ -210,7 +216,7 @@ bool postStockDocument(SignedInMain &signedIn, int type, double quantity, double
     document::TKTOrder *w = signedIn.current();
     if (!w)
         return false;
-    dataset::TClientDataSet &items = *w->model().aCds_Table[size_t(w->model().findTableByName(QStringLiteral("item")))];
+    dataset::TClientDataSet &items = tableOf(*w, "item");
     click(*w, "btn_append_row");
     // what choosing the material in its search column fills in
     setValues(items, {{QStringLiteral("material_number"), 1}, {QStringLiteral("material_id"), QStringLiteral("M001")},
@@ -258,8 +264,8 @@ bool saveOrderReceiptScreens(const QDir &out)
     document::TKTOrder *order = signedIn.current();
     if (!order)
         return false;
-    dataset::TClientDataSet &head = *order->model().aCds_Table[size_t(order->model().findTableByName(QStringLiteral("head")))];
-    dataset::TClientDataSet &lines = *order->model().aCds_Table[size_t(order->model().findTableByName(QStringLiteral("item")))];
+    dataset::TClientDataSet &head = tableOf(*order, "head");
+    dataset::TClientDataSet &lines = tableOf(*order, "item");
     setValues(head, {{QStringLiteral("vendor_number"), 1}, {QStringLiteral("tax_rate"), 13}});
     click(*order, "btn_append_row");
     setValues(lines, {{QStringLiteral("material_number"), 1}, {QStringLiteral("material_id"), QStringLiteral("M001")},
@@ -276,8 +282,8 @@ bool saveOrderReceiptScreens(const QDir &out)
     document::TKTOrder *receipt = signedIn.current();
     if (!receipt)
         return false;
-    dataset::TClientDataSet &received = *receipt->model().aCds_Table[size_t(receipt->model().findTableByName(QStringLiteral("item")))];
-    setValues(*receipt->model().aCds_Table[size_t(receipt->model().findTableByName(QStringLiteral("head")))], {{QStringLiteral("vendor_number"), 1}});
+    dataset::TClientDataSet &received = tableOf(*receipt, "item");
+    setValues(tableOf(*receipt, "head"), {{QStringLiteral("vendor_number"), 1}});
     click(*receipt, "btn_append_row");
     // what picking the order line in 从采购订单生成 fills in, with 60 of the 100 received
     setValues(received, {{QStringLiteral("material_number"), 1}, {QStringLiteral("material_id"), QStringLiteral("M001")},
@@ -303,7 +309,7 @@ bool saveOrderReceiptScreens(const QDir &out)
         return false;
     again->initFormShowMdi(true);
     click(*again, "btn_unverify");
-    setValues(*again->model().aCds_Table[size_t(again->model().findTableByName(QStringLiteral("item")))],
+    setValues(tableOf(*again, "item"),
               {{QStringLiteral("unit_price"), 0.4}, {QStringLiteral("total_value_er"), 40.0}});
     click(*again, "btn_save");
     click(*again, "btn_change_log");

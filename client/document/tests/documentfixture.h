@@ -44,6 +44,18 @@ protected:
 
     static dataset::TClientDataSet &table(TKTOrder &w, const char *name) { return SignedInFixture::table(w.model(), name); }
 
+    // A column of a dataset's current row.
+    static QString text(dataset::TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asString(); }
+    static int number(dataset::TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asInteger(); }
+
+    // The main window shown and active, for tests that click and type into it.
+    void activateMain()
+    {
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+
     // A window's component by name, and the grid of that name; nullptr when it has none.
     static QObject *com(TKTOrder &w, const char *name)
     {

@@ -23,8 +23,6 @@ protected:
         return *w.model().aCds_Table[size_t(std::max(t, 0))];
     }
 
-    static QString text(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asString(); }
-    static int number(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asInteger(); }
 
     static void expectUnchanged(TKTOrder &w)
     {

@@ -21,12 +21,9 @@ protected:
     void SetUp() override
     {
         DocumentFixture::SetUp();
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        activateMain();
     }
 
-    static QString text(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asString(); }
 
     // Picks a vendor in a document's vendor editor by typing and Enter.
     static void pickVendor(TKTOrder &w, const QString &typed)

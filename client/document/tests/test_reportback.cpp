@@ -29,13 +29,9 @@ protected:
     void SetUp() override
     {
         DocumentFixture::SetUp();
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        activateMain();
     }
 
-    static QString text(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asString(); }
-    static int number(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asInteger(); }
 
     // A component more in the loaded metadata of a document type.
     void addComponent(int type, const QList<QPair<const char *, QVariant>> &values)

@@ -84,7 +84,6 @@ protected:
         sql(statements.join(QLatin1Char(';')));
     }
 
-    static QString text(TClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field))->asString(); }
 };
 
 } // namespace

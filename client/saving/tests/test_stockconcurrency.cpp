@@ -183,6 +183,22 @@ protected:
             ASSERT_EQ(client->answer(), QStringLiteral("ready"));
     }
 
+    // Both documents are drafted before either save starts, so that the two
+    // saves run side by side; the clients' answers to the saves.
+    std::array<QString, 2> saveAtOnce(const std::array<QString, 2> &drafts)
+    {
+        std::array<QString, 2> answers;
+        for (size_t i = 0; i < clients.size(); ++i)
+            clients[i]->send(drafts[i]);
+        for (auto &client : clients)
+            EXPECT_EQ(client->answer(), QStringLiteral("drafted"));
+        for (auto &client : clients)
+            client->send(QStringLiteral("save"));
+        for (size_t i = 0; i < clients.size(); ++i)
+            answers[i] = clients[i]->answer();
+        return answers;
+    }
+
     FirebirdServerProcess firebird{QStringLiteral("ktstock"), kt::server::testing::templateDatabase(), kFirebirdPassword};
     std::array<std::unique_ptr<ServerProcess>, 2> servers;
     std::array<std::unique_ptr<Client>, 2> clients;
@@ -203,17 +219,9 @@ TEST_F(StockConcurrency, OfTwoIssuesOfTheLastUnitsAtOnceExactlyOneIsSaved)
         ASSERT_EQ(resultOf(receipt), 1) << receipt.toStdString();
         ASSERT_EQ(receiver.balance(), kUnits);
 
-        // Both documents are ready before either save starts, so that the
-        // two saves run side by side.
-        for (auto &client : clients)
-            client->send(QStringLiteral("draft issue %1 %2 %3").arg(kMaterial).arg(kWarehouse).arg(kUnits));
-        for (auto &client : clients)
-            ASSERT_EQ(client->answer(), QStringLiteral("drafted"));
-        for (auto &client : clients)
-            client->send(QStringLiteral("save"));
-        std::array<QString, 2> answers;
-        for (size_t i = 0; i < clients.size(); ++i)
-            answers[i] = clients[i]->answer();
+        const QString issue = QStringLiteral("draft issue %1 %2 %3").arg(kMaterial).arg(kWarehouse).arg(kUnits);
+        const std::array<QString, 2> answers = saveAtOnce({issue, issue});
+        ASSERT_FALSE(HasFailure());
         const int saved = int(std::count_if(answers.begin(), answers.end(), [](const QString &a) { return resultOf(a) == 1; }));
         const int refused = int(std::count_if(answers.begin(), answers.end(), [](const QString &a) { return resultOf(a) == -1; }));
         ASSERT_EQ(saved, 1) << answers[0].toStdString() << "\n" << answers[1].toStdString();
@@ -292,22 +300,11 @@ TEST_F(StockConcurrency, TwoReceiptsAgainstOneOrderLineAtOnceBothCountOnIt)
     int expected = 0;
     for (int round = 0; round < kReceiptRounds; ++round) {
         SCOPED_TRACE(QStringLiteral("round %1").arg(round + 1).toStdString());
-        // Both documents are ready before either save starts, so that the
-        // two saves run side by side.
+        std::array<QString, 2> drafts;
         for (size_t i = 0; i < clients.size(); ++i)
-            clients[i]->send(QStringLiteral("draft receipt %1 %2 %3 %4 %5")
-                                 .arg(kOrderMaterial)
-                                 .arg(kReceiptWarehouse)
-                                 .arg(kReceived[i])
-                                 .arg(kOrder)
-                                 .arg(kOrderItem));
-        for (auto &client : clients)
-            ASSERT_EQ(client->answer(), QStringLiteral("drafted"));
-        for (auto &client : clients)
-            client->send(QStringLiteral("save"));
-        std::array<QString, 2> answers;
-        for (size_t i = 0; i < clients.size(); ++i)
-            answers[i] = clients[i]->answer();
+            drafts[i] = QStringLiteral("draft receipt %1 %2 %3 %4 %5").arg(kOrderMaterial).arg(kReceiptWarehouse).arg(kReceived[i]).arg(kOrder).arg(kOrderItem);
+        const std::array<QString, 2> answers = saveAtOnce(drafts);
+        ASSERT_FALSE(HasFailure());
         for (const QString &a : answers)
             ASSERT_EQ(resultOf(a), 1) << answers[0].toStdString() << "\n" << answers[1].toStdString();
         expected += kReceived[0] + kReceived[1];
