@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/report/reportengine.h"
+#include "platform/report/reportmodel.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+// The template designer: the page with its bands drawn one below the other,
+// objects placed, moved and resized with the mouse, their properties and
+// texts edited beside the page, a list of the datasets' fields, the host's
+// functions and the variables to insert into a text or to drop onto a band,
+// page set-up, preview, and saving through the host.
+//
+// Object names of the parts a test or a script reaches: the page view
+// "page_view", the property panel's editors "edt_object_text",
+// "edt_object_format", "edt_left", "edt_top", "edt_width", "edt_height",
+// the field list "field_tree", the actions "act_save", "act_save_as",
+// "act_page_setup", "act_preview", "act_add_text", "act_delete".
+namespace kt::report {
+
+class ReportDesigner : public QDialog {
+    Q_OBJECT
+public:
+    // The engine supplies the datasets and functions for the field list and
+    // the preview; it must outlive the designer.
+    ReportDesigner(ReportTemplate report, ReportEngine &engine, QWidget *parent = nullptr);
+    ~ReportDesigner() override;
+
+    const ReportTemplate &currentTemplate() const;
+    bool isModified() const;
+    void setModified(bool modified);
+    QString selectedObject() const;
+    void selectObject(const QString &name);
+
+    // Called by 保存 (saveAs false) and 另存为 (saveAs true) with the current
+    // template; returns true when the host stored it, which marks the
+    // designer unmodified.
+    void setSaveHandler(std::function<bool(const ReportTemplate &report, bool saveAs)> save);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace kt::report

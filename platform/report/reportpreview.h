@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/report/preparedreport.h"
+
+#include <QDialog>
+#include <memory>
+
+// The preview window of a prepared report: pages drawn as on paper, zoom,
+// paging, printing and export to PDF and Excel. Its toolbar buttons carry
+// object names (btn_print, btn_pdf, btn_xlsx, btn_zoom_in, btn_zoom_out,
+// btn_fit_width, btn_first, btn_prior, btn_next, btn_last, btn_close) and
+// the page label shows "第 N 页 共 M 页".
+namespace kt::report {
+
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReportPreview(PreparedReport report, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    const PreparedReport &report() const;
+    int currentPage() const;      // 0-based
+    void goToPage(int page);
+    double zoom() const;          // 1.0: a millimetre is 96/25.4 pixels
+    void setZoom(double zoom);
+
+    // The export actions without their file dialogs (also used by the buttons).
+    bool exportPdf(const QString &path, QString *error);
+    bool exportXlsx(const QString &path, QString *error);
+
+signals:
+    void printed(); // after the report went to a printer
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace kt::report
