@@ -33,6 +33,7 @@ struct PreparedPage {
 };
 
 struct PreparedReport {
+    QString name;           // the template's name: the PDF's title
     PageSetup page;
     std::vector<PreparedPage> pages;
     // Size of a page in mm as printed (landscape swaps width and height).

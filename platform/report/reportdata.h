@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -49,6 +50,7 @@ private:
     QString m_name;
     QStringList m_fields;
     std::vector<QVariantList> m_rows;
+    QHash<QString, int> m_columns; // field name → column
 };
 
 } // namespace kt::report
