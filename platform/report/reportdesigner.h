@@ -38,6 +38,18 @@ public:
     // template; returns true when the host stored it, which marks the
     // designer unmodified.
     void setSaveHandler(std::function<bool(const ReportTemplate &report, bool saveAs)> save);
+    // 保存 or 另存为 through the handler; false when there is none or it refused.
+    bool save(bool saveAs);
+
+    // Where an object is drawn, and where a band's objects start (below its
+    // caption strip), in page_view's coordinates; empty for unknown names.
+    // At the default zoom a millimetre is 96/25.4 pixels.
+    QRect objectViewRect(const QString &name) const;
+    QRect bandViewRect(const QString &bandName) const;
+
+public slots:
+    // Closing asks whether to save a modified template first.
+    void reject() override;
 
 private:
     struct Impl;

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <memory>
 
+class QPrinter;
+
 // The preview window of a prepared report: pages drawn as on paper, zoom,
 // paging, printing and export to PDF and Excel. Its toolbar buttons carry
 // object names (btn_print, btn_pdf, btn_xlsx, btn_zoom_in, btn_zoom_out,
@@ -27,9 +29,17 @@ public:
     // The export actions without their file dialogs (also used by the buttons).
     bool exportPdf(const QString &path, QString *error);
     bool exportXlsx(const QString &path, QString *error);
+    // Printing without the print dialog, to a printer the caller set up.
+    bool printTo(QPrinter &printer, QString *error);
+
+    // The name export files are offered under ("销售单" → 销售单.pdf).
+    void setReportName(const QString &name);
 
 signals:
     void printed(); // after the report went to a printer
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Impl;
