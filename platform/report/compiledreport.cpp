@@ -67,8 +67,9 @@ public:
         TotalSlot total;
         total.kind = call.kind;
         total.owner = m_owner;
+        total.source = call.source;
         if (!call.argument.isEmpty())
-            total.argument = compileScript(call.argument, call.argument);
+            total.argument = compileScript(call.argument, call.source);
         total.block = call.band.isEmpty() ? blockSummedBy(call.datasets) : m_dataBlocks.value(call.band, -1);
         switch (m_kind) {
         case BandKind::PageHeader:

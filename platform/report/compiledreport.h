@@ -54,6 +54,7 @@ struct TotalSlot {
     int resetBlock = -1; // BlockStart, GroupStart
     int resetLevel = -1; // GroupStart
     QString owner;       // "报表对象 Memo3", for messages
+    QString source;      // the summed argument as written, for messages
 };
 
 struct BlockSlot {

@@ -218,6 +218,7 @@ private:
         if (!argument)
             return std::nullopt;
         call.argument = argument->script;
+        call.source = arguments.first();
         call.datasets = argument->datasets;
         return std::optional<AggregateCall>(call);
     }

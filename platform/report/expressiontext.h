@@ -38,6 +38,7 @@ struct FieldReference {
 struct AggregateCall {
     AggregateKind kind = AggregateKind::Sum;
     QString argument;     // the rewritten expression summed up; empty for COUNT()
+    QString source;       // the argument as written
     QStringList datasets; // the datasets the argument reads
     QString band;         // the data band named as last argument, or empty
 };

@@ -13,15 +13,25 @@
 // Expressions are PascalScript expressions inside square brackets of a
 // text: fields as <dataset."field"> (or <dataset.field>), the variables
 // Page, TotalPages (also [Page#] and [TotalPages#]), Date, Time, Line (the
-// row number in its data band), the aggregates SUM(expr), COUNT(), MIN,
-// MAX and AVG over the rows of the data band below the footer they stand in
-// (or of the whole report in the summary), and the host's functions.
+// row number in its data band, also [Line#]), the aggregates SUM(expr),
+// COUNT(), MIN(expr), MAX(expr) and AVG(expr) over the rows of the data
+// band below the footer they stand in (all rows of the report's last data
+// band in the summary and the title, the page's rows in the page header and
+// footer), and the host's
+// functions and variables by their names. An aggregate sums the rows of the
+// deepest data band whose dataset its expression reads (SUM(<item."金额">)
+// in a master footer adds up the detail lines), else of the band it
+// closes; a data band's name as last argument chooses it: SUM(<a."x">,
+// DetailData1), COUNT(DetailData1). MIN and MAX with two values and no band
+// are the script's own. Dataset and field names are matched ignoring case.
 //
 // Band order on a page: page header, report title (first page), then the
 // data bands in the template's order, group headers and footers around
 // them, the summary after the last row, the page footer at the bottom. A
-// band that does not fit on the page starts the next page; headers marked
-// repeatOnEveryPage are repeated there.
+// band that does not fit on the page starts the next page (a header keeps
+// its first row with it); headers marked repeatOnEveryPage are repeated
+// there. A data band or group header with startNewPage starts every row or
+// group but the first on a new page, any other band when the page has body.
 namespace kt::report {
 
 class ReportEngine {

@@ -108,18 +108,21 @@ struct ReportRun::Impl {
 
     // ---- values ----
 
-    QVariant evaluate(int expression, const QString &owner, const QString &source)
+    // The value of a compiled expression; `owner` names what it stands in,
+    // asked for only when the expression fails.
+    template <typename Owner>
+    QVariant evaluate(int expression, const QString &source, const Owner &owner)
     {
         QVariant value;
         QString error;
         if (!engines->evaluate(expression, &value, &error))
-            throw RunFailure{QStringLiteral("%1 的表达式 [%2] 无法计算：%3").arg(owner, source, error)};
+            throw RunFailure{QStringLiteral("%1 的表达式 [%2] 无法计算：%3").arg(owner(), source, error)};
         return value;
     }
 
     QVariant evaluate(const CompiledObject &object, const CompiledPart &part)
     {
-        return evaluate(part.expression, QStringLiteral("报表对象 %1").arg(object.object->name), part.source);
+        return evaluate(part.expression, part.source, [&] { return QStringLiteral("报表对象 %1").arg(object.object->name); });
     }
 
     QString textOf(const CompiledObject &object)
@@ -277,7 +280,8 @@ struct ReportRun::Impl {
     {
         for (const int id : compiled->blocks[size_t(block)].totals) {
             const TotalSlot &slot = compiled->totals[size_t(id)];
-            state.totals[size_t(id)].addRow(slot.argument < 0 ? QVariant() : evaluate(slot.argument, slot.owner, QStringLiteral("合计")));
+            state.totals[size_t(id)].addRow(slot.argument < 0 ? QVariant()
+                                                              : evaluate(slot.argument, slot.source, [&] { return slot.owner; }));
         }
     }
 
@@ -373,9 +377,9 @@ struct ReportRun::Impl {
                 std::vector<QVariant> now(static_cast<size_t>(levels));
                 int changed = levels;
                 for (int g = 0; g < levels; ++g) {
+                    const Band &header = *plan.groups[size_t(g)].header;
                     now[size_t(g)] =
-                        evaluate(slot.conditions[size_t(g)], QStringLiteral("带区 %1").arg(plan.groups[size_t(g)].header->name),
-                                 plan.groups[size_t(g)].header->condition);
+                        evaluate(slot.conditions[size_t(g)], header.condition, [&] { return QStringLiteral("带区 %1").arg(header.name); });
                     if (changed == levels && (g >= open || now[size_t(g)] != values[size_t(g)]))
                         changed = g;
                 }

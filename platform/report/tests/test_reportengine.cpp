@@ -118,6 +118,33 @@ TEST(ReportLayout, BreaksPagesAndRepeatsMarkedHeaders)
     }
 }
 
+TEST(ReportLayout, PageFooterSumsTheRowsOfItsPage)
+{
+    auto data = table(QStringLiteral("d"), {QStringLiteral("n")});
+    for (int i = 1; i <= 100; ++i)
+        data->addRow({i});
+    ReportEngine engine;
+    engine.addDataset(data);
+    const PreparedReport out = prepared(
+        engine, reportOf({
+                    textBand(BandKind::MasterData, QStringLiteral("MasterData1"), 7, QStringLiteral("[<d.\"n\">]"), QStringLiteral("d")),
+                    textBand(BandKind::PageFooter, QStringLiteral("PageFooter1"), 10,
+                             QStringLiteral("本页 [SUM(<d.\"n\">)] 共 [COUNT()] 行，第 [Page#]/[TotalPages#] 页")),
+                }));
+    ASSERT_GT(out.pages.size(), 2u);
+    for (size_t p = 0; p < out.pages.size(); ++p) {
+        int sum = 0, rows = 0;
+        for (const PreparedItem &item : out.pages[p].items) {
+            if (item.objectName == QStringLiteral("MasterData1Text")) {
+                sum += item.text.toInt();
+                ++rows;
+            }
+        }
+        EXPECT_EQ(findItem(out.pages[p], QStringLiteral("PageFooter1Text"))->text,
+                  QStringLiteral("本页 %1 共 %2 行，第 %3/%4 页").arg(sum).arg(rows).arg(p + 1).arg(out.pages.size()));
+    }
+}
+
 TEST(ReportLayout, StartsNewPagesWhereBandsAskForThem)
 {
     ReportEngine engine;
@@ -260,8 +287,10 @@ ReportTemplate orderTemplate()
         detail,
         textBand(BandKind::DetailFooter, QStringLiteral("DetailFooter1"), 7,
                  QStringLiteral("[<order.\"单号\">] 小计：[SUM(<item.\"金额\">)]")),
+        // COUNT() counts the orders the footer closes, SUM the lines its expression reads.
+        textBand(BandKind::MasterFooter, QStringLiteral("MasterFooter1"), 8, QStringLiteral("[COUNT()] 单，明细 [SUM(<item.\"金额\">)]")),
         textBand(BandKind::Summary, QStringLiteral("Summary1"), 8,
-                 QStringLiteral("总计：[SUM(<item.\"金额\">)] 共 [COUNT(DetailData1)] 行")),
+                 QStringLiteral("总计：[SUM(<item.\"金额\">)] 共 [COUNT(DetailData1)] 行 [COUNT(MasterData1)] 单")),
         textBand(BandKind::PageFooter, QStringLiteral("PageFooter1"), 10, QStringLiteral("第 [Page#] 页 共 [TotalPages#] 页")),
     });
 }
@@ -303,7 +332,8 @@ TEST(ReportLayout, MasterDetailOverSeveralPagesNumbersEveryPageAndPrintsEveryLin
         total += data.totals[o];
     }
     EXPECT_EQ(subtotals, expectedSubtotals);
-    EXPECT_EQ(findItem(out.pages.back(), QStringLiteral("Summary1Text"))->text, QStringLiteral("总计：%1 共 200 行").arg(total));
+    EXPECT_EQ(findItem(out.pages.back(), QStringLiteral("MasterFooter1Text"))->text, QStringLiteral("20 单，明细 %1").arg(total));
+    EXPECT_EQ(findItem(out.pages.back(), QStringLiteral("Summary1Text"))->text, QStringLiteral("总计：%1 共 200 行 20 单").arg(total));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("orders.pdf"));
@@ -356,6 +386,20 @@ TEST(ReportExpressions, ShowValuesThroughPicturesHostFunctionsAndVariables)
     ASSERT_EQ(out.pages.size(), 1u);
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(findItem(out.pages[0], QStringLiteral("Memo%1").arg(i))->text, cases[i].shown) << cases[i].text.toStdString();
+}
+
+TEST(ReportExpressions, ShowDatesAsDatesAndTimesAsTimes)
+{
+    ReportEngine engine;
+    const PreparedReport out =
+        prepared(engine, reportOf({band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 12,
+                                        {textObject(QStringLiteral("Day"), QRectF(0, 0, 50, 6), QStringLiteral("[Date]")),
+                                         textObject(QStringLiteral("Clock"), QRectF(0, 6, 50, 6), QStringLiteral("[Time]"))})}));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(findItem(out.pages[0], QStringLiteral("Day"))->text).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"))
+                    .match(findItem(out.pages[0], QStringLiteral("Clock"))->text)
+                    .hasMatch());
 }
 
 TEST(ReportExpressions, RefusesTemplatesNamingWhatTheDataLacks)

@@ -6,6 +6,7 @@
 #include "platform/report/reportoutput.h"
 #include "platform/report/tests/reportfixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -128,6 +129,31 @@ TEST(ReportBarcode, QrCodeIsDrawnModuleByModule)
     EXPECT_GT(darkModules, matrix->size * matrix->size / 4);
     // The quiet zone around it stays blank.
     EXPECT_FALSE(darkAt(image, rect.left() + module, rect.top() + module));
+}
+
+TEST(ReportPicture, IsScaledIntoItsBoxKeepingItsShape)
+{
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    PreparedItem item;
+    item.kind = ObjectKind::Picture;
+    item.picture = png;
+    item.rect = QRectF(20, 20, 40, 40);
+    PreparedPage page;
+    page.items.push_back(item);
+    const QImage image = renderedPage(page);
+    const auto isRed = [&](double x, double y) { return image.pixel(int(x * kDotsPerMm), int(y * kDotsPerMm)) == qRgb(255, 0, 0); };
+    // 2:1 into a square: full width, half the height, in the middle.
+    EXPECT_TRUE(isRed(21, 40));
+    EXPECT_TRUE(isRed(59, 40));
+    EXPECT_TRUE(isRed(40, 31));
+    EXPECT_TRUE(isRed(40, 49));
+    EXPECT_FALSE(isRed(40, 29));
+    EXPECT_FALSE(isRed(40, 51));
 }
 
 // ---- files and the printer --------------------------------------------------
