@@ -118,6 +118,31 @@ TEST(ReportLayout, BreaksPagesAndRepeatsMarkedHeaders)
     }
 }
 
+TEST(ReportLayout, RepeatsAGroupHeaderOnThePagesItsGroupRunsOnto)
+{
+    auto data = table(QStringLiteral("d"), {QStringLiteral("组"), QStringLiteral("n")});
+    for (int i = 1; i <= 75; ++i)
+        data->addRow({i <= 70 ? QStringLiteral("甲") : QStringLiteral("乙"), i});
+    ReportEngine engine;
+    engine.addDataset(data);
+    Band group = textBand(BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 8, QStringLiteral("组 [<d.\"组\">]"));
+    group.condition = QStringLiteral("[<d.\"组\">]");
+    group.repeatOnEveryPage = true;
+    const PreparedReport out = prepared(
+        engine,
+        reportOf({group,
+                  textBand(BandKind::MasterData, QStringLiteral("MasterData1"), 10, QStringLiteral("[<d.\"n\">]"), QStringLiteral("d")),
+                  textBand(BandKind::GroupFooter, QStringLiteral("GroupFooter1"), 8, QStringLiteral("小计 [SUM(<d.\"n\">)]"))}));
+    ASSERT_EQ(out.pages.size(), 3u);
+    // 26 rows under the header fit a page: 甲 runs over three pages, 乙 follows it on the third.
+    EXPECT_EQ(pageTexts(out.pages[1]).first(), QStringLiteral("组 甲"));
+    const QStringList last = pageTexts(out.pages[2]);
+    EXPECT_EQ(last.first(), QStringLiteral("组 甲"));
+    EXPECT_EQ(last.count(QStringLiteral("组 乙")), 1);
+    EXPECT_TRUE(last.contains(QStringLiteral("小计 2485")));
+    EXPECT_EQ(last.last(), QStringLiteral("小计 365"));
+}
+
 TEST(ReportLayout, PageFooterSumsTheRowsOfItsPage)
 {
     auto data = table(QStringLiteral("d"), {QStringLiteral("n")});

@@ -199,6 +199,29 @@ TEST(ReportOutput, PdfHasOnePagePerPreparedPageAndReplacesTheFileOnlyWhenDone)
     EXPECT_FALSE(QFile::exists(missing));
 }
 
+TEST(ReportOutput, LandscapePagesAreLaidOutAndWrittenAcross)
+{
+    ReportEngine engine;
+    ReportTemplate report = reportOf({textBand(BandKind::PageFooter, QStringLiteral("PageFooter1"), 10, QStringLiteral("页脚"))});
+    report.page.landscape = true;
+    const PreparedReport out = prepared(engine, report);
+    ASSERT_EQ(out.pages.size(), 1u);
+    EXPECT_DOUBLE_EQ(findItem(out.pages[0], QStringLiteral("PageFooter1Text"))->rect.bottom(), 210 - 10);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("landscape.pdf"));
+    QString error;
+    ASSERT_TRUE(writePdf(out, path, &error)) << error.toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+))")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    ASSERT_TRUE(size.hasMatch());
+    // A4 across, in points.
+    EXPECT_NEAR(size.captured(1).toDouble(), 297 / 25.4 * 72, 1);
+    EXPECT_NEAR(size.captured(2).toDouble(), 210 / 25.4 * 72, 1);
+}
+
 TEST(ReportOutput, PrinterGetsThePagesOfItsRange)
 {
     const PreparedReport report = preparedPages(5);
