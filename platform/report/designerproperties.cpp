@@ -3,6 +3,7 @@
 #include "platform/report/bandkinds.h"
 #include "platform/report/designerdocument.h"
 #include "platform/report/reportengine.h"
+#include "platform/report/windowparts.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -30,18 +31,6 @@ namespace kt::report {
 namespace {
 
 constexpr qint64 kMostPictureBytes = 8 * 1024 * 1024;
-
-QDoubleSpinBox *millimetres(const char *name, double least = 0)
-{
-    auto *spin = new QDoubleSpinBox;
-    spin->setObjectName(QLatin1String(name));
-    spin->setRange(least, 2000);
-    spin->setDecimals(1);
-    spin->setSingleStep(1);
-    spin->setSuffix(QStringLiteral(" mm"));
-    spin->setAccelerated(true);
-    return spin;
-}
 
 QToolButton *styleButton(const char *name, const QString &text, const QString &tip)
 {
@@ -187,7 +176,7 @@ QWidget *DesignerProperties::buildObjectPage()
     const std::pair<const char *, const char *> edges[] = {
         {"左", "edt_left"}, {"上", "edt_top"}, {"宽", "edt_width"}, {"高", "edt_height"}};
     for (int i = 0; i < 4; ++i) {
-        m_rect[i] = millimetres(edges[i].second, i < 2 ? -500 : 0);
+        m_rect[i] = millimetreBox(edges[i].second, i < 2 ? -500 : 0, 2000);
         place->addWidget(new QLabel(QString::fromUtf8(edges[i].first)), i / 2, (i % 2) * 2);
         place->addWidget(m_rect[i], i / 2, (i % 2) * 2 + 1);
         connect(m_rect[i], &QDoubleSpinBox::valueChanged, this, [this, i](double value) {
@@ -408,7 +397,7 @@ QWidget *DesignerProperties::buildBandPage()
     m_bandForm = new QFormLayout(box);
     m_bandTitle = new QLabel;
     m_bandForm->addRow(QStringLiteral("类型"), m_bandTitle);
-    m_bandHeight = millimetres("edt_band_height", 1);
+    m_bandHeight = millimetreBox("edt_band_height", 1, 2000);
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         changeBand(QStringLiteral("height"), [&](Band &b) { b.height = value; });
     });

@@ -1,5 +1,7 @@
 #include "platform/report/pagesetupdialog.h"
 
+#include "platform/report/windowparts.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -28,16 +30,6 @@ constexpr Paper kPapers[] = {
     {"Letter (216 × 279 mm)", 215.9, 279.4},
 };
 
-QDoubleSpinBox *millimetres(const char *name, double most)
-{
-    auto *spin = new QDoubleSpinBox;
-    spin->setObjectName(QLatin1String(name));
-    spin->setRange(0, most);
-    spin->setDecimals(1);
-    spin->setSuffix(QStringLiteral(" mm"));
-    return spin;
-}
-
 } // namespace
 
 PageSetupDialog::PageSetupDialog(const PageSetup &page, QWidget *parent) : QDialog(parent)
@@ -49,10 +41,8 @@ PageSetupDialog::PageSetupDialog(const PageSetup &page, QWidget *parent) : QDial
     for (const Paper &paper : kPapers)
         m_paper->addItem(QString::fromUtf8(paper.name));
     m_paper->addItem(QStringLiteral("自定义"));
-    m_width = millimetres("edt_page_width", 2000);
-    m_height = millimetres("edt_page_height", 2000);
-    m_width->setMinimum(20);
-    m_height->setMinimum(20);
+    m_width = millimetreBox("edt_page_width", 20, 2000);
+    m_height = millimetreBox("edt_page_height", 20, 2000);
 
     auto *paperBox = new QGroupBox(QStringLiteral("纸张"));
     auto *paperForm = new QFormLayout(paperBox);
@@ -76,7 +66,7 @@ PageSetupDialog::PageSetupDialog(const PageSetup &page, QWidget *parent) : QDial
         {"左", "edt_margin_left"}, {"上", "edt_margin_top"}, {"右", "edt_margin_right"}, {"下", "edt_margin_bottom"}};
     const double values[] = {page.marginLeft, page.marginTop, page.marginRight, page.marginBottom};
     for (int i = 0; i < 4; ++i) {
-        m_margins[i] = millimetres(sides[i].second, 100);
+        m_margins[i] = millimetreBox(sides[i].second, 0, 100);
         m_margins[i]->setValue(values[i]);
         margins->addWidget(new QLabel(QString::fromUtf8(sides[i].first)), i / 2, (i % 2) * 2);
         margins->addWidget(m_margins[i], i / 2, (i % 2) * 2 + 1);

@@ -9,6 +9,7 @@
 #include "platform/report/pagesetupdialog.h"
 #include "platform/report/paper.h"
 #include "platform/report/reportpreview.h"
+#include "platform/report/windowparts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -49,22 +50,6 @@ struct ReportDesigner::Impl {
     QAction *remove = nullptr;
     QMenu *bandMenu = nullptr;
 };
-
-namespace {
-
-QAction *makeAction(QObject *owner, const QString &text, const char *name, const QIcon &icon = {},
-                    const QKeySequence &key = {})
-{
-    auto *action = new QAction(icon, text, owner);
-    action->setObjectName(QLatin1String(name));
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
-    }
-    return action;
-}
-
-} // namespace
 
 ReportDesigner::ReportDesigner(ReportTemplate report, ReportEngine &engine, QWidget *parent)
     : QDialog(parent), d(std::make_unique<Impl>(std::move(report), engine))

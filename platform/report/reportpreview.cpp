@@ -3,6 +3,7 @@
 #include "platform/report/paper.h"
 #include "platform/report/previewpage.h"
 #include "platform/report/reportoutput.h"
+#include "platform/report/windowparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,11 +63,10 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     toolbar->setIconSize(QSize(18, 18));
     const auto addButton = [this, toolbar](const QString &text, const char *name, QStyle::StandardPixmap icon,
                                            const QKeySequence &key, auto slot) {
-        QAction *action = toolbar->addAction(style()->standardIcon(icon), text);
-        if (!key.isEmpty()) {
-            action->setShortcut(key);
-            action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
-        }
+        // The button is btn_…, its action act_….
+        const QByteArray actionName = "act_" + QByteArray(name).mid(4);
+        QAction *action = makeAction(this, text, actionName.constData(), style()->standardIcon(icon), key);
+        toolbar->addAction(action);
         toolbar->widgetForAction(action)->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, slot);
         return action;

@@ -300,6 +300,21 @@ TEST_F(DesignerTest, ClickSelectsAnObjectAndDraggingMovesItInWholeMillimetres)
     EXPECT_EQ(object(QStringLiteral("Memo1")).rect, QRectF(11, 3, 51, 6));
 }
 
+TEST_F(DesignerTest, ZoomedInTheMouseStillWorksInMillimetres)
+{
+    auto *zoomIn = part<QToolBar>("designer_toolbar")->widgetForAction(action("act_zoom_in"));
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    EXPECT_EQ(part<QLabel>("lbl_zoom")->text(), QStringLiteral("156%"));
+    EXPECT_NEAR(designer->bandViewRect(QStringLiteral("MasterData1")).width(), mm(190 * 1.5625), 1);
+
+    clickObject(QStringLiteral("Memo1"));
+    ASSERT_EQ(designer->selectedObject(), QStringLiteral("Memo1"));
+    const QPoint from = designer->objectViewRect(QStringLiteral("Memo1")).center();
+    drag(view, from, from + QPoint(mm(10 * 1.5625), mm(-2 * 1.5625)));
+    EXPECT_EQ(object(QStringLiteral("Memo1")).rect, QRectF(20, 0, 50, 6));
+}
+
 TEST_F(DesignerTest, DraggedOntoAnotherBandAnObjectMovesIntoIt)
 {
     const QPoint from = designer->objectViewRect(QStringLiteral("Memo1")).center();
@@ -353,6 +368,27 @@ TEST_F(DesignerTest, TypingIntoThePanelChangesTheSelectedObject)
     type(width, QStringLiteral("45"));
     EXPECT_DOUBLE_EQ(object(QStringLiteral("Memo3")).rect.width(), 45);
     EXPECT_EQ(designer->objectViewRect(QStringLiteral("Memo3")).width(), mm(45)) << "the page shows the new width";
+
+    // A name of its own is taken; one already in use is refused with a message.
+    auto *name = part<QLineEdit>("edt_object_name");
+    name->selectAll();
+    type(name, QStringLiteral("Amount"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(designer->selectedObject(), QStringLiteral("Amount"));
+    EXPECT_EQ(bandNamed(QStringLiteral("DetailData1")).objects.back().name, QStringLiteral("Amount"));
+    QString refusal;
+    onNextModal([&](QWidget *box) {
+        refusal = static_cast<QMessageBox *>(box)->text();
+        box->close();
+    });
+    name->selectAll();
+    type(name, QStringLiteral("Memo2"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Memo2")));
+    EXPECT_EQ(name->text(), QStringLiteral("Amount"));
+    action("act_undo")->trigger();
+    EXPECT_EQ(bandNamed(QStringLiteral("DetailData1")).objects.back().name, QStringLiteral("Memo3"));
+    clickObject(QStringLiteral("Memo3"));
 
     // Typing in the text was one step: one undo brings the whole old text back.
     action("act_undo")->trigger();
