@@ -18,6 +18,16 @@
 // "edt_object_format", "edt_left", "edt_top", "edt_width", "edt_height",
 // the field list "field_tree", the actions "act_save", "act_save_as",
 // "act_page_setup", "act_preview", "act_add_text", "act_delete".
+// Also: the object tools "object_tools" (act_select, act_add_text,
+// act_add_line, act_add_rect, act_add_picture, act_add_barcode), the band
+// actions "act_band_<kind>" (act_band_MasterData, act_band_Summary …),
+// "act_undo", "act_redo", "act_zoom_in", "act_zoom_out", the top toolbar
+// "designer_toolbar", the object's "edt_object_name" and the band's
+// "edt_band_height", "cmb_band_dataset", "edt_band_condition".
+//
+// page_view takes the mouse: a click on an object selects it, a drag moves
+// it, the handles of the selected object resize it (see objectViewRect and
+// bandViewRect for where things are drawn).
 namespace kt::report {
 
 class ReportDesigner : public QDialog {

@@ -162,6 +162,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     }
     setZoom(1);
     goToPage(0);
+    d->scroll->setFocus(); // the keys scroll and turn the pages from the start
 }
 
 ReportPreview::~ReportPreview() = default;

@@ -11,7 +11,8 @@ class QPrinter;
 // paging, printing and export to PDF and Excel. Its toolbar buttons carry
 // object names (btn_print, btn_pdf, btn_xlsx, btn_zoom_in, btn_zoom_out,
 // btn_fit_width, btn_first, btn_prior, btn_next, btn_last, btn_close) and
-// the page label shows "第 N 页 共 M 页".
+// the page label (lbl_page) shows "第 N 页 共 M 页"; the page itself is
+// "preview_page" inside the scroll area "preview_scroll".
 namespace kt::report {
 
 class ReportPreview : public QDialog {
