@@ -126,12 +126,12 @@ int TKTOrder::runActionProcedure(int component_number)
         return 1;
     case Procedure::PassToParent: return passToParent(component_number);
     case Procedure::Print:
-    case Procedure::PrintSetup:
+        return variable_action_printDoc(m_model.textOfComponent("style_str").contains(QLatin1String("select_company_name")));
+    case Procedure::PrintSetup: return variable_action_printSetup();
     case Procedure::SaveAndPrint:
-        if (procedure == Procedure::SaveAndPrint && saveData() < 0)
+        if (saveData() < 0)
             return -1;
-        foundation::ShowMsg(QStringLiteral("此版本尚不能打印单据。"), windowCaption());
-        return 1;
+        return variable_action_printDoc(m_model.textOfComponent("style_str").contains(QLatin1String("select_company_name")));
     case Procedure::CopyRow: return m_model.variable_action_copyRow(t, m_model.textOfComponent("style_str").contains(QLatin1String("appendrow")));
     case Procedure::AppendUnlessLastEmpty: return m_model.appendUnlessLastEmpty(t);
     case Procedure::Verify: return succeeded(saveData(SaveRequest::Verify));

@@ -1,4 +1,5 @@
 #include "client/document/ktorder.h"
+#include "platform/report/reportengine.h"
 #include "client/document/componentbuilder.h"
 #include "client/document/searchpopup.h"
 #include "client/model/scriptflags.h"

@@ -24,10 +24,16 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
 class QToolButton;
+
+namespace kt::report {
+class ReportEngine;
+struct ReportTemplate;
+}
 
 namespace kt::widgets {
 class Panel;
@@ -223,6 +229,18 @@ public:
     int variable_action_ImportExcel();
     int variable_action_exportGridTree();
 
+    // ----- printing (printing.cpp): 1 done, -1 refused or cancelled
+    int variable_action_printDoc(bool b_sel_company_name);
+    int variable_action_printSetup();
+    // Chooses a template (i_flag 1 print, 2 design) and makes it the current
+    // row of the template cache; 1 when it has content.
+    int variable_action_printInit_selfr3(bool b_sel_company, int i_flag);
+    // Exposes the printable tables and the spreadsheets to the report.
+    int variable_action_printInit(int i_flag);
+    // The script's "print": the template by name, mode "1" preview, "2" designer.
+    int printByTemplateName(const QString &templateName, const QString &mode);
+    dataset::TClientDataSet cds_select_print; // the templates offered to this window
+
     // ----- window links and navigation (windowlinks.cpp)
     void runWindowLink(int style, int component_number);
     void variable_action_button_mdi_append(int component_number);
@@ -311,6 +329,11 @@ private:
     void relateChild(TKTOrder &child, int component_number, int t, bool report, const QString &listKey);
     void showFloating(TKTOrder &child);
     void settleQueryChild(TKTOrder &w, int component_number, bool report);
+    bool printTableHasCaption(const QString &table, const QString &caption);
+    bool verifiedForPrinting(int needed) const;
+    std::optional<report::ReportTemplate> cachedTemplate();
+    void showReportPreview(const report::ReportTemplate &tpl);
+    void showReportDesigner(const report::ReportTemplate &tpl);
     QVariant Script_Function(const QString &name, std::span<const QVariant> values, bool &answered);
     void openChildDocument(int type, int number); // XFunction "mdi_modify"
     // A stored document in a tab as this window's child (nullptr when it cannot be loaded).
@@ -340,6 +363,7 @@ private:
     QPoint m_dragOffset;
     int m_tag = 0;
     std::unique_ptr<SearchPopup> m_search;
+    std::unique_ptr<report::ReportEngine> m_report; // the datasets and functions of the last print
     int m_searchColumnsFor = -1; // the search definition the pop-up's columns were made for
 };
 

@@ -10,7 +10,6 @@
 #include "client/document/openers.h"
 #include "client/document/scriptfiles.h"
 #include "client/document/scriptwidgets.h"
-#include "client/document/templateprinting.h"
 #include "platform/script/scripterror.h"
 
 #include <QHash>
@@ -96,7 +95,7 @@ QVariant TKTOrder::Script_Function(const QString &name, std::span<const QVariant
              return {};
          }},
         {QStringLiteral("print"), [](TKTOrder &w, const ScriptArgs &v) -> QVariant {
-             return printByTemplateName(w, v.text(0), v.text(1));
+             return w.printByTemplateName(v.text(0), v.text(1));
          }},
         {QStringLiteral("sendmessage"), [](TKTOrder &w, const ScriptArgs &v) -> QVariant {
              return sendScriptMessage(w, v.text(0), v.text(1), v.text(2), v.text(3));

@@ -27,6 +27,7 @@ fm_order_table:
   table_name: im_order_head
   table_formula_name: head
   table_save_mode_number: 1
+  f_print: 1
   select_sql: |
     select a.*, c.customer_name from im_order_head as a
     left join dd_customer as c on c.customer_number = a.customer_number
@@ -36,9 +37,12 @@ fm_order_table:
   table_name: im_order_item
   table_formula_name: item
   table_save_mode_number: 3
+  f_print: 1
   f_main_item: 1
   select_sql: |
-    select a.*, m.material_id, m.material_name from im_order_item as a
+    select a.*, m.material_id, m.material_name,
+      cast(null as varchar(50)) as print_unit_name, cast(null as varchar(50)) as print_party_name
+    from im_order_item as a
     left join dd_material_master as m on m.material_number = a.material_number
     where 1=1 [search_condition] order by a.item_index
 fm_order_table:
@@ -302,6 +306,7 @@ fm_order_com:
   field_name: order_unit_number
   key_field_name: unit_number
   value_field_name: unit_name
+  lookup_print_field_name: print_unit_name
   lookup_table_number: 3
   caption_name: 单位
   component_width: 60
@@ -315,6 +320,7 @@ fm_order_com:
   field_name: out_party_number
   key_field_name: party_number
   value_field_name: party_name
+  lookup_print_field_name: print_party_name
   lookup_table_number: 5
   caption_name: 出库仓库
   component_width: 80
@@ -474,6 +480,14 @@ fm_order_com:
   caption_name: 打印
   procedure_number: 15
   style_str: BeginGroup
+fm_order_com:
+  component_number: 50
+  component_name: btn_print_design
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 19
+  caption_name: 打印设计
+  procedure_number: 16
 fm_order_com:
   component_number: 35
   component_name: btn_export

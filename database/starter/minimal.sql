@@ -18,7 +18,7 @@ INSERT INTO ss_company (company_number, company_numbers, fm_update_datetime, cac
 INSERT INTO ss_setup (company_name, company_print_head, file_server_type_number, file_path,
     ftp_server, ftp_port, ftp_user_name, ftp_passwd, ftp_file_path,
     last_pv_datetime, f_direct_save_material, f_save_before_print)
-  VALUES ('青禾示范公司', '青禾示范公司', 2, 'files', '', 21, '', '', '', '2024-01-01 00:00:00', 0, 0);
+  VALUES ('青禾示范公司', '地址：杭州市西湖区文三路 100 号  电话：0571-88886666', 2, 'files', '', 21, '', '', '', '2024-01-01 00:00:00', 0, 1);
 
 -- The administrator role: every menu, file, template, export and upload right,
 -- nothing hidden; no reminder or warning windows at start.
@@ -69,5 +69,5 @@ INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_quote_hea
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_box', 'box_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_zblb', 'zblb_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_zz', 'zz_number', 1);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('ss_fr3', 'fr3_number', 1);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('ss_fr3', 'fr3_number', 4);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('ss_print_company', 'print_company_number', 1);

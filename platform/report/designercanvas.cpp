@@ -634,6 +634,12 @@ void DesignerCanvas::paintObject(QPainter &painter, const ReportObject &object, 
     one.items.push_back(designItem(object));
     if (object.kind == ObjectKind::Barcode && object.text.contains(QLatin1Char('[')))
         showBarcodeSample(one);
+    // An expression's source is longer than the value it gives: it stays on
+    // one line inside its box instead of wrapping over its neighbours.
+    if (object.kind == ObjectKind::Text && object.text.contains(QLatin1Char('['))) {
+        one.items.front().wordWrap = false;
+        painter.setClipRect(onView.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+    }
     painter.translate(body.topLeft());
     renderPage(one, painter, scale);
     painter.restore();

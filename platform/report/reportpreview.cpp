@@ -48,6 +48,7 @@ struct ReportPreview::Impl {
     QLabel *pageLabel = nullptr;
     QLabel *zoomLabel = nullptr;
     QAction *first = nullptr, *prior = nullptr, *next = nullptr, *last = nullptr;
+    FileChooser chooseFile;
 };
 
 ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(parent), d(std::make_unique<Impl>())
@@ -90,7 +91,8 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     const auto exportWith = [this](const QString &title, const QString &suffix, const QString &filter,
                                    bool (ReportPreview::*write)(const QString &, QString *)) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString path = QFileDialog::getSaveFileName(this, title, QDir(folder).filePath(d->name + suffix), filter);
+        const QString proposed = QDir(folder).filePath(d->name + suffix);
+        const QString path = d->chooseFile ? d->chooseFile(proposed, filter) : QFileDialog::getSaveFileName(this, title, proposed, filter);
         if (path.isEmpty())
             return;
         QString error;
@@ -219,6 +221,11 @@ bool ReportPreview::printTo(QPrinter &printer, QString *error)
         return false;
     emit printed();
     return true;
+}
+
+void ReportPreview::setFileChooser(FileChooser choose)
+{
+    d->chooseFile = std::move(choose);
 }
 
 void ReportPreview::setReportName(const QString &name)

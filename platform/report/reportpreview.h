@@ -3,6 +3,7 @@
 #include "platform/report/preparedreport.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -35,6 +36,11 @@ public:
 
     // The name export files are offered under ("销售单" → 销售单.pdf).
     void setReportName(const QString &name);
+
+    // Asks where an export goes: the proposed path and the dialog filter in,
+    // the chosen path (empty: cancelled) out. A file dialog until set.
+    using FileChooser = std::function<QString(const QString &proposedPath, const QString &filter)>;
+    void setFileChooser(FileChooser choose);
 
 signals:
     void printed(); // after the report went to a printer

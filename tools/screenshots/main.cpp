@@ -4,12 +4,14 @@
 // verified, the order list with it beside, the search of a material typed
 // into an order line with its matches and without any, and a day in stock
 // (a goods receipt, a sales issue and a transfer saved, the stock balances,
-// the FIFO ledger and the data maintenance window), on a fresh database of
-// the starter company. Run offscreen:
+// the FIFO ledger and the data maintenance window), a verified order printed
+// (the preview, page 1 of its PDF and the template designer), on a fresh
+// database of the starter company. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen kt-screenshots OUTPUT_FOLDER
 
 #include "client/data/dahelpers.h"
+#include "client/document/filedialogs.h"
 #include "client/document/ktorder.h"
 #include "client/document/openers.h"
 #include "client/saving/savepipeline.h"
@@ -25,6 +27,8 @@
 #include "platform/widgets/celldelegate.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/valueeditor.h"
+#include "platform/report/reportdesigner.h"
+#include "platform/report/reportpreview.h"
 #include "common/cipher/passwordcipher.h"
 #include "database/systemdatabase.h"
 #include "platform/db/connectionpool.h"
@@ -35,7 +39,9 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
@@ -316,6 +322,83 @@ bool saveOrderReceiptScreens(const QDir &out)
     return save(&signedIn.main, out.filePath(QStringLiteral("purchase-order-change-log.png"))) && ok;
 }
 
+// Runs `act` on the next modal window of type Dialog once it shows.
+template <typename Dialog>
+void whenShown(std::function<void(Dialog &)> act)
+{
+    auto *watch = new QTimer;
+    watch->setInterval(20);
+    QObject::connect(watch, &QTimer::timeout, [watch, act] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            watch->stop();
+            watch->deleteLater();
+            act(*dialog);
+        }
+    });
+    watch->start();
+}
+
+// A verified order printed: the preview, page 1 of the PDF it exports (drawn
+// by pdftoppm) and the designer on the order's template.
+bool savePrintScreens(const QDir &out, const QString &scratch)
+{
+    SignedInMain signedIn(QSize(1280, 800));
+    shell::windowOpeners().openWindow(QStringLiteral("kt_order"), 201, nullptr);
+    document::TKTOrder *order = signedIn.current();
+    if (!order)
+        return false;
+    dataset::TClientDataSet &lines = tableOf(*order, "item");
+    setValues(tableOf(*order, "head"),
+              {{QStringLiteral("vendor_number"), 1}, {QStringLiteral("vendor_name"), QStringLiteral("宏达五金")}, {QStringLiteral("tax_rate"), 13}});
+    const struct {
+        int material;
+        const char *id, *name;
+        double quantity, price;
+        int unit;
+    } rows[] = {{1, "M001", "六角螺栓 M8", 100, 0.35, 1}, {2, "M002", "不锈钢垫圈", 50, 0.08, 1}, {3, "M003", "纸箱 60×40", 10, 12.5, 2}};
+    for (const auto &r : rows) {
+        click(*order, "btn_append_row");
+        setValues(lines, {{QStringLiteral("material_number"), r.material}, {QStringLiteral("material_id"), QString::fromUtf8(r.id)},
+                          {QStringLiteral("material_name"), QString::fromUtf8(r.name)}, {QStringLiteral("order_quantity"), r.quantity},
+                          {QStringLiteral("unit_number"), r.unit}, {QStringLiteral("order_unit_number"), r.unit},
+                          {QStringLiteral("order_factor1"), 1.0}, {QStringLiteral("order_factor2"), 1.0}, {QStringLiteral("unit_price"), r.price},
+                          {QStringLiteral("total_value_er"), r.quantity * r.price}});
+    }
+    click(*order, "btn_save");
+    click(*order, "btn_verify");
+    click(*order, "btn_verify");
+
+    const QString pdf = QDir(scratch).filePath(QStringLiteral("order.pdf"));
+    document::fileDialogs().saveFile = [pdf](QWidget *, const QString &, const QString &, int *) { return pdf; };
+    bool ok = false;
+    whenShown<report::ReportPreview>([&](report::ReportPreview &preview) {
+        preview.resize(1100, 780);
+        preview.setZoom(0.9);
+        ok = save(&preview, out.filePath(QStringLiteral("report-preview.png")));
+        preview.findChild<QWidget *>(QStringLiteral("btn_pdf"))->setFocus();
+        QTest::mouseClick(preview.findChild<QWidget *>(QStringLiteral("btn_pdf")), Qt::LeftButton);
+        preview.accept();
+    });
+    click(*order, "btn_print");
+    const QString page1 = out.filePath(QStringLiteral("purchase-order-print"));
+    ok = ok && QFile::exists(pdf)
+         && QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+                                                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                                          pdf, page1})
+                == 0;
+    std::printf("%s %s.png\n", ok ? "wrote" : "could not write", page1.toUtf8().constData());
+
+    bool designed = false;
+    whenShown<report::ReportDesigner>([&](report::ReportDesigner &designer) {
+        designer.resize(1280, 800);
+        designer.selectObject(QStringLiteral("Memo3"));
+        designed = save(&designer, out.filePath(QStringLiteral("report-designer.png")));
+        designer.reject();
+    });
+    click(*order, "btn_print_design");
+    return ok && designed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -371,5 +454,6 @@ int main(int argc, char **argv)
          && ok;
     ok = saveStockScreens(out) && ok;
     ok = saveOrderReceiptScreens(out) && ok;
+    ok = savePrintScreens(out, dir.path()) && ok;
     return ok ? 0 : 1;
 }

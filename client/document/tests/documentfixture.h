@@ -9,6 +9,7 @@
 #include "client/document/ktorder.h"
 #include "client/shell/mainwindow.h"
 #include "platform/widgets/celldelegate.h"
+#include "platform/widgets/dbeditor.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/tests/fixtures.h"
 #include "platform/widgets/valueeditor.h"
@@ -173,6 +174,38 @@ protected:
         typeIntoCell(w, row, "col_order_quantity", quantity);
         if (!price.isEmpty())
             typeIntoCell(w, row, "col_unit_price", price);
+    }
+
+    // Picks a vendor in a document's vendor editor by typing and Enter.
+    static void pickVendor(TKTOrder &w, const QString &typed)
+    {
+        auto *vendor = qobject_cast<kt::widgets::DBEditor *>(com(w, "edt_vendor"));
+        ASSERT_TRUE(vendor);
+        auto *line = vendor->findChild<QLineEdit *>();
+        QTest::mouseClick(line, Qt::LeftButton);
+        line->selectAll();
+        typeText(line, typed);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+
+    // Saves with the toolbar; the window shows a stored document afterwards.
+    void save(TKTOrder &w)
+    {
+        presenter.messages.clear();
+        ASSERT_TRUE(clickToolButton(w, "btn_save"));
+        EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
+        EXPECT_EQ(w.model().iDocStat, 2);
+    }
+
+    // Both verification levels of the order, one 审核 each: verified only after the second.
+    void verifyFully(TKTOrder &w)
+    {
+        const QString number = text(table(w, "head"), "order_number");
+        const QString sql = QStringLiteral("select verify_class_number, f_verify from im_order_head where order_number=") + number;
+        ASSERT_TRUE(clickToolButton(w, "btn_verify"));
+        EXPECT_EQ(rows(sql), QStringList{QStringLiteral("1|null")}) << messages().toStdString();
+        ASSERT_TRUE(clickToolButton(w, "btn_verify"));
+        EXPECT_EQ(rows(sql), QStringList{QStringLiteral("2|1")}) << messages().toStdString();
     }
 
     // Double-clicks a data row of a grid.

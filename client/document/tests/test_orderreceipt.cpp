@@ -24,29 +24,6 @@ protected:
         activateMain();
     }
 
-
-    // Picks a vendor in a document's vendor editor by typing and Enter.
-    static void pickVendor(TKTOrder &w, const QString &typed)
-    {
-        auto *vendor = qobject_cast<kt::widgets::DBEditor *>(com(w, "edt_vendor"));
-        ASSERT_TRUE(vendor);
-        auto *line = vendor->findChild<QLineEdit *>();
-        QTest::mouseClick(line, Qt::LeftButton);
-        line->selectAll();
-        typeText(line, typed);
-        QTest::keyClick(line, Qt::Key_Return);
-    }
-
-
-    // Saves with the toolbar; the window shows a stored document afterwards.
-    void save(TKTOrder &w)
-    {
-        presenter.messages.clear();
-        ASSERT_TRUE(clickToolButton(w, "btn_save"));
-        EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
-        EXPECT_EQ(w.model().iDocStat, 2);
-    }
-
     // The open quantity the order list shows for an order, read again with 刷新.
     QString openInList(TKTOrder &list, const QString &orderId)
     {
@@ -72,17 +49,6 @@ protected:
         const QStringList out = listRows(*log, {"employee_name", "item_number", "monitor_str"});
         EXPECT_TRUE(clickToolButton(*log, "btn_close"));
         return out;
-    }
-
-    // Both verification levels of the order, one 审核 each: verified only after the second.
-    void verifyFully(TKTOrder &w)
-    {
-        const QString number = text(table(w, "head"), "order_number");
-        const QString sql = QStringLiteral("select verify_class_number, f_verify from im_order_head where order_number=") + number;
-        ASSERT_TRUE(clickToolButton(w, "btn_verify"));
-        EXPECT_EQ(rows(sql), QStringList{QStringLiteral("1|null")}) << messages().toStdString();
-        ASSERT_TRUE(clickToolButton(w, "btn_verify"));
-        EXPECT_EQ(rows(sql), QStringList{QStringLiteral("2|1")}) << messages().toStdString();
     }
 
     int receivedOf(const QString &orderId)

@@ -321,7 +321,7 @@ TEST_F(ScriptLibrary, NamedOperationsOfLaterSubjectsSaySoAndFailWhileTheOthersAn
 {
     TKTOrder *w = order();
     ASSERT_TRUE(w);
-    sql(QStringLiteral("insert into ss_fr3 (fr3_number, fr3_name) values (1, '采购订单格式')"));
+    sql(QStringLiteral("insert into ss_fr3 (fr3_number, fr3_name) values (91, '采购订单格式')"));
     const QString caption = w->windowCaption() + QLatin1Char('|');
     const struct {
         int connectType;
@@ -333,7 +333,8 @@ TEST_F(ScriptLibrary, NamedOperationsOfLaterSubjectsSaySoAndFailWhileTheOthersAn
         {ConnectType::Firebird, false, "'sendmessage', '7', '8,9', '201', '到货了', 0", -1, caption + QStringLiteral("单机版软件不支持即时消息模式")},
         {ConnectType::Remote, false, "'sendmessage', '7', '8,9', '201', '到货了', 0", -1, caption + QStringLiteral("未连接到消息服务器，无法通知对方接收消息。")},
         {ConnectType::Remote, true, "'sendmessage', '7', '8,9', '201', '到货了', 0", -1, QStringLiteral("|即时消息功能尚未提供，暂时不能使用")},
-        {ConnectType::Firebird, false, "'print', '采购订单格式', '1', 0, 0, 0", -1, caption + QStringLiteral("按模板打印功能尚未提供，暂时不能使用")},
+        {ConnectType::Firebird, false, "'print', '采购订单格式', '1', 0, 0, 0", -1, caption + QStringLiteral("不是报表模板文件")},
+        {ConnectType::Firebird, false, "'print', '采购订单', '0', 0, 0, 0", 1, {}},
         {ConnectType::Firebird, false, "'print', '没有的格式', '1', 0, 0, 0", -1, {}},
         {ConnectType::Firebird, false, "'print', 'x'' or ''1''=''1', '1', 0, 0, 0", -1, {}},
         {ConnectType::Firebird, false, "'update_database', 'D:\\update', 0, 0, 0, 0", -1, caption + QStringLiteral("数据库更新功能尚未提供，暂时不能使用")},
