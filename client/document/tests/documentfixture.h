@@ -176,10 +176,10 @@ protected:
             typeIntoCell(w, row, "col_unit_price", price);
     }
 
-    // Picks a vendor in a document's vendor editor by typing and Enter.
-    static void pickVendor(TKTOrder &w, const QString &typed)
+    // Picks a vendor (or what another editor of the head searches) by typing and Enter.
+    static void pickVendor(TKTOrder &w, const QString &typed, const char *editor = "edt_vendor")
     {
-        auto *vendor = qobject_cast<kt::widgets::DBEditor *>(com(w, "edt_vendor"));
+        auto *vendor = qobject_cast<kt::widgets::DBEditor *>(com(w, editor));
         ASSERT_TRUE(vendor);
         auto *line = vendor->findChild<QLineEdit *>();
         QTest::mouseClick(line, Qt::LeftButton);

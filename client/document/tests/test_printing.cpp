@@ -324,3 +324,33 @@ TEST_F(Printing, ATemplateMovedAndRetitledInTheDesignerIsStoredAndPrintedWithThe
     const QString pdf = printToPdf(*order);
     EXPECT_TRUE(pdf.contains(QStringLiteral("采购订单（正本）"))) << pdf.toStdString();
 }
+
+TEST_F(Printing, TheShippedReceiptAndIssueTemplatesPrintTheirLinesWarehousesAndTotals)
+{
+    const struct {
+        int type;
+        const char *partnerEditor;
+        QString partnerTyped, partner, title, warehouseCaption, quantity, price, total;
+    } cases[] = {
+        {211, "edt_vendor", QStringLiteral("宏达"), QStringLiteral("宏达五金"), QStringLiteral("采购入库单"), QStringLiteral("入库仓库"),
+         QStringLiteral("100"), QStringLiteral("0.35"), QStringLiteral("35.00")},
+        {221, "edt_customer", QStringLiteral("东方"), QStringLiteral("东方机械厂"), QStringLiteral("销售出库单"), QStringLiteral("出库仓库"),
+         QStringLiteral("40"), QStringLiteral("1.2"), QStringLiteral("48.00")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        TKTOrder *w = openNew(c.type);
+        ASSERT_TRUE(w) << messages().toStdString();
+        pickVendor(*w, c.partnerTyped, c.partnerEditor);
+        enterLine(*w, 0, QStringLiteral("M001"), c.quantity, c.price);
+        save(*w);
+        verifyFully(*w);
+        const QString code = text(table(*w, "head"), "order_id");
+        const QString pdf = printToPdf(*w);
+        ASSERT_FALSE(pdf.isEmpty()) << messages().toStdString();
+        for (const QString &expected : {c.title, code, c.partner, c.warehouseCaption, QStringLiteral("原料仓"), QStringLiteral("六角螺栓M8"), c.total,
+                                        kt::foundation::MoneyInWords(c.total.toDouble())})
+            EXPECT_TRUE(pdf.contains(expected)) << expected.toStdString() << "\n" << pdf.toStdString();
+        w->close();
+    }
+}
