@@ -50,16 +50,6 @@ ReportObject text(const QString &name, double left, double width, double height,
     return object;
 }
 
-Band band(BandKind kind, const QString &name, double height, std::vector<ReportObject> objects, const QString &dataset = {})
-{
-    Band b;
-    b.kind = kind;
-    b.name = name;
-    b.height = height;
-    b.objects = std::move(objects);
-    b.dataset = dataset;
-    return b;
-}
 
 ReportTemplate orderTemplate()
 {
@@ -83,9 +73,9 @@ ReportTemplate orderTemplate()
                              QString::fromUtf8(c.format)));
         left += c.width;
     }
-    Band header = band(BandKind::DetailHeader, QStringLiteral("DetailHeader1"), 7, titles);
+    Band header = makeBand(BandKind::DetailHeader, QStringLiteral("DetailHeader1"), 7, titles);
     header.repeatOnEveryPage = true;
-    Band detail = band(BandKind::DetailData, QStringLiteral("DetailData1"), 6, cells, QStringLiteral("item"));
+    Band detail = makeBand(BandKind::DetailData, QStringLiteral("DetailData1"), 6, cells, QStringLiteral("item"));
     detail.masterField = QStringLiteral("单号");
     detail.detailField = QStringLiteral("单号");
     const auto sums = [](const QString &name, const QString &label) {
@@ -104,12 +94,12 @@ ReportTemplate orderTemplate()
     ReportTemplate report;
     report.name = QStringLiteral("销售订单明细");
     report.bands = {
-        band(BandKind::MasterData, QStringLiteral("MasterData1"), 9, {master}, QStringLiteral("order")),
+        makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 9, {master}, QStringLiteral("order")),
         header,
         detail,
-        band(BandKind::DetailFooter, QStringLiteral("DetailFooter1"), 7, sums(QStringLiteral("Sub"), QStringLiteral("本单合计"))),
-        band(BandKind::Summary, QStringLiteral("Summary1"), 7, sums(QStringLiteral("Total"), QStringLiteral("总计"))),
-        band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 10, {pages}),
+        makeBand(BandKind::DetailFooter, QStringLiteral("DetailFooter1"), 7, sums(QStringLiteral("Sub"), QStringLiteral("本单合计"))),
+        makeBand(BandKind::Summary, QStringLiteral("Summary1"), 7, sums(QStringLiteral("Total"), QStringLiteral("总计"))),
+        makeBand(BandKind::PageFooter, QStringLiteral("PageFooter1"), 10, {pages}),
     };
     return report;
 }

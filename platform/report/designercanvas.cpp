@@ -46,27 +46,6 @@ QColor captionColor(BandKind kind)
     }
 }
 
-// An object as one item of a page, so that renderPage draws it as printed.
-PreparedItem designItem(const ReportObject &object)
-{
-    PreparedItem item;
-    item.kind = object.kind;
-    item.rect = object.rect;
-    item.text = object.text;
-    item.font = object.font;
-    item.hAlign = object.hAlign;
-    item.vAlign = object.vAlign;
-    item.wordWrap = object.wordWrap;
-    item.frame = object.frame;
-    item.lineWidth = object.lineWidth;
-    item.color = object.color;
-    item.fill = object.fill;
-    item.picture = object.picture;
-    item.barcode = object.barcode;
-    item.objectName = object.name;
-    return item;
-}
-
 // A barcode whose content comes from the data has nothing to encode yet:
 // it shows the bars of a sample number with its expression written below.
 void showBarcodeSample(PreparedPage &page)
@@ -631,7 +610,7 @@ void DesignerCanvas::paintObject(QPainter &painter, const ReportObject &object, 
         return;
     }
     PreparedPage one;
-    one.items.push_back(designItem(object));
+    one.items.push_back(preparedItemOf(object)); // drawn as printed, expressions as written
     if (object.kind == ObjectKind::Barcode && object.text.contains(QLatin1Char('[')))
         showBarcodeSample(one);
     // An expression's source is longer than the value it gives: it stays on

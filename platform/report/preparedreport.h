@@ -28,6 +28,10 @@ struct PreparedItem {
     QString objectName;     // the template object it came from
 };
 
+// An object as an item drawn where and as it is designed: its text and
+// picture as written, before any value or fitting.
+PreparedItem preparedItemOf(const ReportObject &object);
+
 struct PreparedPage {
     std::vector<PreparedItem> items;
 };

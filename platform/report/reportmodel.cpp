@@ -36,6 +36,17 @@ QString ReportTemplate::freeName(const QString &prefix) const
     }
 }
 
+Band makeBand(BandKind kind, const QString &name, double height, std::vector<ReportObject> objects, const QString &dataset)
+{
+    Band band;
+    band.kind = kind;
+    band.name = name;
+    band.height = height;
+    band.objects = std::move(objects);
+    band.dataset = dataset;
+    return band;
+}
+
 ReportTemplate newTemplate(const QString &name)
 {
     ReportTemplate report;

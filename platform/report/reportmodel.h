@@ -105,6 +105,9 @@ struct ReportTemplate {
     QString freeName(const QString &prefix) const;
 };
 
+// A band of a kind with its objects (and the dataset of a data band).
+Band makeBand(BandKind kind, const QString &name, double height, std::vector<ReportObject> objects = {}, const QString &dataset = {});
+
 // A new template as the designer starts it: A4 portrait, 10 mm margins,
 // a page header, a master data band and a page footer with the page numbers.
 ReportTemplate newTemplate(const QString &name);

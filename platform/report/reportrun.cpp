@@ -145,19 +145,10 @@ struct ReportRun::Impl {
         instance.items.reserve(band.objects.size());
         for (const CompiledObject &compiledObject : band.objects) {
             const ReportObject &object = *compiledObject.object;
-            PreparedItem item;
-            item.kind = object.kind;
-            item.rect = object.rect.translated(report.page.marginLeft, 0);
-            item.font = object.font;
-            item.hAlign = object.hAlign;
-            item.vAlign = object.vAlign;
-            item.wordWrap = object.wordWrap;
-            item.frame = object.frame;
-            item.lineWidth = object.lineWidth;
-            item.color = object.color;
-            item.fill = object.fill;
-            item.barcode = object.barcode;
-            item.objectName = object.name;
+            PreparedItem item = preparedItemOf(object);
+            item.rect.translate(report.page.marginLeft, 0);
+            item.text.clear();
+            item.picture.clear();
             switch (object.kind) {
             case ObjectKind::Text: {
                 item.text = textOf(compiledObject);

@@ -32,7 +32,6 @@ protected:
         activateMain();
     }
 
-
     // A component more in the loaded metadata of a document type.
     void addComponent(int type, const QList<QPair<const char *, QVariant>> &values)
     {
@@ -50,18 +49,6 @@ protected:
         for (const auto &[field, value] : values)
             dm.kt_component.fieldByName(QLatin1String(field))->setValue(value);
         dm.kt_component.post();
-    }
-
-    // Picks a vendor in an order's vendor editor by typing and Enter.
-    static void pickVendor(TKTOrder &order, const QString &typed)
-    {
-        auto *vendor = qobject_cast<kt::widgets::DBEditor *>(order.aCom[size_t(order.findComByName(QStringLiteral("edt_vendor")))].com);
-        ASSERT_TRUE(vendor);
-        auto *line = vendor->findChild<QLineEdit *>();
-        QTest::mouseClick(line, Qt::LeftButton);
-        line->selectAll();
-        typeText(line, typed);
-        QTest::keyClick(line, Qt::Key_Return);
     }
 
     // The row of the order list showing an order.

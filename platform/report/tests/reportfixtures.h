@@ -30,21 +30,11 @@ inline ReportObject textObject(const QString &name, const QRectF &rect, const QS
     return object;
 }
 
-inline Band band(BandKind kind, const QString &name, double height, std::vector<ReportObject> objects = {}, const QString &dataset = {})
-{
-    Band b;
-    b.kind = kind;
-    b.name = name;
-    b.height = height;
-    b.objects = std::move(objects);
-    b.dataset = dataset;
-    return b;
-}
 
 // A band holding one text across the page's width.
 inline Band textBand(BandKind kind, const QString &name, double height, const QString &text, const QString &dataset = {})
 {
-    return band(kind, name, height, {textObject(name + QStringLiteral("Text"), QRectF(0, 0, 190, height), text)}, dataset);
+    return makeBand(kind, name, height, {textObject(name + QStringLiteral("Text"), QRectF(0, 0, 190, height), text)}, dataset);
 }
 
 inline ReportTemplate reportOf(std::vector<Band> bands)

@@ -294,11 +294,11 @@ ReportTemplate orderTemplate()
     Band master = textBand(BandKind::MasterData, QStringLiteral("MasterData1"), 8,
                            QStringLiteral("单号：[<order.\"单号\">]  客户：[<order.\"客户\">]"), QStringLiteral("order"));
     Band header =
-        band(BandKind::DetailHeader, QStringLiteral("DetailHeader1"), 6,
+        makeBand(BandKind::DetailHeader, QStringLiteral("DetailHeader1"), 6,
              {cell(QStringLiteral("H1"), 0, 80, QStringLiteral("名称")), cell(QStringLiteral("H2"), 80, 40, QStringLiteral("数量")),
               cell(QStringLiteral("H3"), 120, 40, QStringLiteral("金额"))});
     header.repeatOnEveryPage = true;
-    Band detail = band(BandKind::DetailData, QStringLiteral("DetailData1"), 6,
+    Band detail = makeBand(BandKind::DetailData, QStringLiteral("DetailData1"), 6,
                        {cell(QStringLiteral("Name"), 0, 80, QStringLiteral("[<item.\"名称\">]")),
                         cell(QStringLiteral("Qty"), 80, 40, QStringLiteral("[<item.\"数量\">]"), 2),
                         cell(QStringLiteral("Amount"), 120, 40, QStringLiteral("[<item.\"金额\">]"), 2)},
@@ -407,7 +407,7 @@ TEST(ReportExpressions, ShowValuesThroughPicturesHostFunctionsAndVariables)
         objects.push_back(textObject(QStringLiteral("Memo%1").arg(i), QRectF(0, double(i) * 6, 190, 6), cases[i].text,
                                      [&](ReportObject &o) { o.format = cases[i].format; }));
     const PreparedReport out =
-        prepared(engine, reportOf({band(BandKind::MasterData, QStringLiteral("MasterData1"), 80, objects, QStringLiteral("d"))}));
+        prepared(engine, reportOf({makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 80, objects, QStringLiteral("d"))}));
     ASSERT_EQ(out.pages.size(), 1u);
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(findItem(out.pages[0], QStringLiteral("Memo%1").arg(i))->text, cases[i].shown) << cases[i].text.toStdString();
@@ -417,7 +417,7 @@ TEST(ReportExpressions, ShowDatesAsDatesAndTimesAsTimes)
 {
     ReportEngine engine;
     const PreparedReport out =
-        prepared(engine, reportOf({band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 12,
+        prepared(engine, reportOf({makeBand(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 12,
                                         {textObject(QStringLiteral("Day"), QRectF(0, 0, 50, 6), QStringLiteral("[Date]")),
                                          textObject(QStringLiteral("Clock"), QRectF(0, 6, 50, 6), QStringLiteral("[Time]"))})}));
     EXPECT_TRUE(
@@ -435,7 +435,7 @@ TEST(ReportExpressions, RefusesTemplatesNamingWhatTheDataLacks)
         QString message;
     };
     const auto withText = [](const QString &text) {
-        return reportOf({band(BandKind::MasterData, QStringLiteral("MasterData1"), 8,
+        return reportOf({makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 8,
                               {textObject(QStringLiteral("Memo3"), QRectF(0, 0, 50, 6), text)}, QStringLiteral("item"))});
     };
     Band noDataset = textBand(BandKind::MasterData, QStringLiteral("MasterData1"), 8, QStringLiteral("x"), QStringLiteral("货品"));
@@ -475,7 +475,7 @@ TEST(ReportLayout, LongChineseTextWrapsIntoATallerBandInsteadOfBeingCut)
         QStringLiteral("这是一段很长的中文说明文字，没有空格也必须在格子里折行显示，不能被截掉任何一个字。").repeated(3);
     ReportEngine engine;
     engine.addDataset(table(QStringLiteral("d"), {QStringLiteral("说明")}, {{longText}, {QStringLiteral("短")}}));
-    Band data = band(BandKind::MasterData, QStringLiteral("MasterData1"), 6,
+    Band data = makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 6,
                      {cell(QStringLiteral("Code"), 0, 20, QStringLiteral("[Line]")),
                       cell(QStringLiteral("Note"), 20, 40, QStringLiteral("[<d.\"说明\">]"))},
                      QStringLiteral("d"));
@@ -519,7 +519,7 @@ TEST(ReportLayout, FixedSizeTextShrinksItsFontUntilItFits)
     const QString text = QStringLiteral("固定大小的格子里放不下这么多字，只好把字缩小一些");
     ReportEngine engine;
     const ReportTemplate report =
-        reportOf({band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 10,
+        reportOf({makeBand(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 10,
                        {textObject(QStringLiteral("Fixed"), QRectF(0, 0, 40, 10), text, [](ReportObject &o) { o.canGrow = false; })})});
     const PreparedReport out = prepared(engine, report);
     const PreparedItem &item = *findItem(out.pages[0], QStringLiteral("Fixed"));

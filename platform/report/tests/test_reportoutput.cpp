@@ -161,7 +161,7 @@ TEST(ReportPicture, IsScaledIntoItsBoxKeepingItsShape)
 // One row of `d` per page, with the page numbers in the footer.
 ReportTemplate numberedPages()
 {
-    Band rows = band(BandKind::MasterData, QStringLiteral("MasterData1"), 100,
+    Band rows = makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 100,
                      {textObject(QStringLiteral("Row"), QRectF(0, 0, 100, 8), QStringLiteral("内容 [<d.\"n\">]"))}, QStringLiteral("d"));
     rows.startNewPage = true;
     return reportOf(
@@ -249,13 +249,13 @@ TEST(ReportOutput, WorkbookHoldsTheTextsInRowsAndColumns)
         return textObject(name, QRectF(left, 0, 40, 6), text, [align](ReportObject &o) { o.hAlign = align; });
     };
     const ReportTemplate report = reportOf({
-        band(BandKind::MasterHeader, QStringLiteral("MasterHeader1"), 6,
+        makeBand(BandKind::MasterHeader, QStringLiteral("MasterHeader1"), 6,
              {cell(QStringLiteral("H1"), 0, QStringLiteral("名称"), 0), cell(QStringLiteral("H2"), 40, QStringLiteral("金额"), 2)}),
-        band(BandKind::MasterData, QStringLiteral("MasterData1"), 6,
+        makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 6,
              {cell(QStringLiteral("Name"), 0, QStringLiteral("[<d.\"名称\">]"), 0),
               cell(QStringLiteral("Amount"), 40, QStringLiteral("[<d.\"金额\">]"), 2)},
              QStringLiteral("d")),
-        band(BandKind::MasterFooter, QStringLiteral("MasterFooter1"), 6,
+        makeBand(BandKind::MasterFooter, QStringLiteral("MasterFooter1"), 6,
              {cell(QStringLiteral("Total"), 40, QStringLiteral("[SUM(<d.\"金额\">)]"), 2)}),
     });
     QTemporaryDir dir;

@@ -62,31 +62,21 @@ ReportObject text(const QString &name, const QRectF &rect, const QString &conten
     return object;
 }
 
-Band band(BandKind kind, const QString &name, double height, const QString &dataset = {})
-{
-    Band b;
-    b.kind = kind;
-    b.name = name;
-    b.height = height;
-    b.dataset = dataset;
-    return b;
-}
-
 // A sales slip: title in the page header, the slip's number in the master
 // band, goods in the detail band, page numbers at the bottom.
 ReportTemplate salesSlip()
 {
     ReportTemplate report;
     report.name = QStringLiteral("销售单");
-    Band header = band(BandKind::PageHeader, QStringLiteral("PageHeader1"), 15);
+    Band header = makeBand(BandKind::PageHeader, QStringLiteral("PageHeader1"), 15);
     ReportObject title = text(QStringLiteral("Title"), QRectF(60, 3, 70, 9), QStringLiteral("销售单"));
     title.font.pointSize = 16;
     title.font.bold = true;
     title.hAlign = 1;
     header.objects.push_back(title);
-    Band master = band(BandKind::MasterData, QStringLiteral("MasterData1"), 10, QStringLiteral("head"));
+    Band master = makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 10, {}, QStringLiteral("head"));
     master.objects.push_back(text(QStringLiteral("Memo1"), QRectF(10, 2, 50, 6), QStringLiteral("单号：")));
-    Band detail = band(BandKind::DetailData, QStringLiteral("DetailData1"), 7, QStringLiteral("item"));
+    Band detail = makeBand(BandKind::DetailData, QStringLiteral("DetailData1"), 7, {}, QStringLiteral("item"));
     ReportObject goods = text(QStringLiteral("Memo2"), QRectF(0, 0, 60, 7), QStringLiteral("[<item.\"商品\">]"));
     goods.frame = FrameAll;
     ReportObject amount = text(QStringLiteral("Memo3"), QRectF(60, 0, 30, 7), QStringLiteral("[<item.\"金额\">]"));
@@ -94,7 +84,7 @@ ReportTemplate salesSlip()
     amount.hAlign = 2;
     amount.format = QStringLiteral(",0.00");
     detail.objects = {goods, amount};
-    Band footer = band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 10);
+    Band footer = makeBand(BandKind::PageFooter, QStringLiteral("PageFooter1"), 10);
     footer.objects.push_back(
         text(QStringLiteral("Memo4"), QRectF(0, 2, 190, 6), QStringLiteral("第 [Page#] 页 共 [TotalPages#] 页")));
     report.bands = {header, master, detail, footer};
@@ -638,11 +628,11 @@ TEST_F(DesignerTest, AddedDataBandAsksForItsDatasetAndGoesAfterItsMaster)
 TEST(BandPlacement, NewBandsGoWhereTheyArePrinted)
 {
     const std::vector<Band> bands{
-        band(BandKind::PageHeader, QStringLiteral("PH"), 10),
-        band(BandKind::MasterData, QStringLiteral("M"), 10, QStringLiteral("head")),
-        band(BandKind::DetailData, QStringLiteral("D"), 10, QStringLiteral("item")),
-        band(BandKind::Summary, QStringLiteral("S"), 10),
-        band(BandKind::PageFooter, QStringLiteral("PF"), 10),
+        makeBand(BandKind::PageHeader, QStringLiteral("PH"), 10),
+        makeBand(BandKind::MasterData, QStringLiteral("M"), 10, {}, QStringLiteral("head")),
+        makeBand(BandKind::DetailData, QStringLiteral("D"), 10, {}, QStringLiteral("item")),
+        makeBand(BandKind::Summary, QStringLiteral("S"), 10),
+        makeBand(BandKind::PageFooter, QStringLiteral("PF"), 10),
     };
     const struct {
         BandKind kind;

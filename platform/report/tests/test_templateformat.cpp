@@ -31,7 +31,7 @@ ReportTemplate richTemplate()
     for (const BandKind kind : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::MasterHeader, BandKind::MasterData,
                                 BandKind::MasterFooter, BandKind::DetailHeader, BandKind::DetailData, BandKind::DetailFooter,
                                 BandKind::GroupHeader, BandKind::GroupFooter, BandKind::Summary, BandKind::PageFooter})
-        report.bands.push_back(band(kind, QStringLiteral("Band%1").arg(report.bands.size() + 1), 10.5 + double(report.bands.size())));
+        report.bands.push_back(makeBand(kind, QStringLiteral("Band%1").arg(report.bands.size() + 1), 10.5 + double(report.bands.size())));
     Band &detail = report.bands[6];
     detail.dataset = QStringLiteral("item");
     detail.masterField = QStringLiteral("单号");
