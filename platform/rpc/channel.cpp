@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QThread>
 #include <limits>
 
 namespace kt::rpc {
@@ -35,6 +36,18 @@ std::unique_ptr<QTcpSocket> tlsSocket(const ClientTlsOptions &tls)
     return socket;
 }
 
+// Counts the nesting of the parts of a channel that read its socket themselves.
+class Busy {
+public:
+    explicit Busy(int &depth) : m_depth(depth) { ++m_depth; }
+    ~Busy() { --m_depth; }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    int &m_depth;
+};
+
 } // namespace
 
 Channel::Channel() = default;
@@ -60,10 +73,15 @@ bool Channel::isOpen() const
 void Channel::close()
 {
     if (m_socket) {
+        QObject::disconnect(m_socket.get(), nullptr, nullptr, nullptr);
         m_socket->abort();
-        m_socket.reset();
+        if (m_inSocketSignal > 0)
+            m_socket.release()->deleteLater();
+        else
+            m_socket.reset();
     }
     m_reader.clear();
+    m_dispatchScheduled = false;
 }
 
 void Channel::open()
@@ -94,6 +112,12 @@ void Channel::open()
     // Calls are small request/response exchanges: do not let them wait for Nagle.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_opened = true;
+    m_lostReported = false;
+    // Events that arrive while the thread runs its event loop are handed on from there.
+    if (!m_eventLoopContext || m_eventLoopContext->thread() != QThread::currentThread())
+        m_eventLoopContext = std::make_unique<QObject>();
+    QObject::connect(m_socket.get(), &QIODevice::readyRead, m_eventLoopContext.get(), [this] { onSocketActivity(); });
+    QObject::connect(m_socket.get(), &QAbstractSocket::disconnected, m_eventLoopContext.get(), [this] { onSocketActivity(); });
 }
 
 void Channel::failTransport(const QString &what, bool timedOut)
@@ -101,6 +125,7 @@ void Channel::failTransport(const QString &what, bool timedOut)
     const QString text = what + QStringLiteral(" (%1:%2): ").arg(m_host).arg(m_port)
                          + (timedOut ? QStringLiteral("no answer in time") : m_socket->errorString());
     close();
+    reportLost(text);
     if (timedOut)
         throw TimeoutError(text);
     throw TransportError(text);
@@ -109,6 +134,7 @@ void Channel::failTransport(const QString &what, bool timedOut)
 void Channel::fail(const RpcError &error)
 {
     close();
+    reportLost(error.message());
     throw ProtocolError(error.message());
 }
 
@@ -122,6 +148,7 @@ ValueList Channel::call(const QString &service, const QString &operation, const 
         }
         open();
     }
+    const Busy busy(m_busy);
     const quint32 callId = ++m_lastCallId;
     const QDeadlineTimer deadline(m_options.requestTimeoutMs);
     m_reader.setMaxBodySize(m_options.maxMessageSize); // the limit may have changed since the last call
@@ -133,12 +160,11 @@ ValueList Channel::call(const QString &service, const QString &operation, const 
             failTransport(QStringLiteral("Sending a request failed"), deadline.hasExpired());
     }
 
-    QByteArray answer;
+    Message response;
     for (;;) {
         try {
-            m_reader.readFrom(*m_socket, std::numeric_limits<qint64>::max());
-            if (std::optional<QByteArray> b = m_reader.next()) {
-                answer = std::move(*b);
+            if (std::optional<Message> m = takeArrived()) {
+                response = std::move(*m);
                 break;
             }
         } catch (const ProtocolError &e) {
@@ -147,22 +173,107 @@ ValueList Channel::call(const QString &service, const QString &operation, const 
         if (!m_socket->waitForReadyRead(remainingMs(deadline)))
             failTransport(QStringLiteral("Waiting for an answer failed"), deadline.hasExpired());
     }
+    if (!m_pendingEvents.empty() || m_reader.hasPartialFrame())
+        scheduleDispatch();
 
-    Message response;
-    try {
-        response = decodeMessage(std::move(answer));
-    } catch (const ProtocolError &e) {
-        fail(e);
-    }
     if (response.kind == MessageKind::Exception) {
         // Call id 0: the server refused the connection's bytes and closes it.
-        if (response.callId != callId)
+        if (response.callId != callId) {
             close();
+            reportLost(std::get<QString>(response.values.front()));
+        }
         throw RemoteException(response.name, std::get<QString>(response.values.front()));
     }
     if (response.callId != callId || response.kind != MessageKind::Response || response.name != responseName(operation))
         fail(ProtocolError(QStringLiteral("The answer does not belong to the call of %1").arg(operation)));
     return std::move(response.values);
+}
+
+std::optional<Message> Channel::takeArrived()
+{
+    m_reader.readFrom(*m_socket, std::numeric_limits<qint64>::max());
+    while (std::optional<QByteArray> body = m_reader.next()) {
+        Message message = decodeMessage(std::move(*body));
+        if (message.kind != MessageKind::Event)
+            return message;
+        m_pendingEvents.push_back(std::move(message));
+    }
+    return std::nullopt;
+}
+
+void Channel::reportLost(const QString &reason)
+{
+    if (m_lostReported)
+        return;
+    m_lostReported = true;
+    if (m_onLost)
+        m_onLost(reason);
+}
+
+int Channel::waitForEvents(int timeoutMs)
+{
+    collectEvents(timeoutMs, true);
+    return dispatchPending();
+}
+
+void Channel::collectEvents(int timeoutMs, bool mayWait)
+{
+    if (!m_socket)
+        return;
+    const Busy busy(m_busy);
+    const QDeadlineTimer deadline(qMax(0, timeoutMs));
+    m_reader.setMaxBodySize(m_options.maxMessageSize);
+    try {
+        for (;;) {
+            if (takeArrived())
+                throw ProtocolError(QStringLiteral("The server sent an answer to no call"));
+            if (!m_pendingEvents.empty() || !isOpen() || !mayWait)
+                break;
+            if (!m_socket->waitForReadyRead(remainingMs(deadline))) {
+                takeArrived(); // what came with the end of the connection
+                break;
+            }
+        }
+    } catch (const ProtocolError &e) {
+        close();
+        reportLost(e.message());
+        return;
+    }
+    if (!isOpen()) {
+        const QString reason = QStringLiteral("The connection to %1:%2 was lost: %3").arg(m_host).arg(m_port).arg(m_socket->errorString());
+        close();
+        reportLost(reason);
+    }
+}
+
+int Channel::dispatchPending()
+{
+    int handed = 0;
+    while (!m_pendingEvents.empty()) {
+        const Message event = std::move(m_pendingEvents.front());
+        m_pendingEvents.pop_front();
+        if (m_events.dispatch(event))
+            ++handed;
+    }
+    return handed;
+}
+
+void Channel::onSocketActivity()
+{
+    m_dispatchScheduled = false;
+    if (m_busy > 0)
+        return;
+    const Busy inSignal(m_inSocketSignal);
+    collectEvents(0, false);
+    dispatchPending();
+}
+
+void Channel::scheduleDispatch()
+{
+    if (m_dispatchScheduled || !m_eventLoopContext)
+        return;
+    m_dispatchScheduled = true;
+    QMetaObject::invokeMethod(m_eventLoopContext.get(), [this] { onSocketActivity(); }, Qt::QueuedConnection);
 }
 
 } // namespace kt::rpc

@@ -191,7 +191,7 @@ Message decodeMessage(QByteArray body)
     Reader r(std::move(body));
     Message m;
     const quint8 kind = r.number<quint8>();
-    if (kind < quint8(MessageKind::Request) || kind > quint8(MessageKind::Exception))
+    if (kind < quint8(MessageKind::Request) || kind > quint8(MessageKind::Event))
         throw ProtocolError(QStringLiteral("Unknown message kind %1").arg(kind));
     m.kind = MessageKind(kind);
     m.callId = r.number<quint32>();
@@ -205,12 +205,19 @@ Message decodeMessage(QByteArray body)
         throw ProtocolError(QStringLiteral("Unexpected bytes after the last value of a message"));
     if (m.kind == MessageKind::Exception && (m.values.size() != 1 || !std::holds_alternative<QString>(m.values.front())))
         throw ProtocolError(QStringLiteral("An exception message carries exactly one text"));
+    if (m.kind == MessageKind::Event && (m.callId != 0 || m.service.isEmpty() || m.name.isEmpty()))
+        throw ProtocolError(QStringLiteral("An event names its sink and itself and belongs to no call"));
     return m;
 }
 
 Message exceptionMessage(quint32 callId, const QString &service, const QString &className, const QString &text)
 {
     return Message{MessageKind::Exception, callId, service, className, {text}};
+}
+
+Message eventMessage(const QString &sink, const QString &event, const ValueList &parameters)
+{
+    return Message{MessageKind::Event, 0, sink, event, parameters};
 }
 
 } // namespace kt::rpc

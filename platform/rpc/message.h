@@ -16,12 +16,19 @@
 // and carries the In parameters in contract order; a response is named
 // "<operation>Response" and carries the result first, then the Out
 // parameters; an exception is named by its class and carries its text.
+//
+// An event is pushed by the server without being asked for: call id 0, the
+// event sink as the service, the event's name as the name, its parameters as
+// the values. It travels on the same connection between the answers, so a
+// client that is waiting for an answer sets events aside until it has it.
+// Clients from before events never see one: the server sends events only to
+// connections that registered for them.
 namespace kt::rpc {
 
 using Value = std::variant<std::monostate, QString, qint32, qint64, bool, double, QByteArray>;
 using ValueList = QList<Value>;
 
-enum class MessageKind : quint8 { Request = 1, Response = 2, Exception = 3 };
+enum class MessageKind : quint8 { Request = 1, Response = 2, Exception = 3, Event = 4 };
 
 struct Message {
     MessageKind kind = MessageKind::Request;
@@ -47,5 +54,6 @@ qint64 partsSize(const QList<QByteArray> &parts);
 Message decodeMessage(QByteArray body);
 
 Message exceptionMessage(quint32 callId, const QString &service, const QString &className, const QString &text);
+Message eventMessage(const QString &sink, const QString &event, const ValueList &parameters);
 
 } // namespace kt::rpc

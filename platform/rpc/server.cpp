@@ -5,6 +5,7 @@
 
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUuid>
 
 namespace kt::rpc {
 
@@ -20,7 +21,10 @@ QList<QByteArray> exceptionFrame(quint32 callId, const QString &service, const Q
 
 } // namespace
 
-Server::Server(ServerOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
+Server::Server(ServerOptions options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_eventQueues(m_options.maxEventBacklog),
+      m_events([this](const QString &clientId, const QList<QByteArray> &frame) { return queueEvent(clientId, frame); },
+               m_options.maxMessageSize)
 {
     m_pool.setMaxThreadCount(qMax(1, m_options.workerThreads));
 }
@@ -64,7 +68,12 @@ void Server::accept()
             continue;
         }
         const quint64 id = m_nextConnectionId++;
-        m_connections.insert(id, new ServerConnection(*this, id, socket));
+        const QString clientId = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        m_eventQueues.open(clientId);
+        auto *connection = new ServerConnection(*this, id, clientId, socket);
+        m_connections.insert(id, connection);
+        m_connectionsByClient.insert(clientId, connection);
+        connection->start();
     }
 }
 
@@ -124,9 +133,45 @@ void Server::finishCall(quint64 connectionId, const Reply &reply)
 
 void Server::forget(quint64 connectionId)
 {
-    if (ServerConnection *connection = m_connections.take(connectionId))
+    if (ServerConnection *connection = m_connections.take(connectionId)) {
+        const QString clientId = connection->context().clientId;
+        m_connectionsByClient.remove(clientId);
+        m_eventQueues.close(clientId);
+        m_events.removeClient(clientId);
         connection->deleteLater();
+        emit clientDisconnected(clientId);
+    }
     finishStopWhenIdle();
+}
+
+bool Server::queueEvent(const QString &clientId, const QList<QByteArray> &frame)
+{
+    switch (m_eventQueues.push(clientId, frame)) {
+    case EventQueues::Push::Queued:
+        return true;
+    case EventQueues::Push::Wake:
+        QMetaObject::invokeMethod(this, [this, clientId] { writeQueuedEvents(clientId); }, Qt::QueuedConnection);
+        return true;
+    case EventQueues::Push::Overflowed:
+        QMetaObject::invokeMethod(this, [this, clientId] { dropLaggingClient(clientId); }, Qt::QueuedConnection);
+        return false;
+    case EventQueues::Push::Refused:
+        break;
+    }
+    return false;
+}
+
+void Server::writeQueuedEvents(const QString &clientId)
+{
+    const QList<EventQueues::Frame> frames = m_eventQueues.take(clientId);
+    if (ServerConnection *connection = m_connectionsByClient.value(clientId))
+        connection->send(frames);
+}
+
+void Server::dropLaggingClient(const QString &clientId)
+{
+    if (ServerConnection *connection = m_connectionsByClient.value(clientId))
+        connection->abort();
 }
 
 void Server::stop()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rpc/eventqueues.h"
+#include "platform/rpc/eventrepository.h"
 #include "platform/rpc/frame.h"
 #include "platform/rpc/service.h"
 
@@ -27,6 +29,9 @@ struct ServerOptions {
     quint16 port = 0; // 0: any free port (see port())
     qint64 maxMessageSize = kMaxMessageSize;
     int workerThreads = 16;
+    // The most bytes of events a connection may have waiting to be sent;
+    // a connection that falls further behind is closed.
+    qint64 maxEventBacklog = 32 * 1024 * 1024;
     ServerTlsOptions tls;
 };
 
@@ -37,6 +42,12 @@ struct ServerOptions {
 // are not a message of ours (wrong header, a size beyond the limit, a body
 // that cannot be read) gets one exception message and is closed; the other
 // connections are not affected.
+//
+// Every connection gets a client id (CallContext::clientId). Services push
+// events to connections through events(): an event is queued for its
+// connection from any thread and written by the server's thread between the
+// answers, in the order sent. When a connection is gone, for whatever reason,
+// it is dropped from events() and then clientDisconnected() is emitted.
 class Server : public QObject {
     Q_OBJECT
 public:
@@ -55,10 +66,16 @@ public:
     void stop();
     int runningCalls() const { return m_runningCalls; }
 
+    // The event receivers of this server's connections; usable from any thread.
+    EventRepository &events() { return m_events; }
+
 signals:
     void stopped();
     // A connection was closed because its bytes were not a message of ours.
     void refused(const QString &peerAddress, const QString &reason);
+    // A connection is gone: closed by its client, broken, or closed by the
+    // server. Emitted on the server's thread, once per connection.
+    void clientDisconnected(const QString &clientId);
 
 private:
     friend class ServerConnection;
@@ -72,12 +89,18 @@ private:
     Reply runCall(QByteArray body, const CallContext &context) const;
     void finishCall(quint64 connectionId, const Reply &reply);
     void forget(quint64 connectionId);
+    bool queueEvent(const QString &clientId, const QList<QByteArray> &frame);
+    void writeQueuedEvents(const QString &clientId);
+    void dropLaggingClient(const QString &clientId);
     void finishStopWhenIdle();
 
     ServerOptions m_options;
     QHash<QString, std::shared_ptr<Service>> m_services;
     Listener *m_listener = nullptr;
     QHash<quint64, ServerConnection *> m_connections;
+    QHash<QString, ServerConnection *> m_connectionsByClient;
+    EventQueues m_eventQueues;
+    EventRepository m_events;
     quint64 m_nextConnectionId = 1;
     int m_runningCalls = 0;
     bool m_stopping = false;

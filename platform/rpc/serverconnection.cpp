@@ -21,15 +21,26 @@ QString addressText(const QHostAddress &address)
 
 } // namespace
 
-ServerConnection::ServerConnection(Server &server, quint64 id, QTcpSocket *socket)
+ServerConnection::ServerConnection(Server &server, quint64 id, const QString &clientId, QTcpSocket *socket)
     : QObject(&server), m_server(server), m_id(id), m_socket(socket), m_reader(server.m_options.maxMessageSize)
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kSocketReadBuffer);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_context.peerAddress = addressText(m_socket->peerAddress());
+    m_context.clientId = clientId;
     connect(m_socket, &QTcpSocket::readyRead, this, &ServerConnection::readMore);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &ServerConnection::reportUnsent);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { m_server.forget(m_id); });
+    // A connection that broke without saying goodbye is gone as well.
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, [this] {
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            m_server.forget(m_id);
+    });
+}
+
+void ServerConnection::start()
+{
     readMore();
 }
 
@@ -67,14 +78,40 @@ void ServerConnection::startNext()
 void ServerConnection::answer(const QList<QByteArray> &frame, bool closeAfter)
 {
     m_busy = false;
-    for (const QByteArray &part : frame)
-        m_socket->write(part);
+    write(frame);
     if (closeAfter || !m_reading) {
         stopReading();
         close();
         return;
     }
     readMore();
+}
+
+void ServerConnection::send(const QList<QList<QByteArray>> &frames)
+{
+    for (const QList<QByteArray> &frame : frames)
+        write(frame);
+}
+
+void ServerConnection::write(const QList<QByteArray> &frame)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    for (const QByteArray &part : frame)
+        m_socket->write(part);
+    reportUnsent();
+}
+
+void ServerConnection::reportUnsent()
+{
+    m_server.m_eventQueues.setUnsent(m_context.clientId, m_socket->bytesToWrite());
+}
+
+void ServerConnection::abort()
+{
+    stopReading();
+    m_socket->abort();
+    m_server.forget(m_id);
 }
 
 void ServerConnection::refuse(const QString &reason)

@@ -9,6 +9,10 @@ namespace kt::rpc {
 // What a call knows about where it came from.
 struct CallContext {
     QString peerAddress; // the client's IP address as text (IPv4 form for IPv4 clients)
+    // The connection's identifier, made when it was accepted and kept while
+    // it lasts: a braced upper-case GUID, "{1B4E28BA-2FA1-11D2-883F-B9A761BDE3FB}".
+    // Sessions and event receivers are keyed by it.
+    QString clientId;
 };
 
 // A named set of operations offered by a Server. invoke() runs on a worker

@@ -52,9 +52,12 @@ public:
         std::lock_guard lock(m_refusedMutex);
         return m_refused;
     }
+    // Set before listening, kept until the thread ends; its members that are
+    // not thread-safe are used through onServerThread().
+    Server &server() const { return *m_server; }
+    template <class F> void onServerThread(F f) { QMetaObject::invokeMethod(&m_anchor, f, Qt::BlockingQueuedConnection); }
 
 private:
-    template <class F> void onServerThread(F f) { QMetaObject::invokeMethod(&m_anchor, f, Qt::BlockingQueuedConnection); }
 
     QThread m_thread;
     QObject m_anchor;

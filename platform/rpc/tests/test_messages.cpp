@@ -48,10 +48,18 @@ TEST(Messages, MalformedBodiesAreRefused)
         {"boolean that is not 0 or 1",
          encodeMessage(Message{MessageKind::Request, 1, {}, {}, {true}}).replace(QByteArray("\x04\x01", 2), QByteArray("\x04\x07", 2))},
         {"exception without its text", encodeMessage(Message{MessageKind::Exception, 1, {}, QStringLiteral("E"), {}})},
+        {"event that claims a call", encodeMessage(Message{MessageKind::Event, 1, QStringLiteral("S"), QStringLiteral("E"), {}})},
+        {"event without a sink", encodeMessage(eventMessage(QString(), QStringLiteral("E"), {}))},
+        {"event without a name", encodeMessage(eventMessage(QStringLiteral("S"), QString(), {}))},
     };
     for (const auto &c : cases)
         EXPECT_THROW(decodeMessage(c.body), ProtocolError) << c.what;
     EXPECT_NO_THROW(decodeMessage(good));
+    const Message event = decodeMessage(encodeMessage(eventMessage(QStringLiteral("ChatEvents"), QStringLiteral("Said"), {qint32(7)})));
+    EXPECT_EQ(event.kind, MessageKind::Event);
+    EXPECT_EQ(event.service, QStringLiteral("ChatEvents"));
+    EXPECT_EQ(event.name, QStringLiteral("Said"));
+    EXPECT_EQ(event.values, ValueList{qint32(7)});
 }
 
 TEST(Frames, ArriveWholeHoweverTheBytesAreCut)

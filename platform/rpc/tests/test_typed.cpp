@@ -7,7 +7,7 @@ namespace {
 
 struct Fixture {
     Meeting meeting;
-    TestServiceImpl service{meeting, CallContext{QStringLiteral("10.0.0.1")}};
+    TestServiceImpl service{meeting, CallContext{QStringLiteral("10.0.0.1"), {}}};
 };
 
 } // namespace
