@@ -1,11 +1,11 @@
 #include "server/viduvazir.h"
 #include "platform/dataset/dataseterror.h"
-#include "platform/dataset/valuecodec.h"
 #include "platform/dataset/values.h"
 #include "platform/db/connectionpool.h"
 #include "platform/db/operations.h"
 #include "platform/db/provider.h"
 #include "platform/rpc/rpcerror.h"
+#include "server/companydirectory.h"
 #include "server/numbercounters.h"
 #include "server/serverlog.h"
 
@@ -14,8 +14,6 @@
 namespace kt::server {
 
 namespace {
-
-const QString kDirectoryMissing = QStringLiteral("公司目录功能尚未提供");
 
 // Gives file_size a text type and file_date a date-time type; the join never matches.
 const QString kUpdateListSql = QStringLiteral(
@@ -297,37 +295,42 @@ void TVIDuvazir::uploadchunk(const bool &isfirst, const QString &filename, const
     }
 }
 
-qint32 TVIDuvazir::SetCompanyAddress(const QString &, const QString &, const QString &)
+CompanyDirectory TVIDuvazir::companyDirectory(const QString &data_center_server_name)
 {
-    return -1;
+    routeBy(data_center_server_name);
+    return CompanyDirectory([this] { return db::ConnectionPool::acquire(connectionParams()); }, sIP,
+                            [this](const db::DbError &error) { UniConnection1Error(error); });
 }
 
-qint32 TVIDuvazir::SetCompanyAddress3(const QString &, const QString &, const QString &, qint32 &f_update_cm)
+qint32 TVIDuvazir::SetCompanyAddress(const QString &company_server_name, const QString &company_server_password,
+                                     const QString &data_center_server_name)
 {
-    f_update_cm = 0;
-    WriteServerLog(QStringLiteral("ktserver SetCompanyAddress3 :") + kDirectoryMissing);
-    return -1;
+    return companyDirectory(data_center_server_name).setAddress(company_server_name, company_server_password);
 }
 
-qint32 TVIDuvazir::SetCompanyAddress4(const QString &, const QString &, const QString &, qint32 &f_update_cm,
-                                      QDateTime &web_update_datetime)
+qint32 TVIDuvazir::SetCompanyAddress3(const QString &company_server_name, const QString &company_server_password,
+                                      const QString &data_center_server_name, qint32 &f_update_cm)
 {
-    f_update_cm = 0;
-    web_update_datetime = dataset::codec::fromDayCount(0);
-    WriteServerLog(QStringLiteral("ktserver SetCompanyAddress3 :") + kDirectoryMissing);
-    return -1;
+    return companyDirectory(data_center_server_name).registerAddress(company_server_name, company_server_password, f_update_cm, nullptr);
 }
 
-QString TVIDuvazir::GetCompanyAddress(const QString &, const QString &, const QString &)
+qint32 TVIDuvazir::SetCompanyAddress4(const QString &company_server_name, const QString &company_server_password,
+                                      const QString &data_center_server_name, qint32 &f_update_cm, QDateTime &web_update_datetime)
 {
-    WriteServerLog(QStringLiteral("ktserver GetCompanyAddress :") + kDirectoryMissing);
-    return {};
+    return companyDirectory(data_center_server_name)
+        .registerAddress(company_server_name, company_server_password, f_update_cm, &web_update_datetime);
 }
 
-qint32 TVIDuvazir::UpdateCompanyInfo(const QString &, const QString &, const QString &, const QString &)
+QString TVIDuvazir::GetCompanyAddress(const QString &company_server_name, const QString &company_server_password,
+                                      const QString &data_center_server_name)
 {
-    WriteServerLog(QStringLiteral("ktserver UpdateCompanyInfo :") + kDirectoryMissing);
-    return -1;
+    return companyDirectory(data_center_server_name).address(company_server_name, company_server_password);
+}
+
+qint32 TVIDuvazir::UpdateCompanyInfo(const QString &company_server_name, const QString &company_server_password,
+                                     const QString &data_center_server_name, const QString &info_string)
+{
+    return companyDirectory(data_center_server_name).updateInfo(company_server_name, company_server_password, info_string);
 }
 
 qint32 TVIDuvazir::GetSqlDialect()

@@ -13,6 +13,8 @@ class DbError;
 
 namespace kt::server {
 
+class CompanyDirectory;
+
 // What every call shares: the settings and the file storage, both fixed
 // after start-up.
 struct ServerState {
@@ -77,6 +79,8 @@ private:
     void routeBy(const QString &server_name);
     qint32 saveDelta(std::span<const QVariant> deltas, std::span<const QString> tables, const QString &sql_text, const char *tag);
     qint32 reserve(int enterprise_number, const QString &table_info, const QString &field_info, int number_count);
+    // The directory of the database the data center's server name selects.
+    CompanyDirectory companyDirectory(const QString &data_center_server_name);
 
     const ServerState &m_state;
     QString m_database;

@@ -240,7 +240,7 @@ TEST_F(KTServer, FilesMoveInChunksInsideTheStorage)
     EXPECT_EQ(QFileInfo(local.filePath(QStringLiteral("passwd"))).size(), 0);
 }
 
-TEST_F(KTServer, ClockUpdateListDialectAndDirectory)
+TEST_F(KTServer, ClockUpdateListAndDialect)
 {
     auto da = client();
     EXPECT_LT(qAbs(da->XGetTime().secsTo(QDateTime::currentDateTime())), 3600);
@@ -265,9 +265,6 @@ TEST_F(KTServer, ClockUpdateListDialectAndDirectory)
     list.next();
     EXPECT_TRUE(list.fieldByName(QStringLiteral("file_size"))->isNull()) << "a missing file keeps nulls";
     EXPECT_TRUE(list.fieldByName(QStringLiteral("file_date"))->isNull());
-
-    EXPECT_EQ(da->XGetCompanyAddress(QStringLiteral("co"), QStringLiteral("pw")), QString());
-    EXPECT_TRUE(s_server->log().contains(QStringLiteral("ktserver GetCompanyAddress :")));
 }
 
 TEST(KTServerRouting, ServerNamesChooseTheDatabase)

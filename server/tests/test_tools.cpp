@@ -135,10 +135,9 @@ TEST(KTServerTools, TheConnectionBuilderReachesTheServer)
             Session.data_center_host = QStringLiteral("127.0.0.1");
             Session.data_center_port = QString::number(server.port());
         }
-        const qsizetype lookUps = server.log().count(QStringLiteral("ktserver GetCompanyAddress"));
         EXPECT_EQ(kt::data::BuildConnections(writeIni(ini, c.ini)), c.messages.isEmpty()) << c.what;
         EXPECT_EQ(scope.messages.presenter.messages, c.messages) << c.what;
-        EXPECT_EQ(server.log().count(QStringLiteral("ktserver GetCompanyAddress")) - lookUps, c.messages.isEmpty() || !c.dataCenter ? 0 : 1)
+        EXPECT_EQ(Session.data_center_da != nullptr, c.dataCenter && !c.messages.isEmpty())
             << c.what << ": the data center is asked only when the company's server does not answer";
     }
 }
