@@ -6,6 +6,7 @@
 // VIDuvazirProxy and the server's dispatcher are all derived from that one
 // list, so the two ends cannot disagree on names, order, directions or types.
 
+#include "common/contracts/contractmacros.h"
 #include "common/contracts/wiretypes.h"
 
 #include <QList>
@@ -92,43 +93,18 @@ enum class SqlDialect : qint32 { SqlServer = 1, Firebird = 3 };
 class IVIDuvazir {
 public:
     virtual ~IVIDuvazir() = default;
-#define KT_VIDUVAZIR_DECLARE(name, identifier, signature, parameters) virtual rpc::MethodType<signature> name = 0;
-    KT_VIDUVAZIR_OPERATIONS(KT_VIDUVAZIR_DECLARE)
-#undef KT_VIDUVAZIR_DECLARE
+    KT_VIDUVAZIR_OPERATIONS(KT_CONTRACT_METHOD)
 };
 
 namespace viduvazir {
-#define KT_VIDUVAZIR_OPERATION(name_, identifier, signature, parameters)                                                        \
-    struct name_ {                                                                                                              \
-        static constexpr const char *kName = #name_;                                                                            \
-        static constexpr const char *kIdentifier = identifier;                                                                  \
-        static constexpr const char *kParameterNames = parameters;                                                              \
-        using Signature = signature;                                                                                            \
-        static constexpr auto member = &IVIDuvazir::name_;                                                                      \
-    };                                                                                                                          \
-    static_assert(rpc::namesMatchSignature<name_>(), #name_ ": the parameter names do not match the signature");
-KT_VIDUVAZIR_OPERATIONS(KT_VIDUVAZIR_OPERATION)
-#undef KT_VIDUVAZIR_OPERATION
+using Interface = IVIDuvazir;
+inline constexpr const char *kService = kVIDuvazirService;
+KT_CONTRACT_OPERATION_TYPES(KT_VIDUVAZIR_OPERATIONS)
+KT_CONTRACT_PROXY(KT_VIDUVAZIR_OPERATIONS)
+KT_CONTRACT_SERVICE_DECLARATIONS
 } // namespace viduvazir
 
-// The client side: one method per operation with the interface's parameters
-// (In values by const reference, Out values by reference), sent over the
-// channel. Transport failures and the server's exceptions are raised.
-class VIDuvazirProxy {
-public:
-    explicit VIDuvazirProxy(rpc::Channel &channel) : m_channel(channel) {}
-
-#define KT_VIDUVAZIR_PROXY(name_, identifier, signature, parameters)                                                            \
-    template <class... A> decltype(auto) name_(A &&...args)                                                                     \
-    {                                                                                                                           \
-        return rpc::RemoteCall<viduvazir::name_>::run(m_channel, QLatin1String(kVIDuvazirService), std::forward<A>(args)...);   \
-    }
-    KT_VIDUVAZIR_OPERATIONS(KT_VIDUVAZIR_PROXY)
-#undef KT_VIDUVAZIR_PROXY
-
-private:
-    rpc::Channel &m_channel;
-};
+using VIDuvazirProxy = viduvazir::Proxy;
 
 // The server side: a service that makes one implementation object per call
 // (with the call's context) and dispatches the request to it.

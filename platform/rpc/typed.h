@@ -207,6 +207,20 @@ template <class Op> OperationInfo describe()
     return info;
 }
 
+// The In values of an operation as they go on the wire (for requests, and
+// for events, whose parameters are all In).
+template <class Op, class Sig = typename Op::Signature> struct EncodeIns;
+
+template <class Op, class R, class... P> struct EncodeIns<Op, R(P...)> {
+    static ValueList run(typename detail::ParamTraits<P>::Arg... args)
+    {
+        ValueList ins;
+        ins.reserve(detail::SignatureTraits<R(P...)>::inWidth);
+        (detail::appendIn<P>(ins, args), ...);
+        return ins;
+    }
+};
+
 template <class Op, class Sig = typename Op::Signature> struct RemoteCall;
 
 template <class Op, class R, class... P> struct RemoteCall<Op, R(P...)> {
@@ -214,10 +228,7 @@ template <class Op, class R, class... P> struct RemoteCall<Op, R(P...)> {
 
     static typename detail::ResultTraits<R>::Cpp run(Channel &channel, const QString &service, typename detail::ParamTraits<P>::Arg... args)
     {
-        ValueList ins;
-        ins.reserve(Traits::inWidth);
-        (detail::appendIn<P>(ins, args), ...);
-        const ValueList answer = channel.call(service, QLatin1String(Op::kName), ins);
+        const ValueList answer = channel.call(service, QLatin1String(Op::kName), EncodeIns<Op>::run(args...));
         if (answer.size() != Traits::answerWidth)
             throw ProtocolError(QStringLiteral("The answer to %1 has %2 values instead of %3")
                                     .arg(QLatin1String(Op::kName)).arg(answer.size()).arg(Traits::answerWidth));
