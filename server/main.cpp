@@ -10,102 +10,25 @@
 #include "common/contracts/viduvazir.h"
 #include "platform/rpc/server.h"
 #include "platform/service/stopsignals.h"
-#include "platform/service/systemdunit.h"
 #include "server/firebirdsignals.h"
+#include "server/programcommands.h"
 #include "server/serverlog.h"
 #include "server/viduvazir.h"
 #include "server/workerconnections.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <cstdio>
 #include <malloc.h>
 
 namespace {
 
 using namespace kt;
 
-constexpr char kServiceName[] = "VORNSERVER";
-const QString kServiceDescription = QStringLiteral("企业管理系统应用服务");
-
-struct Options {
-    QString config;
-    QString user;
-    bool install = false;
-    bool uninstall = false;
-};
-
-int usage()
-{
-    std::fputs("usage: KTServer [--config FILE]\n"
-               "       KTServer -install [--config FILE] [--user USER]\n"
-               "       KTServer -uninstall\n",
-               stderr);
-    return 2;
-}
+const server::ProgramIdentity kIdentity{QStringLiteral("KTServer"), QStringLiteral("VORNSERVER"),
+                                        QStringLiteral("企业管理系统应用服务")};
 
 void say(FILE *stream, const QString &text)
 {
-    std::fprintf(stream, "KTServer: %s\n", text.toUtf8().constData());
-    std::fflush(stream);
-}
-
-std::optional<Options> parse(QStringList args)
-{
-    Options o;
-    args.removeFirst();
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if ((a == QLatin1String("--config") || a == QLatin1String("--user")) && i + 1 < args.size())
-            (a == QLatin1String("--config") ? o.config : o.user) = args.at(++i);
-        else if (a == QLatin1String("-install") || a == QLatin1String("--install"))
-            o.install = true;
-        else if (a == QLatin1String("-uninstall") || a == QLatin1String("--uninstall"))
-            o.uninstall = true;
-        else
-            return std::nullopt;
-    }
-    if (o.install && o.uninstall)
-        return std::nullopt;
-    return o;
-}
-
-int installService(const Options &o, const QString &iniPath)
-{
-    service::UnitSpec unit{QLatin1String(kServiceName), kServiceDescription, QCoreApplication::applicationFilePath(),
-                           {QStringLiteral("--config"), iniPath}, QFileInfo(iniPath).absolutePath(), o.user};
-    QString error;
-    if (!service::installUnit(unit, &error)) {
-        say(stderr, error);
-        return 1;
-    }
-    say(stdout, QStringLiteral("服务 %1 已安装（%2）").arg(QLatin1String(kServiceName), service::unitDirectory()));
-    return 0;
-}
-
-int uninstallService()
-{
-    QString error;
-    if (!service::uninstallUnit(QLatin1String(kServiceName), &error)) {
-        say(stderr, error);
-        return 1;
-    }
-    say(stdout, QStringLiteral("服务 %1 已卸载").arg(QLatin1String(kServiceName)));
-    return 0;
-}
-
-rpc::ServerOptions serverOptions(const server::ServerConfig &config, QString *error)
-{
-    rpc::ServerOptions options;
-    options.port = quint16(config.server_port);
-    options.workerThreads = config.worker_threads;
-    options.tls = {config.tls_certificate, config.tls_private_key};
-    if (!config.listen_address.isEmpty() && !options.address.setAddress(config.listen_address))
-        *error = QStringLiteral("ListenAddress %1 is not an address").arg(config.listen_address);
-    if (config.server_port <= 0 || config.server_port > 65535)
-        *error = QStringLiteral("ServerPort %1 is not a port").arg(config.server_port);
-    return options;
+    server::say(kIdentity, stream, text);
 }
 
 // Calls build and drop result sets of many megabytes. Handing that memory
@@ -131,7 +54,7 @@ int serve(const QString &iniPath)
     const server::ServerState state{config, server::FileStorage(config.file_root)};
 
     QString error;
-    rpc::Server rpcServer(serverOptions(config, &error));
+    rpc::Server rpcServer(server::listeningOptions(config, config.server_port, QStringLiteral("ServerPort"), &error));
     rpcServer.addService(contracts::makeVIDuvazirService(
         [&state](const rpc::CallContext &call) {
             server::closeConnectionsWhenThisThreadFinishes();
@@ -162,14 +85,13 @@ int serve(const QString &iniPath)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const std::optional<Options> options = parse(app.arguments());
+    const std::optional<server::CommandLine> options = server::parseCommandLine(app.arguments());
     if (!options)
-        return usage();
-    const QString iniPath = options->config.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("server.ini"))
-                                                      : QFileInfo(options->config).absoluteFilePath();
+        return server::printUsage(kIdentity);
+    const QString iniPath = server::configPath(*options);
     if (options->install)
-        return installService(*options, iniPath);
+        return server::installService(kIdentity, *options, iniPath);
     if (options->uninstall)
-        return uninstallService();
+        return server::uninstallService(kIdentity);
     return serve(iniPath);
 }

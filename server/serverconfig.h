@@ -32,6 +32,8 @@ struct ServerConfig {
     QString tls_certificate;
     QString tls_private_key;
     int worker_threads = 16;
+    // The message server's check of the presence rows against its sessions.
+    int presence_check_seconds = 30;
 };
 
 // Reads the file (a missing file gives every default). Reading stops at the

@@ -6,6 +6,7 @@
 #include "platform/db/provider.h"
 #include "platform/rpc/rpcerror.h"
 #include "server/companydirectory.h"
+#include "server/databaseparams.h"
 #include "server/numbercounters.h"
 #include "server/serverlog.h"
 
@@ -60,19 +61,7 @@ void TVIDuvazir::routeBy(const QString &server_name)
 
 db::ConnectionParams TVIDuvazir::connectionParams() const
 {
-    const ServerConfig &config = m_state.config;
-    if (config.provider != DatabaseProvider::Firebird)
-        throw db::DbError(QStringLiteral("SQL Server databases cannot be reached by this server yet"));
-    db::ConnectionParams p;
-    p.host = config.host.trimmed();
-    p.database = m_database.trimmed();
-    // An embedded database file named without a folder lives beside server.ini.
-    if (p.isEmbedded() && !p.database.isEmpty() && QDir::isRelativePath(p.database))
-        p.database = QDir(config.config_dir).absoluteFilePath(p.database);
-    if (!config.user_name.trimmed().isEmpty())
-        p.user = config.user_name.trimmed();
-    p.password = config.password;
-    return p;
+    return databaseParams(m_state.config, m_database);
 }
 
 void TVIDuvazir::UniConnection1Error(const db::DbError &error)

@@ -72,6 +72,15 @@ FirebirdServerProcess::~FirebirdServerProcess()
     stop();
 }
 
+void FirebirdServerProcess::addDatabase(const QString &alias, const QString &sourceDatabase)
+{
+    const QString file = m_dir.filePath(alias + QStringLiteral(".fdb"));
+    if (!QFile::copy(sourceDatabase, file))
+        m_failure = QStringLiteral("cannot copy ") + sourceDatabase;
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_otherAliases << alias;
+}
+
 QString FirebirdServerProcess::host() const
 {
     return QStringLiteral("127.0.0.1/%1").arg(m_port);
@@ -103,8 +112,10 @@ bool FirebirdServerProcess::prepareRoot()
         if (entry != QLatin1String("firebird.conf") && entry != QLatin1String("databases.conf"))
             QFile::link(system.filePath(entry), root.filePath(entry));
     // The database signs its own users in: SYSDBA lives in the database.
-    if (!writeText(root.filePath(QStringLiteral("databases.conf")),
-                   QStringLiteral("%1 = %2\n{\n    SecurityDatabase = %1\n}\n").arg(m_alias, databaseFile()))) {
+    QString aliases = QStringLiteral("%1 = %2\n{\n    SecurityDatabase = %1\n}\n").arg(m_alias, databaseFile());
+    for (const QString &other : std::as_const(m_otherAliases))
+        aliases += QStringLiteral("%1 = %2\n{\n    SecurityDatabase = %3\n}\n").arg(other, m_dir.filePath(other + QStringLiteral(".fdb")), m_alias);
+    if (!writeText(root.filePath(QStringLiteral("databases.conf")), aliases)) {
         m_failure = QStringLiteral("cannot write databases.conf");
         return false;
     }

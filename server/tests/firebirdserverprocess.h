@@ -10,6 +10,7 @@
 // server starts.
 
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -26,6 +27,10 @@ public:
     // sourceDatabase is copied under the alias; password becomes SYSDBA's.
     FirebirdServerProcess(const QString &alias, const QString &sourceDatabase, const QString &password);
     ~FirebirdServerProcess();
+
+    // Another copy of sourceDatabase on the server, under its own alias
+    // (signed in to through the first alias's users); before start().
+    void addDatabase(const QString &alias, const QString &sourceDatabase);
 
     // Creates SYSDBA, starts the server and waits until its port accepts
     // connections; false (with the reason in failure()) otherwise.
@@ -53,6 +58,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_alias;
+    QStringList m_otherAliases;
     QString m_password;
     quint16 m_port = 0;
     std::unique_ptr<QProcess> m_process;

@@ -61,6 +61,12 @@ ServerProcess::~ServerProcess()
         terminate();
 }
 
+void ServerProcess::setProgram(const QString &name, const QString &portKey)
+{
+    m_program = name;
+    m_portKey = portKey;
+}
+
 void ServerProcess::addDatabase(const QString &name) const
 {
     QFile::copy(templateDatabase(), path(name));
@@ -76,7 +82,7 @@ void ServerProcess::writeIni()
                          .arg(m_database->host, m_database->database, m_database->user,
                               cipher::Encrypt(m_database->password, cipher::storedPasswordKey()))
                    : QStringLiteral("[Connection]\r\nProvider=Firebird\r\nHost=\r\nDBName=erp.fdb\r\nUserName=SYSDBA\r\n");
-    ini.write((connection + QStringLiteral("[Server]\r\nServerPort=%1\r\n").arg(m_port)).toUtf8() + m_extraIni.toUtf8());
+    ini.write((connection + QStringLiteral("[Server]\r\n%1=%2\r\n").arg(m_portKey).arg(m_port)).toUtf8() + m_extraIni.toUtf8());
 }
 
 bool ServerProcess::start()
@@ -86,7 +92,7 @@ bool ServerProcess::start()
         writeIni();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
-        m_process->start(program("KTServer"), {QStringLiteral("--config"), path(QStringLiteral("server.ini"))});
+        m_process->start(program(m_program.toUtf8().constData()), {QStringLiteral("--config"), path(QStringLiteral("server.ini"))});
         QByteArray output;
         const QDeadlineTimer deadline(20000);
         while (!deadline.hasExpired() && m_process->state() != QProcess::NotRunning) {

@@ -37,6 +37,10 @@ public:
     explicit ServerProcess(const DatabaseServer &database, const QString &extraIni = {});
     ~ServerProcess();
 
+    // The program to run and the key of its port in [Server]; KTServer and
+    // ServerPort unless set (before start()).
+    void setProgram(const QString &name, const QString &portKey);
+
     // Starts the server and waits until it listens; false (with its output in
     // failure()) otherwise. Can be called again after kill9() or terminate().
     bool start();
@@ -64,6 +68,8 @@ private:
 
     QTemporaryDir m_dir;
     QString m_extraIni;
+    QString m_program = QStringLiteral("KTServer");
+    QString m_portKey = QStringLiteral("ServerPort");
     std::optional<DatabaseServer> m_database;
     quint16 m_port = 0;
     std::unique_ptr<QProcess> m_process;

@@ -1,0 +1,90 @@
+#include "server/programcommands.h"
+#include "platform/service/systemdunit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace kt::server {
+
+std::optional<CommandLine> parseCommandLine(QStringList args)
+{
+    CommandLine o;
+    args.removeFirst();
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if ((a == QLatin1String("--config") || a == QLatin1String("--user")) && i + 1 < args.size())
+            (a == QLatin1String("--config") ? o.config : o.user) = args.at(++i);
+        else if (a == QLatin1String("-install") || a == QLatin1String("--install"))
+            o.install = true;
+        else if (a == QLatin1String("-uninstall") || a == QLatin1String("--uninstall"))
+            o.uninstall = true;
+        else
+            return std::nullopt;
+    }
+    if (o.install && o.uninstall)
+        return std::nullopt;
+    return o;
+}
+
+int printUsage(const ProgramIdentity &identity)
+{
+    const QByteArray p = identity.program.toUtf8();
+    std::fprintf(stderr,
+                 "usage: %s [--config FILE]\n"
+                 "       %s -install [--config FILE] [--user USER]\n"
+                 "       %s -uninstall\n",
+                 p.constData(), p.constData(), p.constData());
+    return 2;
+}
+
+QString configPath(const CommandLine &commandLine)
+{
+    return commandLine.config.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("server.ini"))
+                                        : QFileInfo(commandLine.config).absoluteFilePath();
+}
+
+void say(const ProgramIdentity &identity, FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s: %s\n", identity.program.toUtf8().constData(), text.toUtf8().constData());
+    std::fflush(stream);
+}
+
+int installService(const ProgramIdentity &identity, const CommandLine &commandLine, const QString &iniPath)
+{
+    service::UnitSpec unit{identity.unitName, identity.description, QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--config"), iniPath}, QFileInfo(iniPath).absolutePath(), commandLine.user};
+    QString error;
+    if (!service::installUnit(unit, &error)) {
+        say(identity, stderr, error);
+        return 1;
+    }
+    say(identity, stdout, QStringLiteral("服务 %1 已安装（%2）").arg(identity.unitName, service::unitDirectory()));
+    return 0;
+}
+
+int uninstallService(const ProgramIdentity &identity)
+{
+    QString error;
+    if (!service::uninstallUnit(identity.unitName, &error)) {
+        say(identity, stderr, error);
+        return 1;
+    }
+    say(identity, stdout, QStringLiteral("服务 %1 已卸载").arg(identity.unitName));
+    return 0;
+}
+
+rpc::ServerOptions listeningOptions(const ServerConfig &config, int port, const QString &portKey, QString *error)
+{
+    rpc::ServerOptions options;
+    options.port = quint16(port);
+    options.workerThreads = config.worker_threads;
+    options.tls = {config.tls_certificate, config.tls_private_key};
+    if (!config.listen_address.isEmpty() && !options.address.setAddress(config.listen_address))
+        *error = QStringLiteral("ListenAddress %1 is not an address").arg(config.listen_address);
+    if (port <= 0 || port > 65535)
+        *error = QStringLiteral("%1 %2 is not a port").arg(portKey).arg(port);
+    return options;
+}
+
+} // namespace kt::server

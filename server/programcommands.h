@@ -1,0 +1,50 @@
+#pragma once
+
+// What the server programs (KTServer, KTServerAgent) share on their command
+// line: which server.ini to read, installing and removing their systemd
+// unit, what they print, and the listening options taken from the settings.
+
+#include "platform/rpc/server.h"
+#include "server/serverconfig.h"
+
+#include <QStringList>
+#include <cstdio>
+#include <optional>
+
+namespace kt::server {
+
+struct ProgramIdentity {
+    QString program;     // "KTServer"
+    QString unitName;    // the service's name, "VORNSERVER"
+    QString description; // shown by systemd
+};
+
+struct CommandLine {
+    QString config;
+    QString user;
+    bool install = false;
+    bool uninstall = false;
+};
+
+//   PROGRAM [--config FILE]                      runs in the foreground
+//   PROGRAM -install [--config FILE] [--user U]  registers the service (a systemd unit)
+//   PROGRAM -uninstall                           removes it
+// Nothing when the arguments (the program's name first) are not of that form.
+std::optional<CommandLine> parseCommandLine(QStringList args);
+int printUsage(const ProgramIdentity &identity);
+
+// FILE of --config, or server.ini beside the program.
+QString configPath(const CommandLine &commandLine);
+
+// "PROGRAM: text" on the stream, flushed at once.
+void say(const ProgramIdentity &identity, FILE *stream, const QString &text);
+
+int installService(const ProgramIdentity &identity, const CommandLine &commandLine, const QString &iniPath);
+int uninstallService(const ProgramIdentity &identity);
+
+// Listening on the given port of the settings (portKey names it in messages),
+// on ListenAddress, with the TLS files and worker threads of the settings.
+// *error is set when the address or the port cannot be used.
+rpc::ServerOptions listeningOptions(const ServerConfig &config, int port, const QString &portKey, QString *error);
+
+} // namespace kt::server
