@@ -87,8 +87,19 @@ void ServerProcess::writeIni()
 
 bool ServerProcess::start()
 {
+    return launch(true);
+}
+
+bool ServerProcess::restart()
+{
+    return m_port != 0 && launch(false);
+}
+
+bool ServerProcess::launch(bool onAFreePort)
+{
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freePort();
+        if (onAFreePort)
+            m_port = freePort();
         writeIni();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
@@ -105,7 +116,7 @@ bool ServerProcess::start()
         m_failure = QString::fromUtf8(output);
         m_process->kill();
         m_process->waitForFinished(5000);
-        if (!m_failure.contains(QLatin1String("in use"))) // only a port taken meanwhile is worth another try
+        if (!onAFreePort || !m_failure.contains(QLatin1String("in use"))) // only a port taken meanwhile is worth another try
             break;
     }
     return false;

@@ -44,6 +44,9 @@ public:
     // Starts the server and waits until it listens; false (with its output in
     // failure()) otherwise. Can be called again after kill9() or terminate().
     bool start();
+    // Starts it again on the port it had, where its clients reconnect (after
+    // kill9() or terminate()).
+    bool restart();
     QString failure() const { return m_failure; }
     // SIGTERM, then waits for the exit; returns the exit status.
     int terminate();
@@ -65,6 +68,7 @@ public:
 
 private:
     void writeIni();
+    bool launch(bool onAFreePort);
 
     QTemporaryDir m_dir;
     QString m_extraIni;
