@@ -165,24 +165,29 @@ void TKTOrder::message_7ea()
     message_7e9();
 }
 
-void deliverEndpointMessage(EndpointMessage message, int talkingEmployee, int orderType)
+int deliverEndpointMessage(EndpointMessage message, int talkingEmployee, int orderType)
 {
     if (!shell::MainFrmOne)
-        return;
+        return 0;
+    int told = 0;
     QTabWidget *pages = shell::MainFrmOne->mainPage();
     for (int i = 0; i < pages->count(); ++i) {
         auto *w = qobject_cast<TKTOrder *>(shell::MainFrmOne->hostedWindow(shell::MainFrmOne->pageTag(i)));
         if (!w)
             continue;
         const QString hint = shell::MainFrmOne->pageHint(i);
-        if (message == EndpointMessage::SignedInOrOut && hint.contains(QLatin1String("loginout")))
+        if (message == EndpointMessage::SignedInOrOut && hint.contains(QLatin1String("loginout"))) {
             w->message_7e9();
-        else if (message == EndpointMessage::ChatMessage
+            ++told;
+        } else if (message == EndpointMessage::ChatMessage
                  && (hint == QStringLiteral("talking") + QString::number(talkingEmployee)
                      || hint == QStringLiteral("talking") + QString::number(talkingEmployee) + QStringLiteral("loginout"))
-                 && shell::MainFrmOne->pageHelpKeyword(i) == QString::number(orderType))
+                 && shell::MainFrmOne->pageHelpKeyword(i) == QString::number(orderType)) {
             w->message_7ea();
+            ++told;
+        }
     }
+    return told;
 }
 
 } // namespace kt::document

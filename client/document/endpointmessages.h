@@ -11,6 +11,7 @@ enum class EndpointMessage {
     ChatMessage,   // to the window talking with the sender about the message's document type
 };
 
-void deliverEndpointMessage(EndpointMessage message, int talkingEmployee, int orderType);
+// Returns how many windows were told.
+int deliverEndpointMessage(EndpointMessage message, int talkingEmployee, int orderType);
 
 } // namespace kt::document

@@ -2,6 +2,7 @@
 
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
+#include "client/foundation/privatemessages.h"
 #include "client/foundation/session.h"
 #include "client/model/documentmodel.h"
 #include "client/model/fieldvalues.h"
@@ -103,10 +104,14 @@ void saveMessage(model::DocumentModel &w)
         batch.tables << QStringLiteral("me_message");
         stored = data::SaveDelta(batch) >= 0;
     }
-    if (!stored)
+    if (!stored) {
         foundation::ShowMsg(QStringLiteral("消息发送失败"), w.caption());
-    // The recipients' clients are told at once through the message server
-    // once it runs; until then they find the rows in their message list.
+        return;
+    }
+    // The recipients' clients signed in to the message server hear of it at
+    // once; the others find the rows in their message list.
+    foundation::sendPrivateMessage(QString::number(Session.employee_number), QLatin1Char('(') + recipients.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                   type, text);
 }
 
 } // namespace kt::saving

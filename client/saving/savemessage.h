@@ -4,7 +4,7 @@
 // the employees of the notified roles that it waits for verification; a
 // verification or its cancellation tells the document's author. They are
 // stored as rows of me_message, which the recipients read in their message
-// list (and the message server pushes once it runs).
+// list, and the message server tells those signed in to it at once.
 
 namespace kt::model {
 class DocumentModel;

@@ -3,6 +3,7 @@
 #include "client/foundation/session.h"
 #include "client/shell/appearance.h"
 #include "client/shell/mainlist.h"
+#include "client/shell/messageendpoint.h"
 #include "client/shell/progresswindow.h"
 #include "client/sessiondata/startupload.h"
 
@@ -73,6 +74,7 @@ TMainFrmOne::TMainFrmOne(QWidget *parent)
 
 TMainFrmOne::~TMainFrmOne()
 {
+    m_messageForm.reset(); // while the endpoint can still see this window
     if (MainFrmOne == this)
         MainFrmOne = nullptr;
     if (sessiondata::MainDataSets == &data)
@@ -93,9 +95,22 @@ void TMainFrmOne::initMain(sessiondata::TKTDM &dm)
     sessiondata::loadStartupData(data, dm, [&](int position) { progress.setPosition(position); });
     progress.setPosition(60);
     bStartScroll = true;
-    // The message server is reached only in remote mode; its endpoint comes with the messaging part.
+    // The message server is reached only in remote mode.
+    if (Session.connect_type == foundation::ConnectType::Remote)
+        createMessageForm();
     progress.setPosition(62);
     progress.close();
+}
+
+void TMainFrmOne::createMessageForm()
+{
+    if (!m_messageForm) {
+        if (!messageEndpointFactory())
+            return;
+        m_messageForm = messageEndpointFactory()();
+    }
+    bMessageConnected = m_messageForm->messageLogIn();
+    changeMessageStatus();
 }
 
 void TMainFrmOne::changeMessageStatus(const QString &caption)
@@ -299,6 +314,12 @@ void TMainFrmOne::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    if (m_messageForm) {
+        if (bMessageConnected)
+            m_messageForm->messageLogOut();
+        bMessageConnected = false;
+        m_messageForm.reset(); // no more attempts to reconnect
+    }
     QApplication::quit();
 }
 

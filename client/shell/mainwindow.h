@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class QTabWidget;
 class QTimer;
@@ -12,6 +13,7 @@ class QToolButton;
 
 namespace kt::shell {
 
+class MessageEndpoint;
 class TMain_List;
 
 // The client's main window: a maximised frame whose client area is a page
@@ -35,6 +37,10 @@ public:
     void loadPV() { data.loadPV(); }
     void ReloadPV() { data.ReloadPV(); }
     void changeMessageStatus(const QString &caption = {});
+    // Signs in to the message server through the endpoint (made on the first
+    // call), then shows in the status label whether it is connected.
+    void createMessageForm();
+    MessageEndpoint *messageForm() const { return m_messageForm.get(); }
 
     // Tabs
     int AddPage(const QString &caption, bool activate);
@@ -73,6 +79,7 @@ private:
     QToolButton *m_pageList;
     int m_lastTag = 0;
     bool m_blinkOn = false;
+    std::unique_ptr<MessageEndpoint> m_messageForm;
 };
 
 // The one main window of the process.

@@ -332,7 +332,7 @@ TEST_F(ScriptLibrary, NamedOperationsOfLaterSubjectsSaySoAndFailWhileTheOthersAn
     } cases[] = {
         {ConnectType::Firebird, false, "'sendmessage', '7', '8,9', '201', '到货了', 0", -1, caption + QStringLiteral("单机版软件不支持即时消息模式")},
         {ConnectType::Remote, false, "'sendmessage', '7', '8,9', '201', '到货了', 0", -1, caption + QStringLiteral("未连接到消息服务器，无法通知对方接收消息。")},
-        {ConnectType::Remote, true, "'sendmessage', '7', '8,9', '201', '到货了', 0", -1, QStringLiteral("|即时消息功能尚未提供，暂时不能使用")},
+        {ConnectType::Remote, true, "'sendmessage', '7', '8,9', '201', '到货了', 0", -1, {}}, // no endpoint to send through
         {ConnectType::Firebird, false, "'print', '采购订单格式', '1', 0, 0, 0", -1, caption + QStringLiteral("不是报表模板文件")},
         {ConnectType::Firebird, false, "'print', '采购订单', '0', 0, 0, 0", 1, {}},
         {ConnectType::Firebird, false, "'print', '没有的格式', '1', 0, 0, 0", -1, {}},

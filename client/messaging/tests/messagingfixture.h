@@ -1,0 +1,142 @@
+#pragma once
+
+// A client in remote mode with its main window, signed in as admin (employee
+// 1) through a real KTServer, and a real KTServerAgent; both servers work on
+// one database held by a Firebird server of the test's own. Another user,
+// employee 2 (张采购, purchasing manager), is a raw client of the message
+// server through the contract's proxies.
+
+#include "client/document/tests/documentfixture.h"
+
+#include "client/messaging/messageform.h"
+#include "client/messaging/reconnectprobe.h"
+#include "client/shell/signin.h"
+#include "common/contracts/ktagentlibrary.h"
+#include "server/tests/firebirdserverprocess.h"
+#include "server/tests/ktserverprocess.h"
+
+#include <QDeadlineTimer>
+
+namespace kt::messaging::testing {
+
+using server::testing::DatabaseServer;
+using server::testing::FirebirdServerProcess;
+using server::testing::ServerProcess;
+
+constexpr int kWaitMs = 20000;
+
+// Another user's client: it records the chat events it is handed.
+struct OtherClient : contracts::IChatEvents {
+    rpc::Channel channel;
+    QString uid;
+    QStringList heard;
+
+    explicit OtherClient(quint16 port)
+    {
+        channel.setEndpoint(QStringLiteral("127.0.0.1"), port);
+        channel.options().connectTimeoutMs = 10000;
+        channel.options().requestTimeoutMs = 20000;
+        channel.options().autoReconnect = false;
+        contracts::registerChatEvents(channel.events(), *this);
+    }
+
+    void Message(const QString &from, const QString &target, const QString &message) override
+    {
+        heard << QStringLiteral("Message|%1|%2|%3").arg(from, target, message);
+    }
+    void UserLogin(const QString &nickname) override { heard << QStringLiteral("UserLogin|") + nickname; }
+    void UserLogout(const QString &nickname) override { heard << QStringLiteral("UserLogout|") + nickname; }
+    void ShutdownServer() override { heard << QStringLiteral("ShutdownServer"); }
+
+    void login(const QString &employee)
+    {
+        uid = contracts::LoginServiceProxy(channel).Login(employee, QStringLiteral("pc-") + employee, QStringLiteral("127.0.0.1"));
+    }
+    void logout(const QString &employee) { contracts::LoginServiceProxy(channel).Logout(uid, employee); }
+    void talk(const QString &send, const QString &receipts, const QString &type, const QString &message)
+    {
+        contracts::ChatServerServiceProxy(channel).TalkPrivate(send, receipts, type, message);
+    }
+    // Reads events (the test's event loop going on meanwhile) until `line` has been heard.
+    bool waitUntilHeard(const QString &line)
+    {
+        const QDeadlineTimer deadline(kWaitMs);
+        while (!heard.contains(line) && !deadline.hasExpired()) {
+            channel.waitForEvents(50);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return heard.contains(line);
+    }
+};
+
+class MessagingFixture : public document::testing::DocumentFixture {
+protected:
+    static inline const QString kPassword = QStringLiteral("messaging-secret");
+    static inline const QString kAlias = QStringLiteral("ktmessaging");
+
+    void SetUp() override
+    {
+        QString why;
+        if (!FirebirdServerProcess::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        ReconnectProbe::intervalMs = 1000;
+        installMessageEndpoint();
+        ClientFixture::SetUp();
+        firebird = std::make_unique<FirebirdServerProcess>(kAlias, database.database, kPassword);
+        ASSERT_TRUE(firebird->start()) << firebird->failure().toStdString();
+        const DatabaseServer db{firebird->host(), kAlias, firebird->user(), kPassword};
+        ktserver = std::make_unique<ServerProcess>(db);
+        ASSERT_TRUE(ktserver->start()) << ktserver->failure().toStdString();
+        agent = std::make_unique<ServerProcess>(db);
+        agent->setProgram(QStringLiteral("KTServerAgent"), QStringLiteral("AgentPort"));
+        ASSERT_TRUE(agent->start()) << agent->failure().toStdString();
+
+        writeFile(QStringLiteral("connection.ini"), QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=127.0.0.1\r\nServerPort=%1\r\nAgentPort=%2\r\n")
+                                                         .arg(ktserver->port())
+                                                         .arg(agent->port()));
+        shell::SignInContext context;
+        context.connectionIni = dir.filePath(QStringLiteral("connection.ini"));
+        ASSERT_EQ(shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context), 1) << messages().toStdString();
+        Session().computer_name = QStringLiteral("pc-admin");
+        Session().local_ip = QStringLiteral("127.0.0.1");
+        // The purchasing manager, present at the message server before the main window opens.
+        sql(QStringLiteral("insert into dd_employee (employee_number, employee_id, employee_name, dept_number, role_number) "
+                           "values (2, '0002', '张采购', 1, 2);"
+                           "insert into ss_user (user_name, user_passwd, employee_number, font_size_number) values ('张采购', '', 2, 1)"));
+        other = std::make_unique<OtherClient>(agent->port());
+        ASSERT_NO_THROW(other->login(QStringLiteral("2")));
+        sql(QStringLiteral("insert into me_active_employee (employee_number, uid, host_name, ip_address) values (2, '%1', 'pc-2', '127.0.0.1')")
+                .arg(other->uid));
+        sessiondata::KTDM = &dm;
+        loadSession();
+    }
+
+    void TearDown() override
+    {
+        DocumentFixture::TearDown();
+        other.reset();
+        agent.reset();
+        ktserver.reset();
+        firebird.reset();
+        shell::messageEndpointFactory() = {};
+        ReconnectProbe::intervalMs = 10000;
+    }
+
+    TMessageForm *endpoint() const { return main ? dynamic_cast<TMessageForm *>(main->messageForm()) : nullptr; }
+
+    // The presence rows of employee 1: "uid|host_name|ip_address", the login time set.
+    QStringList presence()
+    {
+        return rows(QStringLiteral("select uid, host_name, ip_address from me_active_employee where employee_number=1 and login_time is not null"));
+    }
+
+    // Waits with the event loop running until the condition holds.
+    static bool eventually(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+    std::unique_ptr<FirebirdServerProcess> firebird;
+    std::unique_ptr<ServerProcess> ktserver;
+    std::unique_ptr<ServerProcess> agent;
+    std::unique_ptr<OtherClient> other;
+};
+
+} // namespace kt::messaging::testing
