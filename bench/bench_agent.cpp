@@ -501,6 +501,7 @@ int main(int argc, char **argv)
         shared.fail(QStringLiteral("KTServerAgent did not start again on port %1: %2").arg(agent.port()).arg(agent.failure()));
         shared.giveUp = true;
     }
+    const double restart = secondsSince(crash);
     shared.sync.arrive_and_wait(); // every client back
     Clock::time_point lastBack = crash;
     for (const auto &thread : threads)
@@ -537,8 +538,9 @@ int main(int argc, char **argv)
         problems << QStringLiteral("%1 presence rows for %2 clients").arg(presenceRows).arg(clientCount);
     problems += presenceProblems;
 
-    std::printf("%d clients on %d threads signed in and wrote their presence rows in %.1f s; retry every %d s.\n\n", clientCount,
-                threadCount, signIn, retrySeconds);
+    std::printf("%d clients on %d threads signed in and wrote their presence rows in %.1f s; after the kill the agent listened "
+                "again in %.2f s; the clients retry every %d s.\n\n",
+                clientCount, threadCount, signIn, restart, retrySeconds);
     std::printf("| clients | calls | delivered | duplicates | missing | strays | calls/s | reconnect after SIGKILL (s) | presence rows |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     std::printf("| %d | %d | %lld of %lld | %lld | %lld | %lld | %.0f | %.1f (goal <= %d) | %d |\n\n", clientCount, calls,
