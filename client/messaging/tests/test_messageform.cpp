@@ -5,6 +5,9 @@
 
 #include "messagingfixture.h"
 
+#include "client/shell/mainlist.h"
+
+#include <QLabel>
 #include <csignal>
 
 using namespace kt::messaging::testing;
@@ -117,16 +120,24 @@ TEST_F(Messaging, ANewOrderThatWaitsForVerificationIsPushedToThePurchasingManage
 
 TEST_F(Messaging, AfterTheServerRestartsTheClientSignsInAgainWithANewId)
 {
+    // The menu page, whose label says whether messages can be sent.
+    auto *page = new kt::shell::TMain_List(main.get());
+    page->initData();
+    auto *label = page->findChild<QLabel *>(QStringLiteral("lb_message"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("发 送 消 息"));
+
     const QString first = endpoint()->sMessage_Guid;
     ASSERT_FALSE(first.isEmpty());
     ::kill(pid_t(agent->pid()), SIGTERM); // ShutdownServer to everyone, then the server ends
     EXPECT_TRUE(eventually([&] { return !main->bMessageConnected; }));
+    EXPECT_EQ(label->text(), QStringLiteral("未连接到消息服务器"));
     EXPECT_TRUE(eventually([&] { return !agent->running(); }));
     EXPECT_TRUE(presence().isEmpty());
 
-    ASSERT_TRUE(agent->start()) << agent->failure().toStdString();
-    Session().agent_port = agent->port(); // where the client looks for it
+    ASSERT_TRUE(agent->restart()) << agent->failure().toStdString();
     EXPECT_TRUE(eventually([&] { return main->bMessageConnected; }));
+    EXPECT_EQ(label->text(), QStringLiteral("发 送 消 息"));
     const QString second = endpoint()->sMessage_Guid;
     EXPECT_FALSE(second.isEmpty());
     EXPECT_NE(second, first);
