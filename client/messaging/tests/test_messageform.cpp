@@ -73,6 +73,26 @@ TEST_F(Messaging, AChatMessageOpensOneWindowForItsTypeAndTheNextOnlyRunsItsRecei
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
+TEST_F(Messaging, AWindowThatCannotBeOpenedForAMessageIsJournalledAndNotShown)
+{
+    // The list's rows come from a table that does not exist.
+    ASSERT_TRUE(dm.kt_table.locate(QStringLiteral("order_type_number;table_number"), QVariantList{301, 1}));
+    set(dm.kt_table, {{QStringLiteral("select_sql"), QStringLiteral("select * from no_such_table")}});
+    const struct {
+        const char *type, *journalled;
+    } cases[] = {{"9999", "document type 9999 is not in the metadata"}, {"301", "load query of table 1 failed"}};
+    const int tabs = main->mainPage()->count();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_NO_THROW(other->talk(QStringLiteral("2"), QStringLiteral("(1)"), QString::fromUtf8(c.type), QStringLiteral("打不开")));
+        EXPECT_TRUE(eventually([&] { return errorLogLines(QString::fromUtf8(c.journalled)) > 0; }))
+            << rows(QStringLiteral("select error_message from ss_error")).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(main->mainPage()->count(), tabs);
+        EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
+        EXPECT_TRUE(main->bMessageConnected);
+    }
+}
+
 TEST_F(Messaging, SignInsAndOutsReachTheWindowsThatListenToThem)
 {
     ASSERT_NO_FATAL_FAILURE(listen(0, 1));
@@ -93,6 +113,30 @@ TEST_F(Messaging, SignInsAndOutsReachTheWindowsThatListenToThem)
     ASSERT_NO_THROW(again.talk(QStringLiteral("2"), QString(), QStringLiteral("-1"), QString()));
     EXPECT_TRUE(eventually([&] { return heardByTheList() >= before + 2; })) << "an announcement";
     EXPECT_EQ(heardByTheList(), before + 2);
+}
+
+TEST_F(Messaging, TheMenuPageIsRebuiltWhenAskedTo)
+{
+    auto *page = new kt::shell::TMain_List(main.get());
+    page->initData();
+    // An entry of the menu becomes a favourite of employee 1 behind the page's
+    // back; the page shows it (a second time) once rebuilt.
+    const QStringList entry = rows(QStringLiteral("select first 1 main_number, main_caption from ss_main where type_number=3 and f_invisible=0 order by main_number"));
+    ASSERT_EQ(entry.size(), 1);
+    const QString caption = entry.first().section(QLatin1Char('|'), 1);
+    auto shown = [&] {
+        int n = 0;
+        for (QLabel *label : page->findChildren<QLabel *>())
+            n += label->text().trimmed() == caption ? 1 : 0;
+        return n;
+    };
+    const int before = shown();
+    sql(QStringLiteral("insert into ss_main_custom (employee_number, main_number, item_index) values (1, %1, 1)").arg(entry.first().section(QLatin1Char('|'), 0, 0)));
+    ASSERT_EQ(shown(), before);
+
+    ASSERT_NO_THROW(other->talk(QStringLiteral("2"), QString(), QStringLiteral("-2"), QString()));
+    EXPECT_TRUE(eventually([&] { return shown() == before + 1; })) << caption.toStdString();
+    EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
 TEST_F(Messaging, AScriptsMessageReachesTheRecipient)
@@ -171,4 +215,28 @@ TEST_F(Messaging, ClosingTheMainWindowSignsOutAlsoWhenTheServerIsGone)
             loadSession();
         }
     }
+}
+
+TEST(SenderTag, NamesTheEnterpriseInWebModeAndTheServerOfTheMainDatabase)
+{
+    const struct {
+        bool web;
+        int enterprise;
+        const char *server, *tag;
+    } cases[] = {
+        {false, 3, "", "7"},
+        {false, 3, "A", "[A]7"},
+        {true, 3, "", "(3)7"},
+        {true, 3, "A", "(3)[A]7"},
+    };
+    for (const auto &c : cases) {
+        kt::foundation::Session = kt::foundation::TSession();
+        kt::foundation::Session.xb_web = c.web;
+        kt::foundation::Session.enterprise_number = c.enterprise;
+        auto da = std::make_shared<kt::data::TDA_FireBird>();
+        da->sServerName = QString::fromUtf8(c.server);
+        kt::foundation::Session.da[0] = da;
+        EXPECT_EQ(kt::messaging::senderTag(QStringLiteral("7")), QString::fromUtf8(c.tag)) << c.tag;
+    }
+    kt::foundation::Session = kt::foundation::TSession();
 }
