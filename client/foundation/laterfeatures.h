@@ -3,7 +3,7 @@
 #include <QString>
 
 // Operations whose subject a later version of the client brings (printing by
-// template, the message server, the synchronisation tool, stock and FIFO
+// template, the synchronisation tool, stock and FIFO
 // maintenance) have their entry points already; until they are filled in,
 // each tells the user so and fails, never silently.
 namespace kt::foundation {
