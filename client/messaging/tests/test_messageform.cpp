@@ -189,6 +189,22 @@ TEST_F(Messaging, AfterTheServerRestartsTheClientSignsInAgainWithANewId)
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
+TEST_F(Messaging, AServerThatIsNotThereAtSignInIsFoundOnceItStarts)
+{
+    main.reset();
+    ASSERT_EQ(agent->terminate(), 0);
+    loadSession();
+    EXPECT_FALSE(main->bMessageConnected);
+    ASSERT_TRUE(endpoint());
+    EXPECT_TRUE(endpoint()->sMessage_Guid.isEmpty());
+    EXPECT_TRUE(presence().isEmpty());
+
+    ASSERT_TRUE(agent->restart()) << agent->failure().toStdString();
+    EXPECT_TRUE(eventually([&] { return main->bMessageConnected; }));
+    EXPECT_EQ(presence(), QStringList{endpoint()->sMessage_Guid + QStringLiteral("|pc-admin|127.0.0.1")});
+    EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
+}
+
 TEST_F(Messaging, ClosingTheMainWindowSignsOutAlsoWhenTheServerIsGone)
 {
     const struct {
