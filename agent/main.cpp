@@ -93,13 +93,5 @@ int serve(const QString &iniPath)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const std::optional<server::CommandLine> options = server::parseCommandLine(app.arguments());
-    if (!options)
-        return server::printUsage(kIdentity);
-    const QString iniPath = server::configPath(*options);
-    if (options->install)
-        return server::installService(kIdentity, *options, iniPath);
-    if (options->uninstall)
-        return server::uninstallService(kIdentity);
-    return serve(iniPath);
+    return server::runProgram(kIdentity, app.arguments(), serve);
 }

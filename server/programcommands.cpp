@@ -87,4 +87,17 @@ rpc::ServerOptions listeningOptions(const ServerConfig &config, int port, const 
     return options;
 }
 
+int runProgram(const ProgramIdentity &identity, const QStringList &arguments, const std::function<int(const QString &iniPath)> &serve)
+{
+    const std::optional<CommandLine> options = parseCommandLine(arguments);
+    if (!options)
+        return printUsage(identity);
+    const QString iniPath = configPath(*options);
+    if (options->install)
+        return installService(identity, *options, iniPath);
+    if (options->uninstall)
+        return uninstallService(identity);
+    return serve(iniPath);
+}
+
 } // namespace kt::server

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace kt::server {
@@ -41,6 +42,11 @@ void say(const ProgramIdentity &identity, FILE *stream, const QString &text);
 
 int installService(const ProgramIdentity &identity, const CommandLine &commandLine, const QString &iniPath);
 int uninstallService(const ProgramIdentity &identity);
+
+// The whole of a server program's main(): the command line read, the unit
+// installed or removed, or the server run in the foreground by `serve`
+// with the settings file to read.
+int runProgram(const ProgramIdentity &identity, const QStringList &arguments, const std::function<int(const QString &iniPath)> &serve);
 
 // Listening on the given port of the settings (portKey names it in messages),
 // on ListenAddress, with the TLS files and worker threads of the settings.

@@ -4,6 +4,7 @@
 // KTAgentLibrary proxies, and the test reads the presence rows directly.
 
 #include "common/contracts/ktagentlibrary.h"
+#include "common/contracts/tests/recordingchatclient.h"
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
 #include "server/tests/firebirdserverprocess.h"
@@ -26,47 +27,7 @@ const QString kMainAlias = QStringLiteral("ktagent");
 const QString kServerAAlias = QStringLiteral("ktagent_a");
 constexpr int kWaitMs = 20000;
 
-// A client that records the chat events it is handed.
-struct ChatClient : contracts::IChatEvents {
-    rpc::Channel channel;
-    QString uid;
-    QStringList heard;
-
-    explicit ChatClient(quint16 port)
-    {
-        channel.setEndpoint(QStringLiteral("127.0.0.1"), port);
-        channel.options().connectTimeoutMs = 10000;
-        channel.options().requestTimeoutMs = 20000;
-        channel.options().autoReconnect = false;
-        contracts::registerChatEvents(channel.events(), *this);
-    }
-
-    void Message(const QString &from, const QString &target, const QString &message) override
-    {
-        heard << QStringLiteral("Message|%1|%2|%3").arg(from, target, message);
-    }
-    void UserLogin(const QString &nickname) override { heard << QStringLiteral("UserLogin|") + nickname; }
-    void UserLogout(const QString &nickname) override { heard << QStringLiteral("UserLogout|") + nickname; }
-    void ShutdownServer() override { heard << QStringLiteral("ShutdownServer"); }
-
-    QString login(const QString &employee)
-    {
-        uid = contracts::LoginServiceProxy(channel).Login(employee, QStringLiteral("pc-") + employee, QStringLiteral("127.0.0.1"));
-        return uid;
-    }
-    void talk(const QString &send, const QString &receipts, const QString &type, const QString &message)
-    {
-        contracts::ChatServerServiceProxy(channel).TalkPrivate(send, receipts, type, message);
-    }
-    // Reads events until `line` has been heard (at most kWaitMs).
-    bool waitUntilHeard(const QString &line)
-    {
-        const QDeadlineTimer deadline(kWaitMs);
-        while (!heard.contains(line) && !deadline.hasExpired())
-            channel.waitForEvents(200);
-        return heard.contains(line);
-    }
-};
+using ChatClient = contracts::testing::RecordingChatClient;
 
 class KTServerAgent : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "client/messaging/reconnectprobe.h"
 #include "client/shell/signin.h"
 #include "common/contracts/ktagentlibrary.h"
+#include "common/contracts/tests/recordingchatclient.h"
 #include "server/tests/firebirdserverprocess.h"
 #include "server/tests/ktserverprocess.h"
 
@@ -25,49 +26,7 @@ using server::testing::ServerProcess;
 
 constexpr int kWaitMs = 20000;
 
-// Another user's client: it records the chat events it is handed.
-struct OtherClient : contracts::IChatEvents {
-    rpc::Channel channel;
-    QString uid;
-    QStringList heard;
-
-    explicit OtherClient(quint16 port)
-    {
-        channel.setEndpoint(QStringLiteral("127.0.0.1"), port);
-        channel.options().connectTimeoutMs = 10000;
-        channel.options().requestTimeoutMs = 20000;
-        channel.options().autoReconnect = false;
-        contracts::registerChatEvents(channel.events(), *this);
-    }
-
-    void Message(const QString &from, const QString &target, const QString &message) override
-    {
-        heard << QStringLiteral("Message|%1|%2|%3").arg(from, target, message);
-    }
-    void UserLogin(const QString &nickname) override { heard << QStringLiteral("UserLogin|") + nickname; }
-    void UserLogout(const QString &nickname) override { heard << QStringLiteral("UserLogout|") + nickname; }
-    void ShutdownServer() override { heard << QStringLiteral("ShutdownServer"); }
-
-    void login(const QString &employee)
-    {
-        uid = contracts::LoginServiceProxy(channel).Login(employee, QStringLiteral("pc-") + employee, QStringLiteral("127.0.0.1"));
-    }
-    void logout(const QString &employee) { contracts::LoginServiceProxy(channel).Logout(uid, employee); }
-    void talk(const QString &send, const QString &receipts, const QString &type, const QString &message)
-    {
-        contracts::ChatServerServiceProxy(channel).TalkPrivate(send, receipts, type, message);
-    }
-    // Reads events (the test's event loop going on meanwhile) until `line` has been heard.
-    bool waitUntilHeard(const QString &line)
-    {
-        const QDeadlineTimer deadline(kWaitMs);
-        while (!heard.contains(line) && !deadline.hasExpired()) {
-            channel.waitForEvents(50);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return heard.contains(line);
-    }
-};
+using OtherClient = contracts::testing::RecordingChatClient;
 
 class MessagingFixture : public document::testing::DocumentFixture {
 protected:
