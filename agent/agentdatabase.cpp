@@ -101,4 +101,12 @@ qint64 AgentDatabase::deletePresence(const QString &database, const QString &uid
     });
 }
 
+void AgentDatabase::inMainDatabase(bool readOnly, const std::function<void(db::Transaction &)> &work)
+{
+    run(m_config.db_name, readOnly, [&](db::Transaction &t) {
+        work(t);
+        return true;
+    });
+}
+
 } // namespace kt::agent

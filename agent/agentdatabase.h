@@ -4,6 +4,7 @@
 #include "server/serverconfig.h"
 
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,7 +12,8 @@
 namespace kt::agent {
 
 // The message server's statements on the presence table (me_active_employee)
-// and the users (ss_user). One connection per database of this server, kept
+// and the users (ss_user), and transactions of the main database for the
+// exchange with the data center. One connection per database of this server, kept
 // open and used only under DbLock; a connection that failed is opened again
 // by the next statement. Values are always bound, never written into the SQL.
 // Every member throws db::DbError when the database cannot be used.
@@ -31,6 +33,10 @@ public:
     QStringList allPresentUids(const QString &database);
     // Deletes the presence rows with that uid ("": the rows without one); returns how many.
     qint64 deletePresence(const QString &database, const QString &uid);
+
+    // Runs the work in one transaction of the main database, committed when
+    // the work returns (for the exchange with the data center).
+    void inMainDatabase(bool readOnly, const std::function<void(db::Transaction &)> &work);
 
 private:
     template <class Work> auto run(const QString &database, bool readOnly, Work work);

@@ -9,11 +9,14 @@
 // server.ini is read once, from beside the program or from FILE, the same
 // file as the application server's; it listens on [Server] AgentPort and
 // logs into the application server's monthly log files.
+// A thread of its own exchanges with the data center every [Server]
+// DataCenterSeconds (see datacentersync.h).
 
 #include "agent/agentdatabase.h"
 #include "agent/agentstate.h"
 #include "agent/chatservice.h"
 #include "agent/clientpresence.h"
+#include "agent/datacenterthread.h"
 #include "agent/loginservice.h"
 #include "agent/shutdownannouncer.h"
 #include "common/contracts/ktagentlibrary.h"
@@ -72,6 +75,7 @@ int serve(const QString &iniPath)
     presenceCheck.setInterval(config.presence_check_seconds * 1000);
     QObject::connect(&presenceCheck, &QTimer::timeout, &stateInUse, [&state] { agent::removeStalePresence(state); });
     presenceCheck.start();
+    agent::DataCenterThread dataCenter(database, config.data_center_seconds, 50000);
 
     service::StopSignals stopSignals;
     server::leaveStopSignalsToTheServer();

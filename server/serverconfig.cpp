@@ -70,6 +70,7 @@ void read(ServerConfig &c, const ini::IniFile &ini)
     c.tls_private_key = configFile(QStringLiteral("TlsPrivateKey"));
     c.worker_threads = qBound(1, ini.readInteger(server, QStringLiteral("WorkerThreads"), c.worker_threads), 256);
     c.presence_check_seconds = qBound(1, ini.readInteger(server, QStringLiteral("PresenceCheckSeconds"), c.presence_check_seconds), 86400);
+    c.data_center_seconds = qBound(1, ini.readInteger(server, QStringLiteral("DataCenterSeconds"), c.data_center_seconds), 86400);
 }
 
 } // namespace

@@ -34,6 +34,8 @@ struct ServerConfig {
     int worker_threads = 16;
     // The message server's check of the presence rows against its sessions.
     int presence_check_seconds = 30;
+    // The message server's exchange with the data center: every so many seconds.
+    int data_center_seconds = 63;
 };
 
 // Reads the file (a missing file gives every default). Reading stops at the

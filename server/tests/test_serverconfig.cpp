@@ -34,6 +34,7 @@ TEST(ServerConfig, AMissingFileGivesTheDefaults)
     EXPECT_EQ(c.server_port, 1228);
     EXPECT_EQ(c.agent_port, 1229);
     EXPECT_EQ(c.presence_check_seconds, 30);
+    EXPECT_EQ(c.data_center_seconds, 63);
     EXPECT_TRUE(c.host.isEmpty() && c.db_name.isEmpty());
     EXPECT_EQ(c.provider, DatabaseProvider::Firebird);
     EXPECT_EQ(c.file_root, dir.filePath(QStringLiteral("files")));
@@ -44,7 +45,7 @@ TEST(ServerConfig, ReadsEveryKey)
     const QString password = kt::cipher::Encrypt(QStringLiteral("masterkey"), kt::cipher::storedPasswordKey());
     IniFile ini(QStringLiteral("[Connection]\nHost=db.local\nDBName=erp.fdb\nAuthentication=Windows\nUserName=SYSDBA\nUserPasswd=%1\n"
                                "Provider=firebird\n[Server]\nServerPort=2228\nAgentPort=2229\nFileRoot=/srv/files\nWorkerThreads=4\n"
-                               "PresenceCheckSeconds=2\nTlsCertificate=cert.pem\n[DataBase]\nDB1=ignored\nDB3=third.fdb\n[ServerName]\nServer3=THIRD\n")
+                               "PresenceCheckSeconds=2\nDataCenterSeconds=5\nTlsCertificate=cert.pem\n[DataBase]\nDB1=ignored\nDB3=third.fdb\n[ServerName]\nServer3=THIRD\n")
                     .arg(password));
     QStringList problems;
     const ServerConfig c = ini.read(&problems);
@@ -61,6 +62,7 @@ TEST(ServerConfig, ReadsEveryKey)
     EXPECT_EQ(c.file_root, QStringLiteral("/srv/files"));
     EXPECT_EQ(c.worker_threads, 4);
     EXPECT_EQ(c.presence_check_seconds, 2);
+    EXPECT_EQ(c.data_center_seconds, 5);
     EXPECT_EQ(c.tls_certificate, ini.dir.filePath(QStringLiteral("cert.pem")));
 
     IniFile windows(QStringLiteral("[Connection]\nAuthentication=windows\nUserName=sa\nUserPasswd=%1\n").arg(password));
