@@ -93,23 +93,8 @@ protected:
         ASSERT_TRUE(agent->start()) << agent->failure().toStdString();
     }
 
-    std::unique_ptr<db::Connection> open(const QString &alias) const
-    {
-        db::ConnectionParams p;
-        p.host = QStringLiteral("127.0.0.1");
-        p.port = firebird.port();
-        p.database = alias;
-        p.user = firebird.user();
-        p.password = kPassword;
-        return db::Connection::open(p);
-    }
-    void execute(const QString &alias, const QString &sql, const QVariantList &values = {}) const
-    {
-        auto c = open(alias);
-        auto t = c->begin();
-        t->execute(sql, values);
-        t->commit();
-    }
+    std::unique_ptr<db::Connection> open(const QString &alias) const { return firebird.connect(alias); }
+    void execute(const QString &alias, const QString &sql, const QVariantList &values = {}) const { firebird.execute(alias, sql, values); }
     // The first row's values as text ("<null>" for null).
     QStringList row(const QString &alias, const QString &sql) const
     {

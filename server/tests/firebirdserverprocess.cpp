@@ -1,5 +1,8 @@
 #include "firebirdserverprocess.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -225,6 +228,25 @@ bool FirebirdServerProcess::stop()
     ::kill(id, SIGKILL);
     m_process->waitForFinished(5000);
     return false;
+}
+
+std::unique_ptr<db::Connection> FirebirdServerProcess::connect(const QString &alias) const
+{
+    db::ConnectionParams p;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = m_port;
+    p.database = alias;
+    p.user = user();
+    p.password = m_password;
+    return db::Connection::open(p);
+}
+
+void FirebirdServerProcess::execute(const QString &alias, const QString &sql, const QVariantList &values) const
+{
+    auto connection = connect(alias);
+    auto t = connection->begin();
+    t->execute(sql, values);
+    t->commit();
 }
 
 } // namespace kt::server::testing

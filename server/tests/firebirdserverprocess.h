@@ -10,9 +10,14 @@
 // server starts.
 
 #include <QProcess>
+#include <QVariantList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+
+namespace kt::db {
+class Connection;
+}
 
 namespace kt::server::testing {
 
@@ -49,6 +54,11 @@ public:
     QString user() const { return QStringLiteral("SYSDBA"); }
     QString password() const { return m_password; }
     QString databaseFile() const { return m_dir.filePath(QStringLiteral("database.fdb")); }
+
+    // A connection as SYSDBA to one of its databases, by alias; throws when it cannot be opened.
+    std::unique_ptr<db::Connection> connect(const QString &alias) const;
+    // One statement in a transaction of its own, values bound.
+    void execute(const QString &alias, const QString &sql, const QVariantList &values = {}) const;
 
 private:
     bool prepareRoot();
