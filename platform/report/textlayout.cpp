@@ -21,16 +21,16 @@ struct FontEntry {
     QFontMetricsF metrics;
 };
 
-const FontEntry &fontEntry(const FontSpec &spec)
+const FontEntry &fontEntry(const FontSpec &wanted)
 {
     thread_local QHash<FontSpec, std::shared_ptr<FontEntry>> fonts;
-    if (const auto it = fonts.constFind(spec); it != fonts.constEnd())
+    if (const auto it = fonts.constFind(wanted); it != fonts.constEnd())
         return **it;
-    QFont font(spec.family);
-    font.setPixelSize(std::max(1, int(std::lround(spec.pointSize * kDotsPerInch / 72))));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    QFont font(wanted.family);
+    font.setPixelSize(std::max(1, int(std::lround(wanted.pointSize * kDotsPerInch / 72))));
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
+    font.setUnderline(wanted.underline);
     // Outlines as designed, so that widths scale with the size and do not
     // depend on how a device would hint them.
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -39,7 +39,7 @@ const FontEntry &fontEntry(const FontSpec &spec)
     // drawn with alternates that read as nothing.
     font.setStyleStrategy(QFont::PreferNoShaping);
     auto entry = std::make_shared<FontEntry>(FontEntry{font, QFontMetricsF(font)});
-    fonts.insert(spec, entry);
+    fonts.insert(wanted, entry);
     return *entry;
 }
 
@@ -98,9 +98,9 @@ Lines computeLines(const QString &shown, const FontEntry &font, double width, bo
 
 } // namespace
 
-const QFont &fontOf(const FontSpec &spec)
+const QFont &fontOf(const FontSpec &wanted)
 {
-    return fontEntry(spec).font;
+    return fontEntry(wanted).font;
 }
 
 QString displayed(const QString &text)

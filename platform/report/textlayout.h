@@ -21,7 +21,7 @@ inline constexpr double kPaddingY = 0.3;
 inline constexpr double kMinPointSize = 4;
 
 // The font drawn in dots (its pixel size is its point size at 720 dpi).
-const QFont &fontOf(const FontSpec &spec);
+const QFont &fontOf(const FontSpec &wanted);
 
 struct Line {
     int start = 0;

@@ -130,35 +130,54 @@ bool saveOrder(int number, const QString &path)
     return save(&signedIn.main, path);
 }
 
+// One line of an order: the material, how many, at what price.
+struct OrderLine {
+    int material;
+    double quantity;
+    double price;
+};
+
+// A new purchase order of the vendor with its lines filled in as picking
+// each material does, saved and verified twice with the toolbar; the
+// window stays open in its tab. nullptr when it does not open.
+document::TKTOrder *verifiedOrder(SignedInMain &signedIn, int vendor, std::initializer_list<OrderLine> orderLines)
+{
+    shell::windowOpeners().openWindow(QStringLiteral("kt_order"), 201, nullptr);
+    document::TKTOrder *order = signedIn.current();
+    if (!order)
+        return nullptr;
+    const auto column = [](const char *table, const char *field, const char *key, int number) {
+        return data::GetString(QStringLiteral("select %1 from %2 where %3=%4").arg(QLatin1String(field), QLatin1String(table), QLatin1String(key)).arg(number));
+    };
+    setValues(tableOf(*order, "head"), {{QStringLiteral("vendor_number"), vendor},
+                                        {QStringLiteral("vendor_name"), column("dd_vendor", "vendor_name", "vendor_number", vendor)},
+                                        {QStringLiteral("tax_rate"), 13}});
+    dataset::TClientDataSet &items = tableOf(*order, "item");
+    for (const OrderLine &line : orderLines) {
+        click(*order, "btn_append_row");
+        const int unit = column("dd_material_master", "unit_number", "material_number", line.material).toInt();
+        setValues(items, {{QStringLiteral("material_number"), line.material}, {QStringLiteral("order_quantity"), line.quantity},
+                          {QStringLiteral("order_unit_number"), unit}, {QStringLiteral("unit_number"), unit},
+                          {QStringLiteral("order_factor1"), 1.0}, {QStringLiteral("order_factor2"), 1.0},
+                          {QStringLiteral("unit_price"), line.price}, {QStringLiteral("total_value_er"), line.quantity * line.price},
+                          {QStringLiteral("material_id"), column("dd_material_master", "material_id", "material_number", line.material)},
+                          {QStringLiteral("material_name"), column("dd_material_master", "material_name", "material_number", line.material)}});
+    }
+    click(*order, "btn_save");
+    click(*order, "btn_verify");
+    click(*order, "btn_verify");
+    return order;
+}
+
 // A new order with three lines, saved and verified twice as a user does it
 // with the toolbar; then the order list with that order beside it.
 bool saveOrderWorkflow(const QString &savedPath, const QString &listPath)
 {
     SignedInMain signedIn(QSize(1280, 800));
-    shell::windowOpeners().openWindow(QStringLiteral("kt_order"), 201, nullptr);
-    document::TKTOrder *order = signedIn.current();
+    document::TKTOrder *order = verifiedOrder(signedIn, 2, {{1, 100, 0.35}, {2, 200, 0.08}, {3, 300, 8.75}});
     if (!order)
         return false;
-    dataset::TClientDataSet &head = tableOf(*order, "head");
-    dataset::TClientDataSet &items = tableOf(*order, "item");
-    setValues(head, {{QStringLiteral("vendor_number"), 2}, {QStringLiteral("tax_rate"), 13}});
-    const double prices[] = {0.35, 0.08, 8.75};
-    for (int material = 1; material <= 3; ++material) {
-        click(*order, "btn_append_row");
-        const double quantity = 100.0 * material;
-        setValues(items, {{QStringLiteral("material_number"), material}, {QStringLiteral("order_quantity"), quantity},
-                          {QStringLiteral("order_unit_number"), 1}, {QStringLiteral("unit_number"), 1},
-                          {QStringLiteral("order_factor1"), 1.0}, {QStringLiteral("order_factor2"), 1.0},
-                          {QStringLiteral("unit_price"), prices[material - 1]},
-                          {QStringLiteral("total_value_er"), quantity * prices[material - 1]},
-                          // what choosing the material in its search column fills in
-                          {QStringLiteral("material_id"), data::GetString(QStringLiteral("select material_id from dd_material_master where material_number=%1").arg(material))},
-                          {QStringLiteral("material_name"), data::GetString(QStringLiteral("select material_name from dd_material_master where material_number=%1").arg(material))}});
-    }
-    click(*order, "btn_save");
-    click(*order, "btn_verify");
-    click(*order, "btn_verify");
-    const QString code = head.fieldByName(QStringLiteral("order_id"))->asString();
+    const QString code = tableOf(*order, "head").fieldByName(QStringLiteral("order_id"))->asString();
     bool ok = save(&signedIn.main, savedPath);
     order->close();
 
@@ -266,21 +285,9 @@ bool saveStockScreens(const QDir &out)
 bool saveOrderReceiptScreens(const QDir &out)
 {
     SignedInMain signedIn(QSize(1280, 800));
-    shell::windowOpeners().openWindow(QStringLiteral("kt_order"), 201, nullptr);
-    document::TKTOrder *order = signedIn.current();
+    document::TKTOrder *order = verifiedOrder(signedIn, 1, {{1, 100, 0.35}});
     if (!order)
         return false;
-    dataset::TClientDataSet &head = tableOf(*order, "head");
-    dataset::TClientDataSet &lines = tableOf(*order, "item");
-    setValues(head, {{QStringLiteral("vendor_number"), 1}, {QStringLiteral("tax_rate"), 13}});
-    click(*order, "btn_append_row");
-    setValues(lines, {{QStringLiteral("material_number"), 1}, {QStringLiteral("material_id"), QStringLiteral("M001")},
-                      {QStringLiteral("material_name"), QStringLiteral("六角螺栓 M8")}, {QStringLiteral("order_quantity"), 100.0},
-                      {QStringLiteral("unit_number"), 1}, {QStringLiteral("order_unit_number"), 1}, {QStringLiteral("order_factor1"), 1.0},
-                      {QStringLiteral("order_factor2"), 1.0}, {QStringLiteral("unit_price"), 0.35}, {QStringLiteral("total_value_er"), 35.0}});
-    click(*order, "btn_save");
-    click(*order, "btn_verify");
-    click(*order, "btn_verify");
     const int orderNumber = order->model().iOrder_number;
     order->close();
 
@@ -343,30 +350,9 @@ void whenShown(std::function<void(Dialog &)> act)
 bool savePrintScreens(const QDir &out, const QString &scratch)
 {
     SignedInMain signedIn(QSize(1280, 800));
-    shell::windowOpeners().openWindow(QStringLiteral("kt_order"), 201, nullptr);
-    document::TKTOrder *order = signedIn.current();
+    document::TKTOrder *order = verifiedOrder(signedIn, 1, {{1, 100, 0.35}, {2, 50, 0.08}, {3, 10, 12.5}});
     if (!order)
         return false;
-    dataset::TClientDataSet &lines = tableOf(*order, "item");
-    setValues(tableOf(*order, "head"),
-              {{QStringLiteral("vendor_number"), 1}, {QStringLiteral("vendor_name"), QStringLiteral("宏达五金")}, {QStringLiteral("tax_rate"), 13}});
-    const struct {
-        int material;
-        const char *id, *name;
-        double quantity, price;
-        int unit;
-    } rows[] = {{1, "M001", "六角螺栓 M8", 100, 0.35, 1}, {2, "M002", "不锈钢垫圈", 50, 0.08, 1}, {3, "M003", "纸箱 60×40", 10, 12.5, 2}};
-    for (const auto &r : rows) {
-        click(*order, "btn_append_row");
-        setValues(lines, {{QStringLiteral("material_number"), r.material}, {QStringLiteral("material_id"), QString::fromUtf8(r.id)},
-                          {QStringLiteral("material_name"), QString::fromUtf8(r.name)}, {QStringLiteral("order_quantity"), r.quantity},
-                          {QStringLiteral("unit_number"), r.unit}, {QStringLiteral("order_unit_number"), r.unit},
-                          {QStringLiteral("order_factor1"), 1.0}, {QStringLiteral("order_factor2"), 1.0}, {QStringLiteral("unit_price"), r.price},
-                          {QStringLiteral("total_value_er"), r.quantity * r.price}});
-    }
-    click(*order, "btn_save");
-    click(*order, "btn_verify");
-    click(*order, "btn_verify");
 
     const QString pdf = QDir(scratch).filePath(QStringLiteral("order.pdf"));
     document::fileDialogs().saveFile = [pdf](QWidget *, const QString &, const QString &, int *) { return pdf; };
