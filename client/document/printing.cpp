@@ -312,14 +312,13 @@ int TKTOrder::variable_action_printSetup()
 
 int TKTOrder::printByTemplateName(const QString &templateName, const QString &mode)
 {
+    // Printed by name, always with the own print head.
+    m_model.sPrint_company_name = setupText("company_name");
+    m_model.sPrint_company_address = setupText("company_print_head");
     if (variable_action_printInit(mode.trimmed().toInt()) < 0)
         return -1;
     if (!printcache::refreshByName(templateName) || textField(printcache::cache(), "fr3_name") != templateName)
         return -1;
-    m_model.sPrint_company_name = setupText("company_name");
-    m_model.sPrint_company_address = setupText("company_print_head");
-    m_report->setVariable(QStringLiteral("print_company_name"), m_model.sPrint_company_name);
-    m_report->setVariable(QStringLiteral("print_company_address"), m_model.sPrint_company_address);
     const std::optional<report::ReportTemplate> tpl = cachedTemplate();
     if (!tpl)
         return -1;

@@ -58,6 +58,16 @@ protected:
         QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + by, y));
     }
 
+    // Widens the material-name column of the lines with the mouse; it must get wider.
+    void widenMaterialName(TKTOrder &w, int by)
+    {
+        widgets::Grid *g = itemsGrid(w);
+        ASSERT_TRUE(g);
+        const int before = widthOf(w, "col_material_name");
+        dragColumnEdge(g, "col_material_name", by);
+        ASSERT_GT(widthOf(w, "col_material_name"), before);
+    }
+
     // A new start of the client: the metadata is read from the database again.
     void restartSession()
     {
@@ -199,13 +209,8 @@ TEST_P(LayoutNotStored, LeavesTheStoredLayoutAndTheStampAlone)
     Session().font_size = c.smallFont ? Session().font_size_small : Session().font_size_medium;
     TKTOrder *w = openExisting(201, 1);
     ASSERT_TRUE(w);
-    if (c.widen) {
-        widgets::Grid *g = itemsGrid(*w);
-        ASSERT_TRUE(g);
-        const int before = widthOf(*w, "col_material_name");
-        dragColumnEdge(g, "col_material_name", 30);
-        ASSERT_GT(widthOf(*w, "col_material_name"), before);
-    }
+    if (c.widen)
+        ASSERT_NO_FATAL_FAILURE(widenMaterialName(*w, 30));
     EXPECT_TRUE(w->close());
     EXPECT_EQ(storedLayout(), QStringList{QStringLiteral("19|150|300|null|null")});
     EXPECT_EQ(rows(QStringLiteral("select cache_update_datetime from ss_company")).value(0).left(10), QStringLiteral("2001-02-03"));
@@ -222,11 +227,7 @@ TEST_F(LayoutSaving, AFailureIsJournalledAndTheWindowStillCloses)
     sql(QStringLiteral("drop table ss_frame_size"));
     TKTOrder *w = openExisting(201, 1);
     ASSERT_TRUE(w);
-    widgets::Grid *g = itemsGrid(*w);
-    ASSERT_TRUE(g);
-    const int before = widthOf(*w, "col_material_name");
-    dragColumnEdge(g, "col_material_name", 40);
-    ASSERT_GT(widthOf(*w, "col_material_name"), before);
+    ASSERT_NO_FATAL_FAILURE(widenMaterialName(*w, 40));
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(errorLogLines(QStringLiteral("save_frame_size ")), 1);
