@@ -109,9 +109,10 @@ void saveMessage(model::DocumentModel &w)
         return;
     }
     // The recipients' clients signed in to the message server hear of it at
-    // once; the others find the rows in their message list.
+    // once: their message window (269) for the sender reloads the stored rows.
+    // The others find the rows in their message list.
     foundation::sendPrivateMessage(QString::number(Session.employee_number), QLatin1Char('(') + recipients.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                   type, text);
+                                   QStringLiteral("269"), QString());
 }
 
 } // namespace kt::saving

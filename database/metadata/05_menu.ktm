@@ -351,7 +351,7 @@ ss_main:
   parent_number: 14200
   type_number: 3
   function_name: kt_query
-  order_type_number: 268
+  order_type_number: 269
   main_image_number: 16
 ss_main:
   main_number: 14202

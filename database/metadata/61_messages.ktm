@@ -1,8 +1,11 @@
 # 消息记录: the messages sent to the signed-in user, newest first; opened by
-# the menu page's "发 送 消 息" link and its menu entry.
+# its menu entry and by the menu page's unread-message link. A window opened
+# for a conversation (by a message pushed through the message server, or by
+# the unread link) shows only what that colleague sent; told of a new message
+# it reloads and its tab flashes.
 
 defaults:
-  order_type_number: 268
+  order_type_number: 269
   company_number: 1
 
 fm_order_type:
@@ -11,6 +14,18 @@ fm_order_type:
   left_width: 2
   right_width: 2
   bottom_height: 2
+  f_receipt_message: 1
+  formula_before_load_data: |
+    if XFieldAsInt('form', 'message_talking_employee_number') > 0 then
+      XSetSqlCondition('[talking_condition]',
+        'and a.send_employee_number = ' + IntToStr(XFieldAsInt('form', 'message_talking_employee_number')))
+    else
+      XSetSqlCondition('[talking_condition]', '');
+    result := 1;
+  formula_receipt_message: |
+    XFunction('variable_action', 2, 0, 0, 0, 0);
+    XSetProp('form', 'flashcaption', 1);
+    result := 1;
 
 fm_order_table:
   table_number: 1
@@ -21,7 +36,7 @@ fm_order_table:
     select a.send_datetime, s.employee_name as send_employee_name, a.message, a.f_receipt
     from me_message as a
     left join dd_employee as s on s.employee_number = a.send_employee_number
-    where a.receipt_employee_number = [employee_number] [search_condition]
+    where a.receipt_employee_number = [employee_number] [talking_condition] [search_condition]
     order by a.send_datetime desc
 
 fm_order_com:

@@ -172,21 +172,27 @@ TEST(KTServerTools, EncryptsWhenConfigured)
     }
 }
 
-TEST(KTServerTools, InstallsAndRemovesTheService)
+TEST(KTServerTools, BothServersInstallAndRemoveTheirServices)
 {
-    QTemporaryDir units;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KT_SYSTEMD_UNIT_DIR"), units.path());
-    const QString config = units.filePath(QStringLiteral("etc/server.ini"));
-    const Outcome installed = run("KTServer", {QStringLiteral("-install"), QStringLiteral("--config"), config}, env);
-    EXPECT_EQ(installed.status, 0) << installed.err.toStdString();
-    QFile unit(units.filePath(QStringLiteral("VORNSERVER.service")));
-    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(unit.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("Description=企业管理系统应用服务")));
-    EXPECT_TRUE(text.contains(QStringLiteral("ExecStart=\"%1\" \"--config\" \"%2\"").arg(program("KTServer"), config))) << text.toStdString();
-    EXPECT_EQ(run("KTServer", {QStringLiteral("-uninstall")}, env).status, 0);
-    EXPECT_FALSE(unit.exists());
-    EXPECT_EQ(run("KTServer", {QStringLiteral("-uninstall")}, env).status, 1) << "nothing left to remove";
-    EXPECT_EQ(run("KTServer", {QStringLiteral("--bogus")}, env).status, 2);
+    const struct {
+        const char *program, *unit, *description;
+    } services[] = {{"KTServer", "VORNSERVER", "企业管理系统应用服务"}, {"KTServerAgent", "VORNSERVERAGENT", "企业管理系统消息服务"}};
+    for (const auto &s : services) {
+        SCOPED_TRACE(s.program);
+        QTemporaryDir units;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KT_SYSTEMD_UNIT_DIR"), units.path());
+        const QString config = units.filePath(QStringLiteral("etc/server.ini"));
+        const Outcome installed = run(s.program, {QStringLiteral("-install"), QStringLiteral("--config"), config}, env);
+        EXPECT_EQ(installed.status, 0) << installed.err.toStdString();
+        QFile unit(units.filePath(QLatin1String(s.unit) + QStringLiteral(".service")));
+        ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(unit.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("Description=") + QString::fromUtf8(s.description))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("ExecStart=\"%1\" \"--config\" \"%2\"").arg(program(s.program), config))) << text.toStdString();
+        EXPECT_EQ(run(s.program, {QStringLiteral("-uninstall")}, env).status, 0);
+        EXPECT_FALSE(unit.exists());
+        EXPECT_EQ(run(s.program, {QStringLiteral("-uninstall")}, env).status, 1) << "nothing left to remove";
+        EXPECT_EQ(run(s.program, {QStringLiteral("--bogus")}, env).status, 2);
+    }
 }

@@ -65,10 +65,11 @@ protected:
     }
     static widgets::Grid *grid(TKTOrder &w, const char *name) { return qobject_cast<widgets::Grid *>(com(w, name)); }
 
-    // The rows of a window's list, one "a|b|c" text of the given fields per row.
-    static QStringList listRows(TKTOrder &w, std::initializer_list<const char *> fields)
+    // The rows of a window's list (or of another of its tables), one "a|b|c"
+    // text of the given fields per row.
+    static QStringList listRows(TKTOrder &w, std::initializer_list<const char *> fields, const char *tableName = "list")
     {
-        dataset::TClientDataSet &list = table(w, "list");
+        dataset::TClientDataSet &list = table(w, tableName);
         QStringList out;
         for (list.first(); !list.eof(); list.next()) {
             QStringList values;

@@ -8,9 +8,11 @@
 
 #include "client/document/tests/documentfixture.h"
 
+#include "client/document/openers.h"
 #include "client/messaging/messageform.h"
 #include "client/messaging/reconnectprobe.h"
 #include "client/shell/signin.h"
+#include "client/shell/windowopeners.h"
 #include "common/contracts/ktagentlibrary.h"
 #include "common/contracts/tests/recordingchatclient.h"
 #include "server/tests/firebirdserverprocess.h"
@@ -40,6 +42,7 @@ protected:
             GTEST_SKIP() << why.toStdString();
         ReconnectProbe::intervalMs = 1000;
         installMessageEndpoint();
+        document::installWindowOpeners(); // the menu page's links and pushed messages open windows
         ClientFixture::SetUp();
         firebird = std::make_unique<FirebirdServerProcess>(kAlias, database.database, kPassword);
         ASSERT_TRUE(firebird->start()) << firebird->failure().toStdString();
@@ -61,7 +64,8 @@ protected:
         // The purchasing manager, present at the message server before the main window opens.
         sql(QStringLiteral("insert into dd_employee (employee_number, employee_id, employee_name, dept_number, role_number) "
                            "values (2, '0002', '张采购', 1, 2);"
-                           "insert into ss_user (user_name, user_passwd, employee_number, font_size_number) values ('张采购', '', 2, 1)"));
+                           "insert into ss_user (user_name, user_passwd, employee_number, font_size_number) values ('张采购', '%1', 2, 1)")
+                .arg(encrypted(QStringLiteral("1234"))));
         other = std::make_unique<OtherClient>(agent->port());
         ASSERT_NO_THROW(other->login(QStringLiteral("2")));
         sql(QStringLiteral("insert into me_active_employee (employee_number, uid, host_name, ip_address) values (2, '%1', 'pc-2', '127.0.0.1')")
@@ -78,6 +82,7 @@ protected:
         ktserver.reset();
         firebird.reset();
         shell::messageEndpointFactory() = {};
+        shell::windowOpeners() = {};
         ReconnectProbe::intervalMs = 10000;
     }
 

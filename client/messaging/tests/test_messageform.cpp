@@ -6,8 +6,12 @@
 #include "messagingfixture.h"
 
 #include "client/shell/mainlist.h"
+#include "client/shell/menuwidgets.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <csignal>
 
 using namespace kt::messaging::testing;
@@ -159,7 +163,157 @@ TEST_F(Messaging, ANewOrderThatWaitsForVerificationIsPushedToThePurchasingManage
     ASSERT_EQ(stored.size(), 1);
     ASSERT_TRUE(stored.first().startsWith(QStringLiteral("2|")));
     const QString text = stored.first().section(QLatin1Char('|'), 1);
-    EXPECT_TRUE(other->waitUntilHeard(QStringLiteral("Message|1|201|") + text)) << other->heard.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(text.isEmpty());
+    // The recipient's client is told to reload its message window for the sender.
+    EXPECT_TRUE(other->waitUntilHeard(QStringLiteral("Message|1|269|"))) << other->heard.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Messaging, TheSendWindowStoresTheTextForEachTickedColleagueAndTellsTheirClients)
+{
+    sql(QStringLiteral("insert into dd_employee (employee_number, employee_id, employee_name, dept_number, role_number) values (3, '0003', '王仓管', 1, 2)"));
+    auto *page = new kt::shell::TMain_List(main.get());
+    page->initData();
+    QTest::mouseClick(page->lb_message, Qt::LeftButton);
+    TKTOrder *w = current();
+    ASSERT_TRUE(w) << messages().toStdString();
+    ASSERT_EQ(w->model().iOrder_type_number, 268);
+    EXPECT_EQ(listRows(*w, {"employee_name", "f_selected"}, "recipients"), (QStringList{QStringLiteral("张采购|0"), QStringLiteral("王仓管|0")}));
+    auto *memo = qobject_cast<QWidget *>(com(*w, "mem_text"));
+    auto *memoText = memo ? memo->findChild<QPlainTextEdit *>() : nullptr;
+    ASSERT_TRUE(memoText);
+    const QString said = QStringLiteral("明天到货，'急'");
+    const QString stored = QStringLiteral("select send_employee_number, receipt_employee_number, order_type_number, f_receipt, message from me_message");
+
+    // Nobody ticked, then no text: the window says what is missing and stores nothing.
+    QTest::mouseClick(memoText->viewport(), Qt::LeftButton);
+    typeText(memoText, said);
+    ASSERT_TRUE(clickToolButton(*w, "btn_send"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("请勾选接收消息的同事"));
+    kt::widgets::Grid *recipients = grid(*w, "grid_recipients");
+    ASSERT_TRUE(recipients);
+    const QModelIndex tick = recipients->model()->indexOfDataRow(0, recipients->columnIndex(recipients->columnByName(QStringLiteral("col_f_selected"))));
+    QTest::mouseClick(recipients->view()->viewport(), Qt::LeftButton, {}, recipients->view()->visualRect(tick).center());
+    EXPECT_EQ(listRows(*w, {"employee_name", "f_selected"}, "recipients"), (QStringList{QStringLiteral("张采购|1"), QStringLiteral("王仓管|0")}));
+    QTest::mouseClick(memoText->viewport(), Qt::LeftButton);
+    memoText->selectAll();
+    QTest::keyClick(memoText, Qt::Key_Delete);
+    ASSERT_TRUE(clickToolButton(*w, "btn_send"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("请输入消息内容"));
+    EXPECT_TRUE(rows(stored).isEmpty());
+
+    QTest::mouseClick(memoText->viewport(), Qt::LeftButton);
+    typeText(memoText, said);
+    presenter.messages.clear();
+    ASSERT_TRUE(clickToolButton(*w, "btn_send"));
+    EXPECT_EQ(messages(), QStringLiteral("发送消息|消息已发送"));
+    EXPECT_EQ(rows(stored), QStringList{QStringLiteral("1|2|269|0|") + said});
+    EXPECT_TRUE(other->waitUntilHeard(QStringLiteral("Message|1|269|"))) << other->heard.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w->controlPropertyByName(QStringLiteral("mem_text"), QStringLiteral("text"), 0).toString().isEmpty());
+}
+
+TEST_F(Messaging, AColleaguesMessageOpensHisConversationBehindTheCurrentTabWhichReloadsAndFlashesOnTheNext)
+{
+    auto *menu = new kt::shell::TMain_List(main.get());
+    menu->initData();
+    const int tabs = main->mainPage()->count();
+    const int current = main->mainPage()->currentIndex();
+    ASSERT_GE(current, 0);
+    auto conversation = [&] {
+        for (int i = 0; i < main->mainPage()->count(); ++i)
+            if (main->pageHint(i) == QStringLiteral("talking2") && main->pageHelpKeyword(i) == QStringLiteral("269"))
+                return i;
+        return -1;
+    };
+    auto shownRows = [&](int index) {
+        auto *w = qobject_cast<TKTOrder *>(main->hostedWindow(main->pageTag(index)));
+        return w ? listRows(*w, {"message"}) : QStringList{QStringLiteral("no window")};
+    };
+    const char *sent[] = {"第一条", "第二条"};
+    QStringList expected;
+    for (const char *text : sent) {
+        SCOPED_TRACE(text);
+        sql(QStringLiteral("insert into me_message (order_type_number, send_employee_number, receipt_employee_number, f_receipt, message, send_datetime) "
+                           "values (269, 2, 1, 0, '%1', '2026-01-01 10:00:%2')")
+                .arg(QString::fromUtf8(text))
+                .arg(expected.size() + 10));
+        // A message of someone else is not part of the conversation.
+        sql(QStringLiteral("insert into me_message (order_type_number, send_employee_number, receipt_employee_number, f_receipt, message) "
+                           "values (269, 5, 1, 0, 'other')"));
+        expected.prepend(QString::fromUtf8(text));
+        ASSERT_NO_THROW(other->talk(QStringLiteral("2"), QStringLiteral("(1)"), QStringLiteral("269"), QString()));
+        EXPECT_TRUE(eventually([&] { return conversation() >= 0 && shownRows(conversation()).size() == expected.size(); }));
+        const int page = conversation();
+        ASSERT_GE(page, 0);
+        EXPECT_EQ(shownRows(page), expected);
+        EXPECT_EQ(main->mainPage()->count(), tabs + 1);
+        EXPECT_EQ(main->mainPage()->currentIndex(), current);
+        EXPECT_TRUE(main->pageFlashing(page));
+        // Looking at it stops the flashing.
+        main->mainPage()->setCurrentIndex(page);
+        main->mainPage()->setCurrentIndex(current);
+        EXPECT_FALSE(main->pageFlashing(page));
+    }
+    EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
+}
+
+TEST_F(Messaging, AVerificationReachesTheOperatorsOwnClientWithinTwoSeconds)
+{
+    // The administrator's verifications notify the order's operator.
+    sql(QStringLiteral("update pv_order_verify set f_verify_message=1 where order_type_number=201 and role_number=1"));
+    other.reset(); // employee 2 signs in with a client of his own; the server forgets his old session
+    ASSERT_TRUE(eventually([&] { return rows(QStringLiteral("select count(*) from me_active_employee where employee_number=2")) == QStringList{QStringLiteral("0")}; }));
+    QProcess peer;
+    QStringList said;
+    QObject::connect(&peer, &QProcess::readyReadStandardOutput, [&] {
+        while (peer.canReadLine())
+            said << QString::fromUtf8(peer.readLine()).trimmed();
+    });
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(qEnvironmentVariable("KT_BINARY_DIR") + QStringLiteral("/tests/messaging_peer"),
+               {dir.filePath(QStringLiteral("connection.ini")), QStringLiteral("张采购"), QStringLiteral("1234")});
+    ASSERT_TRUE(peer.waitForStarted());
+    EXPECT_TRUE(eventually([&] { return said.contains(QStringLiteral("ready")); })) << said.join(QLatin1Char('\n')).toStdString();
+    // The conversation tab of employee 2's client: "flashing|rows" of its last report.
+    auto conversationTab = [&]() -> QString {
+        for (auto it = said.crbegin(); it != said.crend(); ++it)
+            if (it->startsWith(QStringLiteral("tab|")) && it->section(QLatin1Char('|'), 2, 2) == QStringLiteral("talking1"))
+                return it->section(QLatin1Char('|'), 3);
+        return {};
+    };
+    auto within2s = [&](const QString &state) {
+        QElapsedTimer clock;
+        clock.start();
+        const bool seen = QTest::qWaitFor([&] { return said.contains(QStringLiteral("tab|消息记录|talking1|") + state); }, 5000);
+        return seen && clock.elapsed() <= 2000;
+    };
+
+    // The order is entered and saved; it counts as employee 2's, who entered it at his workstation.
+    TKTOrder *order = openNew(201);
+    ASSERT_TRUE(order) << messages().toStdString();
+    pickVendor(*order, QStringLiteral("宏达"));
+    enterLine(*order, 0, QStringLiteral("M001"), QStringLiteral("100"), QStringLiteral("0.35"));
+    save(*order);
+    EXPECT_TRUE(within2s(QStringLiteral("1|1"))) << "the new order: " << said.join(QLatin1Char('\n')).toStdString();
+    const int orderNumber = number(table(*order, "head"), "order_number");
+    order->close();
+    sql(QStringLiteral("update im_order_head set operator_number=2 where order_number=%1").arg(orderNumber));
+    order = openExisting(201, orderNumber);
+    ASSERT_TRUE(order) << messages().toStdString();
+
+    const struct {
+        const char *step, *state;
+    } verifications[] = {{"first level", "1|2"}, {"second level", "1|3"}};
+    for (const auto &v : verifications) {
+        SCOPED_TRACE(v.step);
+        ASSERT_TRUE(clickToolButton(*order, "btn_verify"));
+        EXPECT_TRUE(within2s(QString::fromUtf8(v.state))) << said.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(eventually([&] { return conversationTab() == QStringLiteral("0|3"); })) << "looked at: " << conversationTab().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select verify_class_number, f_verify from im_order_head where order_number=%1").arg(orderNumber)),
+              QStringList{QStringLiteral("2|1")});
+    EXPECT_FALSE(said.join(QLatin1Char('\n')).contains(QStringLiteral("message|"))) << said.join(QLatin1Char('\n')).toStdString();
+    peer.terminate();
+    peer.waitForFinished(5000);
 }
 
 TEST_F(Messaging, AfterTheServerRestartsTheClientSignsInAgainWithANewId)
@@ -223,8 +377,9 @@ TEST_F(Messaging, ClosingTheMainWindowSignsOutAlsoWhenTheServerIsGone)
         EXPECT_EQ(presenter.messages, QStringList{main->windowTitle() + QStringLiteral("|确定要退出系统吗？")});
         EXPECT_FALSE(main->bMessageConnected);
         EXPECT_TRUE(presence().isEmpty());
-        if (!c.serverGone)
+        if (!c.serverGone) {
             EXPECT_TRUE(other->waitUntilHeard(QStringLiteral("UserLogout|1"))) << other->heard.join(QLatin1Char('\n')).toStdString();
+        }
         // The next round with a new main window signed in again.
         if (!c.serverGone) {
             main.reset();

@@ -301,11 +301,11 @@ TEST_F(MenuPage, ARoleWithoutEveryFileSeesTheClassesItMay)
 TEST_F(MenuPage, UnreadMessagesOpenBySender)
 {
     sql(QStringLiteral(
-        "insert into me_message (order_type_number,send_employee_number,receipt_employee_number,f_receipt,message) values (268,5,1,0,'a');"
-        "insert into me_message (order_type_number,send_employee_number,receipt_employee_number,f_receipt,message) values (268,6,1,0,'b');"
-        "insert into me_message (order_type_number,send_employee_number,receipt_employee_number,f_receipt,message) values (268,5,1,0,'c');"
-        "insert into me_message (order_type_number,send_employee_number,receipt_employee_number,f_receipt,message) values (268,7,1,1,'read');"
-        "insert into me_message (order_type_number,send_employee_number,receipt_employee_number,f_receipt,message) values (268,7,2,0,'other');"));
+        "insert into me_message (order_type_number,send_employee_number,receipt_employee_number,f_receipt,message) values (269,5,1,0,'a');"
+        "insert into me_message (order_type_number,send_employee_number,receipt_employee_number,f_receipt,message) values (269,6,1,0,'b');"
+        "insert into me_message (order_type_number,send_employee_number,receipt_employee_number,f_receipt,message) values (269,5,1,0,'c');"
+        "insert into me_message (order_type_number,send_employee_number,receipt_employee_number,f_receipt,message) values (269,7,1,1,'read');"
+        "insert into me_message (order_type_number,send_employee_number,receipt_employee_number,f_receipt,message) values (269,7,2,0,'other');"));
     start();
     EXPECT_FALSE(page->lb_unread_message->isHidden());
     EXPECT_EQ(page->lb_unread_message->text(), QStringLiteral("未 读 消 息（3）"));
@@ -316,7 +316,7 @@ TEST_F(MenuPage, UnreadMessagesOpenBySender)
     EXPECT_EQ(page->lb_unread_message->text(), QStringLiteral("未 读 消 息（1）"));
     QTest::mouseClick(page->lb_unread_message, Qt::LeftButton);
     EXPECT_TRUE(page->lb_unread_message->isHidden());
-    EXPECT_EQ(opened, (std::vector<OpenedWindow>{{QStringLiteral("message"), 268, 5}, {QStringLiteral("message"), 268, 6}}));
+    EXPECT_EQ(opened, (std::vector<OpenedWindow>{{QStringLiteral("message"), 269, 5}, {QStringLiteral("message"), 269, 6}}));
 
     QTest::mouseClick(page->lb_message, Qt::LeftButton);
     QTest::mouseClick(page->lb_todo, Qt::LeftButton);
