@@ -22,7 +22,7 @@
 #include "common/contracts/ktagentlibrary.h"
 #include "platform/rpc/server.h"
 #include "platform/service/stopsignals.h"
-#include "server/firebirdsignals.h"
+#include "platform/db/enginesignals.h"
 #include "server/programcommands.h"
 #include "server/serverlog.h"
 
@@ -78,7 +78,7 @@ int serve(const QString &iniPath)
     agent::DataCenterThread dataCenter(database, config.data_center_seconds, 50000);
 
     service::StopSignals stopSignals;
-    server::leaveStopSignalsToTheServer();
+    db::leaveStopSignalsToTheProgram();
     QObject::connect(&stopSignals, &service::StopSignals::stopRequested, &rpcServer, [&rpcServer, &presenceCheck] {
         presenceCheck.stop();
         agent::announceShutdownAndStop(rpcServer);

@@ -10,7 +10,7 @@
 #include "common/contracts/viduvazir.h"
 #include "platform/rpc/server.h"
 #include "platform/service/stopsignals.h"
-#include "server/firebirdsignals.h"
+#include "platform/db/enginesignals.h"
 #include "server/programcommands.h"
 #include "server/serverlog.h"
 #include "server/viduvazir.h"
@@ -69,7 +69,7 @@ int serve(const QString &iniPath)
         server::WriteServerLog(QStringLiteral("拒绝了来自 %1 的数据：%2").arg(peer, reason));
     });
     service::StopSignals stopSignals;
-    server::leaveStopSignalsToTheServer();
+    db::leaveStopSignalsToTheProgram();
     QObject::connect(&stopSignals, &service::StopSignals::stopRequested, &rpcServer, &rpc::Server::stop);
     QObject::connect(&rpcServer, &rpc::Server::stopped, QCoreApplication::instance(), &QCoreApplication::quit);
 

@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -255,7 +256,10 @@ TEST_F(KTServerAgent, StoppingTellsEveryConnectedClientAndExitsCleanly)
     ASSERT_NO_FATAL_FAILURE(startAgent());
     ChatClient &seven = client(QStringLiteral("7"));
     ChatClient &nine = client(QStringLiteral("9"));
+    QElapsedTimer stopping;
+    stopping.start();
     EXPECT_EQ(agent->terminate(), 0);
+    EXPECT_LE(stopping.elapsed(), 5000) << "a stop request is served within five seconds";
     EXPECT_TRUE(seven.waitUntilHeard(QStringLiteral("ShutdownServer")));
     EXPECT_TRUE(nine.waitUntilHeard(QStringLiteral("ShutdownServer")));
 }

@@ -42,12 +42,22 @@ db::ConnectionParams TDA_FireBird::connectionParams() const
     return p;
 }
 
-void TDA_FireBird::UniConnection1Error(const db::DbError &error, bool attaching)
+bool TDA_FireBird::UniConnection1Error(const db::DbError &error, bool attaching)
 {
     bScriptError = true;
-    // Failing to attach means another running copy of the program holds the
-    // file; any other error is the database's own and is shown as it is.
+    // An attachment that died under the program (the engine or an
+    // administrator shut it down): said once, with the engine's words as the
+    // detail; the next call attaches afresh.
+    if (error.isConnectionLost()) {
+        if (!m_lostReported.isValid() || m_lostReported.elapsed() > 3000)
+            ShowMsg(QStringLiteral("与数据库的连接已中断，请稍后再试（") + error.message().trimmed() + QStringLiteral("）"), QStringLiteral("连接错误"));
+        m_lostReported.start();
+        return true;
+    }
+    // Failing to attach to the file means another running copy of the
+    // program holds it; any other error is the database's own and is shown as it is.
     ShowMsg(attaching ? QStringLiteral("无法连接到数据文件(单机版只能同时打开一套程序)") : error.message(), QStringLiteral("连接错误"));
+    return false;
 }
 
 void TDA_FireBird::readErrorReport(const QString &sql_text)
@@ -71,36 +81,47 @@ std::optional<db::PooledConnection> TDA_FireBird::attach()
     try {
         return db::ConnectionPool::acquire(connectionParams());
     } catch (const db::DbError &e) {
-        UniConnection1Error(e, true);
+        m_attachLost = UniConnection1Error(e, true);
         return std::nullopt;
     }
 }
 
 int TDA_FireBird::XGetData(dataset::TClientDataSet &clientDataSet, const QString &sql_text)
 {
+    bool lost = false;
     if (auto c = attach()) {
         try {
             clientDataSet.setData(db::readQuery(**c, sql_text));
+            connectionWorked();
             return 1;
         } catch (const db::DbError &e) {
-            UniConnection1Error(e, false);
+            lost = UniConnection1Error(e, false);
         } catch (const dataset::DataSetError &) {
         }
+    } else {
+        lost = m_attachLost;
     }
-    readErrorReport(sql_text);
+    if (!lost)
+        readErrorReport(sql_text);
     return -1;
 }
 
 QString TDA_FireBird::XGetString(const QString &sql_text)
 {
+    bool lost = false;
     if (auto c = attach()) {
         try {
-            return db::firstValueText(db::readQuery(**c, sql_text));
+            QString value = db::firstValueText(db::readQuery(**c, sql_text));
+            connectionWorked();
+            return value;
         } catch (const db::DbError &e) {
-            UniConnection1Error(e, false);
+            lost = UniConnection1Error(e, false);
         }
+    } else {
+        lost = m_attachLost;
     }
-    readErrorReport(sql_text);
+    if (!lost)
+        readErrorReport(sql_text);
     return {};
 }
 
@@ -112,6 +133,7 @@ int TDA_FireBird::XRunSql(const QString &sql_text)
         return -1;
     try {
         db::runScript(**c, sql_text);
+        connectionWorked();
         return 1;
     } catch (const db::DbError &e) {
         UniConnection1Error(e, false);
@@ -144,6 +166,8 @@ int TDA_FireBird::XGetMaxNumber(int, const QString &table_info, const QString &,
                 return -1;
             return row.front().toInt();
         } catch (const db::DbError &e) {
+            if (e.isConnectionLost())
+                UniConnection1Error(e, false);
             if (!e.isConflict())
                 return -1;
             QThread::msleep(5 + attempt % 20);
@@ -163,6 +187,7 @@ int TDA_FireBird::saveDelta(const DeltaBatch &batch, int capacity)
     try {
         const std::vector<db::PacketFailure> failures =
             db::applyPackets(**c, batch.deltas, batch.tables, batch.sqlText, db::ApplyOptions{true, false}, true);
+        connectionWorked();
         if (failures.empty())
             return 1;
         ShowMsg(kindWord(failures.front().error.kind) + failures.front().error.message, QStringLiteral("保存数据异常"));

@@ -3,6 +3,7 @@
 #include "client/data/tda.h"
 #include "platform/db/connectionpool.h"
 
+#include <QElapsedTimer>
 #include <optional>
 
 namespace kt::db {
@@ -39,7 +40,14 @@ private:
     int saveDelta(const DeltaBatch &batch, int capacity);
     // A pooled connection to the file; failing to attach is reported here.
     std::optional<db::PooledConnection> attach();
-    void UniConnection1Error(const db::DbError &error, bool attaching);
+    // Shows the error; returns true when the connection itself was lost (the
+    // statement was not at fault). That is shown once for the calls of one
+    // action (the ones that follow within seconds), until a call gets through.
+    bool UniConnection1Error(const db::DbError &error, bool attaching);
+    void connectionWorked() { m_lostReported.invalidate(); }
+
+    QElapsedTimer m_lostReported;
+    bool m_attachLost = false; // the last failed attach was a lost connection
     void readErrorReport(const QString &sql_text);
 };
 

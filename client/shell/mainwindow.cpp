@@ -307,9 +307,15 @@ bool TMainFrmOne::confirmExit()
     return foundation::ShowMsg(QStringLiteral("确定要退出系统吗？"), windowTitle(), foundation::MB_OKCANCEL) == foundation::IDOK;
 }
 
+void TMainFrmOne::closeOnRequest()
+{
+    m_closingOnRequest = true;
+    close();
+}
+
 void TMainFrmOne::closeEvent(QCloseEvent *event)
 {
-    if (!confirmExit()) {
+    if (!m_closingOnRequest && !confirmExit()) {
         event->ignore();
         return;
     }

@@ -61,6 +61,8 @@ public:
 
     // Asked when the window closes; the tests answer it.
     bool confirmExit();
+    // Closes without asking: the system asked the program to end.
+    void closeOnRequest();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -79,6 +81,7 @@ private:
     QToolButton *m_pageList;
     int m_lastTag = 0;
     bool m_blinkOn = false;
+    bool m_closingOnRequest = false;
     std::unique_ptr<MessageEndpoint> m_messageForm;
 };
 

@@ -9,7 +9,9 @@
 #include "client/shell/mainlist.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/qtmessages.h"
+#include "client/shell/stoprequest.h"
 #include "client/sessiondata/startuperror.h"
+#include "platform/db/connectionpool.h"
 #include "platform/ini/inifile.h"
 
 #include <QApplication>
@@ -50,6 +52,7 @@ bool readWebMode(bool *ok)
 int runClient(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
+    ClientStopper stopper;
     installFontSubstitutes();
     QFont base(QStringLiteral("Noto Sans CJK SC"));
     base.setPointSize(9);
@@ -81,25 +84,36 @@ int runClient(int argc, char **argv)
     }
     if (signedIn != 1 || foundation::terminateRequested())
         return 0;
+    return runMainWindow();
+}
 
+int runMainWindow()
+{
+    if (ClientStopper *stopper = ClientStopper::instance())
+        stopper->takeBackSignals();
     QApplication::setApplicationDisplayName(Session.app_title);
-    TMainFrmOne main;
-    main.show();
-    main.repaint();
-    sessiondata::TKTDM dm;
-    sessiondata::KTDM = &dm;
-    try {
-        main.initMain(dm);
-    } catch (const sessiondata::StartupError &) {
-        foundation::ShowMsg(sessiondata::StartupError::text(), Session.app_title, foundation::MB_ICONERROR);
+    int status = 1;
+    {
+        TMainFrmOne main;
+        main.show();
+        main.repaint();
+        sessiondata::TKTDM dm;
+        sessiondata::KTDM = &dm;
+        try {
+            main.initMain(dm);
+            main.repaint();
+            auto *menu = new TMain_List(&main);
+            menu->initData();
+            status = foundation::terminateRequested() ? 0 : QApplication::exec();
+        } catch (const sessiondata::StartupError &) {
+            foundation::ShowMsg(sessiondata::StartupError::text(), Session.app_title, foundation::MB_ICONERROR);
+        }
         sessiondata::KTDM = nullptr;
-        return 1;
     }
-    main.repaint();
-    auto *menu = new TMain_List(&main);
-    menu->initData();
-    const int status = QApplication::exec();
-    sessiondata::KTDM = nullptr;
+    // The windows are gone; so are the connections behind them.
+    Session.da = {};
+    Session.data_center_da.reset();
+    db::ConnectionPool::closeIdle();
     return status;
 }
 

@@ -13,10 +13,19 @@ namespace {
 constexpr long kUpdateConflict = 335544451L;  // isc_update_conflict
 constexpr long kDeadlock = 335544336L;        // isc_deadlock
 constexpr long kLockConflict = 335544345L;    // isc_lock_conflict
-constexpr long kNetworkError = 335544721L;    // isc_network_error
-constexpr long kLostConnection = 335544741L;  // isc_lost_db_connection
-constexpr long kShutdown = 335544528L;        // isc_shutdown
-constexpr long kConnectionShutdown = 335544856L; // isc_att_shutdown
+// The attachment is gone: the server cannot be reached, stopped or cut the
+// connection, or the engine shut the attachment down.
+constexpr long kLostConnectionCodes[] = {
+    335544721L, // isc_network_error
+    335544722L, // isc_net_connect_err
+    335544726L, // isc_net_read_err
+    335544727L, // isc_net_write_err
+    335544648L, // isc_conn_lost
+    335544741L, // isc_lost_db_connection
+    335544528L, // isc_shutdown
+    335544856L, // isc_att_shutdown
+    335544971L, // isc_net_server_shutdown
+};
 } // namespace
 
 bool DbError::hasCode(long code) const
@@ -34,7 +43,10 @@ bool DbError::isConflict() const
 
 bool DbError::isConnectionLost() const
 {
-    return hasCode(kNetworkError) || hasCode(kLostConnection) || hasCode(kShutdown) || hasCode(kConnectionShutdown);
+    for (long code : kLostConnectionCodes)
+        if (hasCode(code))
+            return true;
+    return false;
 }
 
 QString ConnectionParams::attachString() const

@@ -179,7 +179,10 @@ TEST(KTServerFaults, StopsCleanlyOnSigterm)
     for (int i = 0; i < 500 && watcher->XGetString(saving).toInt() == 0; ++i)
         QThread::msleep(10);
     ASSERT_GT(watcher->XGetString(saving).toInt(), 0) << "the save did not start";
+    QElapsedTimer stopping;
+    stopping.start();
     EXPECT_EQ(server.terminate(), 0);
+    EXPECT_LE(stopping.elapsed(), 5000) << "a stop request is served within five seconds";
     ASSERT_TRUE(save.finish());
     EXPECT_EQ(save.result, 1);
     EXPECT_TRUE(server.log().trimmed().endsWith(QStringLiteral("应用服务已停止")));

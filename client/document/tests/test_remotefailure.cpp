@@ -5,6 +5,8 @@
 #include "documentfixture.h"
 
 #include "client/data/errorjournal.h"
+#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "server/tests/ktserverprocess.h"
 
 #include <QLineEdit>
@@ -43,6 +45,18 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // Types another tax rate into the order's head, as the user does.
+    static void typeTaxRate(TKTOrder &w, const QString &rate)
+    {
+        auto *taxRate = w.findChild<QWidget *>(QStringLiteral("edt_tax_rate"));
+        auto *line = taxRate ? taxRate->findChild<QLineEdit *>() : nullptr;
+        ASSERT_TRUE(line);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, rate);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+
     kt::server::testing::ServerProcess server;
 };
 
@@ -57,13 +71,7 @@ TEST_F(RemoteFailure, ASaveAndAnActionWithoutTheServerFailInsideTheWindow)
     ASSERT_TRUE(w) << messages().toStdString();
 
     // The user types another tax rate, then the server stops.
-    auto *taxRate = w->findChild<QWidget *>(QStringLiteral("edt_tax_rate"));
-    auto *line = taxRate ? taxRate->findChild<QLineEdit *>() : nullptr;
-    ASSERT_TRUE(line);
-    line->setFocus();
-    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(line, QStringLiteral("6"));
-    QTest::keyClick(line, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeTaxRate(*w, QStringLiteral("6")));
     ASSERT_DOUBLE_EQ(table(*w, "head").fieldByName(QStringLiteral("tax_rate"))->asFloat(), 6.0);
     ASSERT_EQ(server.terminate(), 0);
     presenter.messages.clear();
@@ -75,6 +83,12 @@ TEST_F(RemoteFailure, ASaveAndAnActionWithoutTheServerFailInsideTheWindow)
     EXPECT_DOUBLE_EQ(table(*w, "head").fieldByName(QStringLiteral("tax_rate"))->asFloat(), 6.0) << "the edit stays for a later save";
     EXPECT_TRUE(w->model().bOrderEditValueChanged) << "the window reacts to edits again";
 
+    // The server is back: the same window saves without signing in again; then it goes away once more.
+    ASSERT_TRUE(server.restart()) << server.failure().toStdString();
+    save(*w);
+    EXPECT_EQ(rows(QStringLiteral("select tax_rate from im_order_head where order_number=1")), QStringList{QStringLiteral("6")});
+    ASSERT_EQ(server.terminate(), 0);
+
     presenter.messages.clear();
     ASSERT_TRUE(clickToolButton(*w, "btn_append_row"));
     ASSERT_TRUE(w);
@@ -82,4 +96,38 @@ TEST_F(RemoteFailure, ASaveAndAnActionWithoutTheServerFailInsideTheWindow)
     // The button's formula failed, and the journal names it.
     EXPECT_TRUE(localJournal().contains(QStringLiteral("  2  result := StrToIntDef(XGetString("))) << localJournal().toStdString();
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(RemoteFailure, AConnectionCutUnderTheSingleWorkstationIsReportedOnceAndTheNextSaveAttachesAgain)
+{
+    // This test's client works on the database file itself.
+    ASSERT_EQ(server.terminate(), 0);
+    writeDirectIni();
+    kt::shell::SignInContext context;
+    context.connectionIni = dir.filePath(QStringLiteral("connection.ini"));
+    main.reset();
+    ASSERT_EQ(kt::shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context), 1) << messages().toStdString();
+    loadSession();
+    QPointer<TKTOrder> w = openExisting(201, 1);
+    ASSERT_TRUE(w) << messages().toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeTaxRate(*w, QStringLiteral("6")));
+    // The administrator ends every other attachment to the file, the client's among them.
+    {
+        auto admin = kt::db::Connection::open(database);
+        auto t = admin->begin();
+        t->execute(QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection"), {});
+        t->commit();
+    }
+    presenter.messages.clear();
+
+    ASSERT_TRUE(clickToolButton(*w, "btn_save"));
+    ASSERT_TRUE(w) << "the window is still there";
+    ASSERT_EQ(presenter.messages.size(), 1) << messages().toStdString();
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("与数据库的连接已中断，请稍后再试（"))) << messages().toStdString();
+    EXPECT_GT(lastMessage().size(), QStringLiteral("与数据库的连接已中断，请稍后再试（）").size()) << "the engine's words as the detail";
+    EXPECT_DOUBLE_EQ(table(*w, "head").fieldByName(QStringLiteral("tax_rate"))->asFloat(), 6.0) << "the edit stays for a later save";
+
+    // The next save attaches again through the same settings, without signing in again.
+    save(*w);
+    EXPECT_EQ(rows(QStringLiteral("select tax_rate from im_order_head where order_number=1")), QStringList{QStringLiteral("6")});
 }

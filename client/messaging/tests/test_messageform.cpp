@@ -269,7 +269,7 @@ TEST_F(Messaging, AVerificationReachesTheOperatorsOwnClientWithinTwoSeconds)
             said << QString::fromUtf8(peer.readLine()).trimmed();
     });
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(qEnvironmentVariable("KT_BINARY_DIR") + QStringLiteral("/tests/messaging_peer"),
+    peer.start(qEnvironmentVariable("KT_BINARY_DIR") + QStringLiteral("/tests/client_peer"),
                {dir.filePath(QStringLiteral("connection.ini")), QStringLiteral("张采购"), QStringLiteral("1234")});
     ASSERT_TRUE(peer.waitForStarted());
     EXPECT_TRUE(eventually([&] { return said.contains(QStringLiteral("ready")); })) << said.join(QLatin1Char('\n')).toStdString();

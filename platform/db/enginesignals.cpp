@@ -1,8 +1,8 @@
-#include "server/firebirdsignals.h"
+#include "platform/db/enginesignals.h"
 
 #include <ibase.h>
 
-namespace kt::server {
+namespace kt::db {
 
 namespace {
 
@@ -13,10 +13,10 @@ int refuseShutdownBySignal(const int reason, const int, void *)
 
 } // namespace
 
-void leaveStopSignalsToTheServer()
+void leaveStopSignalsToTheProgram()
 {
     ISC_STATUS_ARRAY status = {};
     fb_shutdown_callback(status, refuseShutdownBySignal, fb_shut_confirmation, nullptr);
 }
 
-} // namespace kt::server
+} // namespace kt::db
