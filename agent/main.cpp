@@ -69,6 +69,9 @@ int serve(const QString &iniPath)
     QObject::connect(&rpcServer, &rpc::Server::refused, [](const QString &peer, const QString &reason) {
         server::WriteServerLog(QStringLiteral(" ServerAgent: 拒绝了来自 %1 的数据：%2").arg(peer, reason));
     });
+    QObject::connect(&rpcServer, &rpc::Server::turnedAway, [](const QString &peer, const QString &reason) {
+        server::WriteServerLog(QStringLiteral(" ServerAgent: 断开了来自 %1 的连接：%2").arg(peer, reason));
+    });
     QObject::connect(&rpcServer, &rpc::Server::clientDisconnected, &stateInUse, [&state](const QString &clientId) { agent::forgetClient(state, clientId); });
 
     QTimer presenceCheck;

@@ -10,6 +10,7 @@
 #include "common/contracts/viduvazir.h"
 #include "platform/rpc/server.h"
 #include "platform/service/stopsignals.h"
+#include "platform/dataset/datapacket.h"
 #include "platform/db/enginesignals.h"
 #include "server/programcommands.h"
 #include "server/serverlog.h"
@@ -51,6 +52,7 @@ int serve(const QString &iniPath)
         server::WriteServerLog(QStringLiteral("无法读取配置文件"));
         say(stderr, QStringLiteral("无法读取配置文件 %1: %2").arg(iniPath, problems.join(QStringLiteral("; "))));
     }
+    dataset::setPacketLimits({config.max_packet_fields, config.max_packet_values});
     const server::ServerState state{config, server::FileStorage(config.file_root)};
 
     QString error;
@@ -67,6 +69,9 @@ int serve(const QString &iniPath)
     }
     QObject::connect(&rpcServer, &rpc::Server::refused, [](const QString &peer, const QString &reason) {
         server::WriteServerLog(QStringLiteral("拒绝了来自 %1 的数据：%2").arg(peer, reason));
+    });
+    QObject::connect(&rpcServer, &rpc::Server::turnedAway, [](const QString &peer, const QString &reason) {
+        server::WriteServerLog(QStringLiteral("断开了来自 %1 的连接：%2").arg(peer, reason));
     });
     service::StopSignals stopSignals;
     db::leaveStopSignalsToTheProgram();

@@ -79,6 +79,8 @@ rpc::ServerOptions listeningOptions(const ServerConfig &config, int port, const 
     rpc::ServerOptions options;
     options.port = quint16(port);
     options.workerThreads = config.worker_threads;
+    options.maxConnections = config.max_connections;
+    options.firstRequestSeconds = config.first_request_seconds;
     options.tls = {config.tls_certificate, config.tls_private_key};
     if (!config.listen_address.isEmpty() && !options.address.setAddress(config.listen_address))
         *error = QStringLiteral("ListenAddress %1 is not an address").arg(config.listen_address);

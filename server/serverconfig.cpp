@@ -71,6 +71,11 @@ void read(ServerConfig &c, const ini::IniFile &ini)
     c.worker_threads = qBound(1, ini.readInteger(server, QStringLiteral("WorkerThreads"), c.worker_threads), 256);
     c.presence_check_seconds = qBound(1, ini.readInteger(server, QStringLiteral("PresenceCheckSeconds"), c.presence_check_seconds), 86400);
     c.data_center_seconds = qBound(1, ini.readInteger(server, QStringLiteral("DataCenterSeconds"), c.data_center_seconds), 86400);
+    c.max_packet_fields = qBound(1, ini.readInteger(server, QStringLiteral("MaxPacketFields"), c.max_packet_fields), 65535);
+    c.max_packet_values = qBound(qint64(1), qint64(ini.readInteger(server, QStringLiteral("MaxPacketValues"), int(c.max_packet_values))),
+                                 qint64(1'000'000'000));
+    c.max_connections = qBound(1, ini.readInteger(server, QStringLiteral("MaxConnections"), c.max_connections), 100000);
+    c.first_request_seconds = qBound(0, ini.readInteger(server, QStringLiteral("FirstRequestSeconds"), c.first_request_seconds), 86400);
 }
 
 } // namespace

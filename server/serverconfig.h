@@ -36,6 +36,12 @@ struct ServerConfig {
     int presence_check_seconds = 30;
     // The message server's exchange with the data center: every so many seconds.
     int data_center_seconds = 63;
+    // What one packet a client sends may make the server hold (see PacketLimits).
+    int max_packet_fields = 4096;
+    qint64 max_packet_values = 2'000'000;
+    // Connections held at once, and how soon a new one must send its first request.
+    int max_connections = 2000;
+    int first_request_seconds = 30;
 };
 
 // Reads the file (a missing file gives every default). Reading stops at the

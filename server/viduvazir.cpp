@@ -24,7 +24,7 @@ const QString kUpdateListSql = QStringLiteral(
 QString updateErrorLine(const db::ApplyError &error)
 {
     static const char *const kinds[] = {"", "Insert", "Modify", "Delete"};
-    return QStringLiteral("UpdateError:%1  [%2]  Error Code:0").arg(QLatin1String(kinds[int(error.kind)]), error.message);
+    return QStringLiteral("UpdateError:%1  [%2]  Error Code:%3").arg(QLatin1String(kinds[int(error.kind)]), error.message).arg(error.code);
 }
 
 int fieldIndex(const dataset::DataPacket &packet, const QString &name)
@@ -70,6 +70,12 @@ void TVIDuvazir::UniConnection1Error(const db::DbError &error)
     WriteServerLog(QStringLiteral("Script Error ") + error.message());
 }
 
+void TVIDuvazir::otherError(const std::exception &error)
+{
+    // A packet that cannot be read or written, say: its words go to the log too.
+    WriteServerLog(QStringLiteral("Error ") + QString::fromUtf8(error.what()));
+}
+
 QVariant TVIDuvazir::ReturnData(const QString &sql_text)
 {
     try {
@@ -77,7 +83,8 @@ QVariant TVIDuvazir::ReturnData(const QString &sql_text)
         return dataset::encodeDataPacket(db::readQuery(*c, sql_text));
     } catch (const db::DbError &e) {
         UniConnection1Error(e);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        otherError(e);
     }
     WriteServerLog(QStringLiteral(" <ReturnData> ") + sql_text);
     return {};
@@ -152,7 +159,8 @@ qint32 TVIDuvazir::saveDelta(std::span<const QVariant> deltas, std::span<const Q
         WriteServerLog(QLatin1String(tag) + failedTables);
     } catch (const db::DbError &e) {
         UniConnection1Error(e);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        otherError(e);
     }
     return -1;
 }
@@ -251,7 +259,8 @@ QVariant TVIDuvazir::GetUpdateInfo()
         return dataset::encodeDataPacket(packet);
     } catch (const db::DbError &e) {
         UniConnection1Error(e);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        otherError(e);
     }
     WriteServerLog(QStringLiteral(" <GetUpdateInfo> "));
     return {};

@@ -76,6 +76,7 @@ public:
 private:
     db::ConnectionParams connectionParams() const;
     void UniConnection1Error(const db::DbError &error);
+    void otherError(const std::exception &error);
     void routeBy(const QString &server_name);
     qint32 saveDelta(std::span<const QVariant> deltas, std::span<const QString> tables, const QString &sql_text, const char *tag);
     qint32 reserve(int enterprise_number, const QString &table_info, const QString &field_info, int number_count);

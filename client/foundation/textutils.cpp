@@ -24,9 +24,14 @@ QString MoneyInWords(double amount)
 {
     static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     static const QString places = QStringLiteral("万仟佰拾亿仟佰拾万仟佰拾元角分");
-    const QString sign = amount < 0 ? QStringLiteral("负") : QString();
     // Amount in fen; nearbyint follows the default rounding mode, halves to even.
-    const long long fen = static_cast<long long>(std::nearbyint(std::fabs(amount) * 100.0));
+    // Fifteen places hold at most 9 999 999 999 999.99; a larger amount (or
+    // one that is not a number) has no words rather than wrong ones.
+    const double rounded = std::nearbyint(std::fabs(amount) * 100.0);
+    if (!std::isfinite(rounded) || rounded >= 1e15)
+        return {};
+    const QString sign = amount < 0 ? QStringLiteral("负") : QString();
+    const long long fen = static_cast<long long>(rounded);
     const QString field = QString::number(fen).rightJustified(15, QLatin1Char(' '));
 
     QString text;

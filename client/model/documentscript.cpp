@@ -17,6 +17,7 @@
 #include "client/sessiondata/maindata.h"
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/fieldtypes.h"
+#include "platform/dataset/valuecodec.h"
 #include "platform/script/scripterror.h"
 
 #include <QRandomGenerator>
@@ -35,15 +36,13 @@ int flagOf(std::span<const QVariant> args, size_t at)
     return at < args.size() ? args[at].toInt() : 0;
 }
 
-// Firebird cannot carry some Chinese column captions; they are stored as FF + index.
+// Firebird cannot carry some Chinese column captions; they are stored as FF +
+// index, whether the database file is local or behind the application server
+// (the list is empty with other databases).
 QString storedFieldName(const QString &field)
 {
-    if (Session.connect_type == foundation::ConnectType::Firebird) {
-        const int i = data::FirebirdCaptionAliases.indexOf(field);
-        if (i >= 0)
-            return QStringLiteral("FF%1").arg(i);
-    }
-    return field;
+    const int i = data::FirebirdCaptionAliases.indexOf(field);
+    return i >= 0 ? QStringLiteral("FF%1").arg(i) : field;
 }
 
 QString dateTimeText(const QDateTime &dt)
@@ -388,17 +387,22 @@ QVariant DocumentModel::answerDataFunction(const QString &upperName, std::span<c
         const QVariant v = Script_FieldAsVar(text(0), text(1), flagOf(args, 2), false);
         return scriptText(v);
     }
-    if (upperName == QLatin1String("XFIELDASFLOAT")) {
+    if (upperName == QLatin1String("XFIELDASFLOAT") || upperName == QLatin1String("XFIELDASINT")) {
         const QString v = Script_FieldAsVar(text(0), text(1), flagOf(args, 2), false).toString().trimmed();
-        return v.isEmpty() ? 0.0 : v.toDouble();
-    }
-    if (upperName == QLatin1String("XFIELDASINT")) {
-        const QString v = Script_FieldAsVar(text(0), text(1), flagOf(args, 2), false).toString().trimmed();
+        const bool asInt = upperName == QLatin1String("XFIELDASINT");
         if (v.isEmpty())
-            return 0;
+            return asInt ? QVariant(0) : QVariant(0.0);
+        // Text that is no number stops the formula, as the conversion routines
+        // do, rather than counting as 0 in a sum or a price.
+        double number = 0;
+        if (!dataset::codec::parseFloat(v, number))
+            throw script::RuntimeError(QStringLiteral("%1.%2: '%3' is not a valid %4 value")
+                                           .arg(text(0), text(1), v, asInt ? QStringLiteral("integer") : QStringLiteral("floating point")));
+        if (!asInt)
+            return number;
         bool ok = false;
         const int i = v.toInt(&ok);
-        return ok ? i : int(std::nearbyint(v.toDouble()));
+        return ok ? i : int(std::nearbyint(number));
     }
     if (upperName == QLatin1String("XSETVALUE")) {
         Script_SetValue(text(0), text(1), arg(2), flagOf(args, 3));

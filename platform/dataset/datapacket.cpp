@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <zlib.h>
 
@@ -306,6 +307,9 @@ void checkFrame(const QByteArray &bytes)
         throw PacketError(QStringLiteral("Packet is truncated or damaged (checksum mismatch)"));
 }
 
+std::atomic<int> g_maxFields{PacketLimits{}.maxFields};
+std::atomic<qint64> g_maxValues{PacketLimits{}.maxValues};
+
 FieldDefs readHeader(Reader &r, PacketKind expected)
 {
     char magic[4];
@@ -319,6 +323,8 @@ FieldDefs readHeader(Reader &r, PacketKind expected)
                                                        : QStringLiteral("Not a delta packet"));
     r.u8();
     const quint16 count = r.le<quint16>();
+    if (count > g_maxFields.load())
+        throw PacketError(QStringLiteral("Packet declares %1 fields, more than the limit of %2").arg(count).arg(g_maxFields.load()));
     FieldDefs fields;
     fields.reserve(count);
     for (quint16 i = 0; i < count; ++i) {
@@ -421,11 +427,18 @@ RowValues readValues(Reader &r, const FieldDefs &fields, const std::vector<bool>
     return row;
 }
 
-quint64 readRowCount(Reader &r)
+quint64 readRowCount(Reader &r, const FieldDefs &fields)
 {
     const quint64 rows = r.varint();
     if (rows > quint64(r.remaining()))
         throw PacketError(QStringLiteral("Packet is truncated or damaged"));
+    // rows is below the packet's size, so the product cannot overflow.
+    const quint64 values = rows * quint64(qMax<qsizetype>(1, fields.size()));
+    if (values > quint64(g_maxValues.load()))
+        throw PacketError(QStringLiteral("Packet holds %1 rows of %2 fields, more than the limit of %3 values")
+                              .arg(rows)
+                              .arg(fields.size())
+                              .arg(g_maxValues.load()));
     return rows;
 }
 
@@ -486,7 +499,7 @@ std::shared_ptr<DataStore> decodeDataStore(const QByteArray &bytes)
     } catch (const DataSetError &e) {
         throw PacketError(e.message());
     }
-    const quint64 rows = readRowCount(r);
+    const quint64 rows = readRowCount(r, fields);
     store->reserve(size_t(rows));
     for (quint64 i = 0; i < rows; ++i) {
         const quint8 status = r.u8();
@@ -503,6 +516,17 @@ std::shared_ptr<DataStore> decodeDataStore(const QByteArray &bytes)
     }
     expectEnd(r);
     return store;
+}
+
+void setPacketLimits(const PacketLimits &limits)
+{
+    g_maxFields = limits.maxFields;
+    g_maxValues = limits.maxValues;
+}
+
+PacketLimits packetLimits()
+{
+    return {g_maxFields.load(), g_maxValues.load()};
 }
 
 DeltaPacket deltaOf(const DataStore &store)
@@ -580,7 +604,7 @@ DeltaPacket decodeDeltaPacket(const QByteArray &bytes)
     DeltaPacket packet;
     packet.fields = readHeader(r, PacketKind::Delta);
     const size_t n = size_t(packet.fields.size());
-    const quint64 rows = readRowCount(r);
+    const quint64 rows = readRowCount(r, packet.fields);
     packet.rows.reserve(size_t(rows));
     for (quint64 i = 0; i < rows; ++i) {
         DeltaRow row;

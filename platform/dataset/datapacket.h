@@ -46,7 +46,20 @@ QByteArray encodeDataPacket(const DataPacket &packet);
 QByteArray encodeDataStore(const DataStore &store);
 QByteArray encodeDeltaPacket(const DeltaPacket &packet);
 
-// Throw PacketError on anything malformed; nothing is returned half-read.
+// What a packet may ask the reader to hold, checked before anything is
+// allocated for it: a packet that declares more fields, or more rows × fields
+// (each value takes far more room in memory than a null takes on the wire),
+// is refused. The limits hold for the whole process; a server sets them from
+// its configuration.
+struct PacketLimits {
+    int maxFields = 4096;
+    qint64 maxValues = 20'000'000;
+};
+void setPacketLimits(const PacketLimits &limits);
+PacketLimits packetLimits();
+
+// Throw PacketError on anything malformed or beyond the limits; nothing is
+// returned half-read.
 std::shared_ptr<DataStore> decodeDataStore(const QByteArray &bytes);
 DeltaPacket decodeDeltaPacket(const QByteArray &bytes);
 PacketKind packetKind(const QByteArray &bytes);

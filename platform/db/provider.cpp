@@ -161,7 +161,7 @@ ApplyResult applyDelta(Transaction &transaction, const QString &table, const dat
         } catch (const DbError &e) {
             if (transaction.connection().isUsable() == false)
                 throw;
-            result.error = ApplyError{row.kind, e.message()};
+            result.error = ApplyError{row.kind, e.message(), e.codes().empty() ? 0 : e.codes().front()};
             return result;
         }
     }

@@ -17,6 +17,7 @@ struct ApplyOptions {
 struct ApplyError {
     dataset::DeltaKind kind;
     QString message;
+    long code = 0; // the engine's error code; 0 when the engine reported none (a row not found)
 };
 
 struct ApplyResult {

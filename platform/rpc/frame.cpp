@@ -78,8 +78,11 @@ void FrameReader::checkHeader()
     if (qint64(size) > m_maxBodySize)
         throw ProtocolError(QStringLiteral("A message of %1 bytes exceeds the limit of %2 bytes").arg(size).arg(m_maxBodySize));
     m_expectedBody = size;
-    // Room for the whole frame at once, so that collecting it never moves it.
-    m_buffer.reserve(m_pos + kFrameHeaderSize + qsizetype(size));
+    // Room for the frame at once when it is small; a large one gets room as
+    // its bytes arrive, so that a header alone (eight bytes announcing a
+    // hundred megabytes) never makes the reader hold more than this.
+    constexpr qsizetype kRoomAhead = 1 << 20;
+    m_buffer.reserve(m_pos + kFrameHeaderSize + qMin(qsizetype(size), kRoomAhead));
 }
 
 std::optional<QByteArray> FrameReader::next()

@@ -67,6 +67,13 @@ void Server::accept()
             socket->deleteLater();
             continue;
         }
+        if (m_connections.size() >= m_options.maxConnections) {
+            emit turnedAway(socket->peerAddress().toString(),
+                            QStringLiteral("%1 connections are open already").arg(m_connections.size()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         const quint64 id = m_nextConnectionId++;
         const QString clientId = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
         m_eventQueues.open(clientId);

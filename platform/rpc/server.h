@@ -32,6 +32,11 @@ struct ServerOptions {
     // The most bytes of events a connection may have waiting to be sent;
     // a connection that falls further behind is closed.
     qint64 maxEventBacklog = 32 * 1024 * 1024;
+    // Connections held at once; one more is closed as soon as it is accepted.
+    int maxConnections = 2000;
+    // A connection that has not sent a whole request this long after it was
+    // accepted is closed (0: never). Clients send their first call at once.
+    int firstRequestSeconds = 30;
     ServerTlsOptions tls;
 };
 
@@ -73,6 +78,9 @@ signals:
     void stopped();
     // A connection was closed because its bytes were not a message of ours.
     void refused(const QString &peerAddress, const QString &reason);
+    // A connection was closed because of a limit (too many connections,
+    // nothing sent in time).
+    void turnedAway(const QString &peerAddress, const QString &reason);
     // A connection is gone: closed by its client, broken, or closed by the
     // server. Emitted on the server's thread, once per connection.
     void clientDisconnected(const QString &clientId);

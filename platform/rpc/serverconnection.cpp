@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace kt::rpc {
 
@@ -41,6 +42,14 @@ ServerConnection::ServerConnection(Server &server, quint64 id, const QString &cl
 
 void ServerConnection::start()
 {
+    if (const int seconds = m_server.m_options.firstRequestSeconds; seconds > 0) {
+        QTimer::singleShot(seconds * 1000, this, [this, seconds] {
+            if (m_requests > 0 || !m_reading)
+                return;
+            emit m_server.turnedAway(m_context.peerAddress, QStringLiteral("no request within %1 seconds").arg(seconds));
+            abort();
+        });
+    }
     readMore();
 }
 
@@ -52,6 +61,7 @@ void ServerConnection::readMore()
         while (m_waiting.size() <= kMaxWaiting) {
             if (std::optional<QByteArray> body = m_reader.next()) {
                 m_waiting.push_back(std::move(*body));
+                ++m_requests;
                 continue;
             }
             if (m_socket->bytesAvailable() <= 0)

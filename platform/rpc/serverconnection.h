@@ -46,6 +46,7 @@ private:
     std::deque<QByteArray> m_waiting;
     bool m_busy = false;
     bool m_reading = true;
+    quint64 m_requests = 0; // whole requests read so far
 };
 
 } // namespace kt::rpc

@@ -7,9 +7,15 @@
 #include "platform/rpc/tests/rawclient.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <random>
+#include <zlib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kt::server::testing;
 using kt::data::DeltaBatch;
@@ -188,4 +194,126 @@ TEST(KTServerFaults, StopsCleanlyOnSigterm)
     EXPECT_TRUE(server.log().trimmed().endsWith(QStringLiteral("应用服务已停止")));
     ASSERT_TRUE(server.start());
     EXPECT_EQ(rowsPerTable(*server.client(), 0), allTables(kRowsPerTable));
+}
+
+namespace {
+
+// A delta packet of `rows` inserted rows of `fields` integer fields, all null:
+// one byte of kind and a bit per field on the wire, built byte by byte so that
+// the test never holds the values it describes.
+QByteArray nullInsertsPacket(int fields, int rows)
+{
+    using namespace kt::dataset;
+    DeltaPacket empty;
+    for (int i = 0; i < fields; ++i)
+        empty.fields.append(FieldDef{QStringLiteral("f%1").arg(i), FieldType::Integer, 0});
+    QByteArray bytes = encodeDeltaPacket(empty);
+    bytes.chop(4 + 1); // the checksum and the row count 0
+    for (quint64 v = quint64(rows); ; v >>= 7) {
+        bytes.append(char(v >= 0x80 ? (quint8(v) | 0x80) : quint8(v)));
+        if (v < 0x80)
+            break;
+    }
+    const QByteArray row = char(DeltaKind::Insert) + QByteArray((fields + 7) / 8, char(0xFF));
+    bytes.reserve(bytes.size() + rows * row.size() + 4);
+    for (int r = 0; r < rows; ++r)
+        bytes.append(row);
+    const quint32 crc = quint32(::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    for (int i = 0; i < 4; ++i)
+        bytes.append(char(quint8(crc >> (8 * i))));
+    return bytes;
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+TEST(KTServerFaults, PacketsThatAskForTooMuchMemoryAreRefusedAndTheOthersServed)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    auto attacker = server.client();
+    auto bystander = server.client();
+    createTables(*bystander);
+    const struct {
+        const char *what;
+        int fields, rows;
+        const char *logged;
+    } packets[] = {
+        // 65 535 fields: 8 KiB a row on the wire, 2 MiB a row in memory.
+        {"65 535 declared fields", 65535, 1000, "Packet declares 65535 fields"},
+        // Under the field limit, but 4 000 000 values.
+        {"too many values", 4000, 1000, "Packet holds 1000 rows of 4000 fields"},
+    };
+    for (const auto &p : packets) {
+        SCOPED_TRACE(p.what);
+        const QByteArray bytes = nullInsertsPacket(p.fields, p.rows);
+        EXPECT_EQ(attacker->XSaveDelta(DeltaBatch{{bytes}, {QStringLiteral("f1")}, {}}), -1);
+        EXPECT_TRUE(server.log().contains(QString::fromUtf8(p.logged))) << server.log().toStdString();
+        EXPECT_LT(residentKiB(server.pid()), 200 * 1024);
+        EXPECT_EQ(bystander->XGetString(QStringLiteral("select count(*) from f1")), QStringLiteral("0"));
+    }
+    // A packet within the limits is saved as before.
+    EXPECT_EQ(bystander->XSaveDelta(DeltaBatch{{twelveInserts(0).deltas.first()}, {QStringLiteral("f1")}, {}}), 1);
+    EXPECT_EQ(bystander->XGetString(QStringLiteral("select count(*) from f1")), QString::number(kRowsPerTable));
+}
+
+TEST(KTServerFaults, AFloodOfSilentConnectionsIsTurnedAwayWhileClientsAreServed)
+{
+    ServerProcess server(QStringLiteral("MaxConnections=500\r\nFirstRequestSeconds=2\r\n"));
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    auto bystander = server.client();
+    ASSERT_EQ(bystander->XGetString(QStringLiteral("select user_name from ss_user")), QStringLiteral("admin"));
+
+    // 10 000 connections that never send a byte, opened without waiting for them.
+    std::vector<int> silent;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 10000; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0) << "socket " << i;
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        silent.push_back(fd);
+        if (i % 1000 == 999)
+            EXPECT_EQ(bystander->XGetString(QStringLiteral("select user_name from ss_user")), QStringLiteral("admin")) << "after " << i + 1;
+    }
+    EXPECT_TRUE(server.running());
+    EXPECT_LT(residentKiB(server.pid()), 200 * 1024);
+    EXPECT_EQ(bystander->XGetString(QStringLiteral("select count(*) from ss_user")), QStringLiteral("1"));
+
+    // Once the silent ones have had their two seconds, a new client gets in.
+    QElapsedTimer clock;
+    clock.start();
+    QString answer;
+    while (clock.elapsed() < 30000 && answer.isEmpty()) {
+        TDA_Rem newcomer;
+        newcomer.sHost = QStringLiteral("127.0.0.1");
+        newcomer.sPort = QString::number(server.port());
+        try {
+            if (newcomer.Connect())
+                answer = newcomer.XGetString(QStringLiteral("select user_name from ss_user"));
+        } catch (const std::exception &) {
+            // turned away while the silent ones still fill the server
+        }
+        if (answer.isEmpty())
+            QThread::msleep(200);
+    }
+    EXPECT_EQ(answer, QStringLiteral("admin"));
+    for (const int fd : silent)
+        ::close(fd);
+    const QString log = server.log();
+    EXPECT_TRUE(log.contains(QStringLiteral("connections are open already"))) << log.left(2000).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("no request within 2 seconds"))) << log.left(2000).toStdString();
+    EXPECT_LT(residentKiB(server.pid()), 200 * 1024);
 }

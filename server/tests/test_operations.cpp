@@ -128,12 +128,17 @@ TEST_F(KTServer, SavesAreAllOrNothing)
     const QByteArray clash = inserts(*da, QStringLiteral("t3"), {{30, QStringLiteral("三")}, {30, QStringLiteral("again")}});
 
     EXPECT_EQ(da->XSaveDelta(DeltaBatch{{}, {}, QString()}), 1) << "nothing to save commits an empty transaction";
+    EXPECT_EQ(da->XSaveDelta(DeltaBatch{{QByteArray("not a packet")}, {QStringLiteral("t1")}, {}}), -1);
+    EXPECT_TRUE(s_server->log().contains(QStringLiteral(": UpdateError:Modify  [Not a data packet]  Error Code:0\n")))
+        << "the reason is logged, not dropped";
 
     EXPECT_EQ(da->XSaveDelta(DeltaBatch{{toT1, toT2, clash}, {QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")}, {}}), -1);
     EXPECT_TRUE(rowsOf(*da, QStringLiteral("t2")).isEmpty()) << "the third packet failed, so the first two were rolled back";
     EXPECT_FALSE(rowsOf(*da, QStringLiteral("t1")).contains(QStringLiteral("10|一")));
     EXPECT_TRUE(s_server->log().contains(QStringLiteral(":  <SaveDelta> /t3\n")));
     EXPECT_TRUE(s_server->log().contains(QStringLiteral(": UpdateError:Insert  [")));
+    // The engine's code of the refused insert (a duplicate key: 335544665) is in the line.
+    EXPECT_TRUE(s_server->log().contains(QStringLiteral("]  Error Code:335544665\n"))) << s_server->log().toStdString();
 
     EXPECT_EQ(da->XSaveDelta(DeltaBatch{{toT1, toT2}, {QString(), QStringLiteral("t2")}, {}}), 1);
     EXPECT_EQ(rowsOf(*da, QStringLiteral("t2")), QStringList{QStringLiteral("20|二")}) << "an empty table name skips its packet";
@@ -164,7 +169,8 @@ TEST_F(KTServer, SavesAreAllOrNothing)
     ASSERT_EQ(client()->XRunSql(QStringLiteral("update t2 set name = 'theirs'")), 1);
     EXPECT_EQ(da->XSaveDelta(DeltaBatch{{t2.delta()}, {QStringLiteral("t2")}, {}}), -1);
     EXPECT_EQ(rowsOf(*da, QStringLiteral("t2")), QStringList{QStringLiteral("20|theirs")});
-    EXPECT_TRUE(s_server->log().contains(QStringLiteral(": UpdateError:Modify  [")));
+    EXPECT_TRUE(s_server->log().contains(QStringLiteral(": UpdateError:Modify  [Record not found or changed by another user]  Error Code:0\n")))
+        << "no engine code when the row was simply not there";
 }
 
 TEST_F(KTServer, CountersHandOutEachNumberOnce)

@@ -98,6 +98,25 @@ TEST_F(RemoteFailure, ASaveAndAnActionWithoutTheServerFailInsideTheWindow)
     EXPECT_TRUE(w->isVisible());
 }
 
+TEST_F(RemoteFailure, ScriptsReadAndWriteCaptionColumnsThroughTheServer)
+{
+    // A list whose query names a column by a Chinese caption, which the Firebird
+    // database behind the server carries under its alias.
+    ASSERT_TRUE(dm.kt_table.locate(QStringLiteral("order_type_number;table_number"), QVariantList{301, 1}));
+    QString query = text(dm.kt_table, "select_sql");
+    ASSERT_TRUE(query.contains(QStringLiteral("a.remark,")));
+    query.replace(QStringLiteral("a.remark,"), QStringLiteral("a.remark, a.order_id as 收货单位,"));
+    set(dm.kt_table, {{QStringLiteral("select_sql"), query}});
+    TKTOrder *list = openQuery(301);
+    ASSERT_TRUE(list) << messages().toStdString();
+    const QString code = text(table(*list, "list"), "order_id");
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_EQ(list->model().makeFormula(QStringLiteral("result := XFieldAsVar('list', '收货单位');"), false).toString(), code);
+    list->model().makeFormula(QStringLiteral("XSetValue('list', '收货单位', '已改'); result := 1;"), false);
+    EXPECT_EQ(list->model().makeFormula(QStringLiteral("result := XFieldAsVar('list', '收货单位');"), false).toString(), QStringLiteral("已改"));
+    EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
+}
+
 TEST_F(RemoteFailure, AConnectionCutUnderTheSingleWorkstationIsReportedOnceAndTheNextSaveAttachesAgain)
 {
     // This test's client works on the database file itself.

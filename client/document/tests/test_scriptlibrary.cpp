@@ -110,6 +110,33 @@ TEST_F(ScriptLibrary, ValuesReadAsTextNeverNullAndQuotesDoubleForSql)
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
+TEST_F(ScriptLibrary, NumbersReadFromTextThatIsNoNumberStopTheFormula)
+{
+    TKTOrder *w = order();
+    ASSERT_TRUE(w);
+    TClientDataSet &head = table(*w, "head");
+    const struct {
+        const char *remark;
+        double asFloat;
+        int asInt;
+    } numbers[] = {{"", 0, 0}, {" 12.5 ", 12.5, 12}, {"-3", -3, -3}, {"1e3", 1000, 1000}};
+    for (const auto &c : numbers) {
+        set(head, {{QStringLiteral("remark"), QString::fromUtf8(c.remark)}});
+        EXPECT_DOUBLE_EQ(run(*w, QStringLiteral("result := XFieldAsFloat('head', 'remark');")).toDouble(), c.asFloat) << c.remark;
+        EXPECT_EQ(run(*w, QStringLiteral("result := XFieldAsInt('head', 'remark');")).toInt(), c.asInt) << c.remark;
+    }
+    EXPECT_EQ(errorLogLines(QStringLiteral("makeFormula")), 0);
+
+    set(head, {{QStringLiteral("remark"), QStringLiteral("十二")}});
+    for (const char *read : {"XFieldAsFloat", "XFieldAsInt"}) {
+        SCOPED_TRACE(read);
+        const int before = errorLogLines(QStringLiteral("is not a valid"));
+        EXPECT_EQ(run(*w, QStringLiteral("result := %1('head', 'remark') + 1;").arg(QLatin1String(read))).toInt(), -1)
+            << "the formula fails instead of counting the text as 0";
+        EXPECT_EQ(errorLogLines(QStringLiteral("head.remark: '十二' is not a valid")), before + 1);
+    }
+}
+
 TEST_F(ScriptLibrary, AppendRowIsTheWindowsAppendRowAction)
 {
     TKTOrder *w = order();

@@ -1,6 +1,7 @@
 #include "client/foundation/textutils.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kt::foundation;
 
@@ -27,6 +28,13 @@ TEST(MoneyInWords, LargestPlaceIsWanOfTheWanYiRange)
 {
     // 9 999 999 999 999.99 fills all 15 places.
     EXPECT_TRUE(MoneyInWords(9999999999999.99).startsWith(QStringLiteral("玖万玖仟")));
+}
+
+TEST(MoneyInWords, AnAmountBeyondThePlacesOrNotANumberHasNoWords)
+{
+    for (const double amount : {10000000000000.0, -10000000000000.0, 1e300, std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(MoneyInWords(amount), QString()) << amount;
 }
 
 TEST(TextUtils, QuoteSqlDoublesQuotesThenTrims)

@@ -248,3 +248,57 @@ TEST(Packets, ContentChecksBehindTheChecksum)
     ASSERT_EQ(ok.recordCount(), 1);
     EXPECT_EQ(ok.fieldByName(QStringLiteral("x"))->asInteger(), 5);
 }
+
+namespace {
+
+// A delta packet of all-null inserted rows: a few bytes a row on the wire.
+QByteArray nullInserts(int fieldCount, int rowCount)
+{
+    DeltaPacket packet;
+    for (int i = 0; i < fieldCount; ++i)
+        packet.fields.append(FieldDef{QStringLiteral("f%1").arg(i), FieldType::Integer, 0});
+    for (int r = 0; r < rowCount; ++r) {
+        DeltaRow row;
+        row.newValues.resize(size_t(fieldCount));
+        row.changed.assign(size_t(fieldCount), true);
+        packet.rows.push_back(std::move(row));
+    }
+    return encodeDeltaPacket(packet);
+}
+
+} // namespace
+
+TEST(Packets, APacketAskingForMoreThanTheLimitsIsRefusedBeforeAnythingIsAllocated)
+{
+    // With the limits every program starts with: 65 535 declared fields.
+    EXPECT_THROW(decodeDeltaPacket(nullInserts(65535, 1)), PacketError);
+
+    const PacketLimits saved = packetLimits();
+    setPacketLimits({8, 100});
+    const struct {
+        int fields, rows;
+        bool accepted;
+    } cases[] = {{8, 12, true}, {9, 1, false}, {5, 20, true}, {5, 21, false}, {1, 100, true}, {1, 101, false}};
+    for (const auto &c : cases) {
+        const QByteArray bytes = nullInserts(c.fields, c.rows);
+        if (c.accepted) {
+            EXPECT_EQ(decodeDeltaPacket(bytes).rows.size(), size_t(c.rows)) << c.fields << "×" << c.rows;
+        } else {
+            EXPECT_THROW(decodeDeltaPacket(bytes), PacketError) << c.fields << "×" << c.rows;
+        }
+    }
+    // Data packets too.
+    TClientDataSet ds;
+    ds.fieldDefs().append(FieldDef{QStringLiteral("a"), FieldType::Integer, 0});
+    ds.fieldDefs().append(FieldDef{QStringLiteral("b"), FieldType::Integer, 0});
+    ds.createDataSet();
+    for (int i = 0; i < 51; ++i) {
+        ds.append();
+        ds.post();
+    }
+    TClientDataSet copy;
+    EXPECT_THROW(copy.setData(ds.data()), PacketError) << "51 rows × 2 fields";
+    setPacketLimits(saved);
+    copy.setData(ds.data());
+    EXPECT_EQ(copy.recordCount(), 51);
+}
