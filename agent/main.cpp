@@ -52,7 +52,10 @@ int serve(const QString &iniPath)
     }
 
     QString error;
-    rpc::Server rpcServer(server::listeningOptions(config, config.agent_port, QStringLiteral("AgentPort"), &error));
+    const rpc::ServerOptions listening = server::listeningOptions(config, config.agent_port, QStringLiteral("AgentPort"), &error);
+    if (const QString warning = server::exposureWarning(listening); !warning.isEmpty())
+        server::WriteServerLog(QStringLiteral(" ServerAgent: ") + warning);
+    rpc::Server rpcServer(listening);
     agent::AgentDatabase database(config);
     rpc::SessionManager sessions;
     const agent::AgentState state{config, database, sessions, rpcServer.events()};

@@ -56,7 +56,10 @@ int serve(const QString &iniPath)
     const server::ServerState state{config, server::FileStorage(config.file_root)};
 
     QString error;
-    rpc::Server rpcServer(server::listeningOptions(config, config.server_port, QStringLiteral("ServerPort"), &error));
+    const rpc::ServerOptions listening = server::listeningOptions(config, config.server_port, QStringLiteral("ServerPort"), &error);
+    if (const QString warning = server::exposureWarning(listening); !warning.isEmpty())
+        server::WriteServerLog(QStringLiteral("") + warning);
+    rpc::Server rpcServer(listening);
     rpcServer.addService(contracts::makeVIDuvazirService(
         [&state](const rpc::CallContext &call) {
             server::closeConnectionsWhenThisThreadFinishes();

@@ -81,12 +81,27 @@ rpc::ServerOptions listeningOptions(const ServerConfig &config, int port, const 
     options.workerThreads = config.worker_threads;
     options.maxConnections = config.max_connections;
     options.firstRequestSeconds = config.first_request_seconds;
+    options.accessKey = config.access_key.toUtf8();
     options.tls = {config.tls_certificate, config.tls_private_key};
     if (!config.listen_address.isEmpty() && !options.address.setAddress(config.listen_address))
         *error = QStringLiteral("ListenAddress %1 is not an address").arg(config.listen_address);
     if (port <= 0 || port > 65535)
         *error = QStringLiteral("%1 %2 is not a port").arg(portKey).arg(port);
     return options;
+}
+
+QString exposureWarning(const rpc::ServerOptions &options)
+{
+    if (options.address.isLoopback())
+        return {};
+    QStringList missing;
+    if (options.accessKey.isEmpty())
+        missing << QStringLiteral("访问密钥（[Server] AccessKey）");
+    if (!options.tls.enabled())
+        missing << QStringLiteral("TLS（[Server] TlsCertificate、TlsPrivateKey）");
+    return missing.isEmpty() ? QString()
+                             : QStringLiteral("注意：本服务对其他计算机开放，但未设置") + missing.join(QStringLiteral("和"))
+                                   + QStringLiteral("，能连到本端口的任何程序都能调用它");
 }
 
 int runProgram(const ProgramIdentity &identity, const QStringList &arguments, const std::function<int(const QString &iniPath)> &serve)

@@ -52,5 +52,8 @@ int runProgram(const ProgramIdentity &identity, const QStringList &arguments, co
 // on ListenAddress, with the TLS files and worker threads of the settings.
 // *error is set when the address or the port cannot be used.
 rpc::ServerOptions listeningOptions(const ServerConfig &config, int port, const QString &portKey, QString *error);
+// What the log should say about a server that other computers can reach
+// without an access key or without TLS; empty when there is nothing to say.
+QString exposureWarning(const rpc::ServerOptions &options);
 
 } // namespace kt::server

@@ -68,6 +68,13 @@ void read(ServerConfig &c, const ini::IniFile &ini)
     };
     c.tls_certificate = configFile(QStringLiteral("TlsCertificate"));
     c.tls_private_key = configFile(QStringLiteral("TlsPrivateKey"));
+    if (const QString key = ini.readString(server, QStringLiteral("AccessKey")).trimmed(); !key.isEmpty()) {
+        try {
+            c.access_key = cipher::Decrypt(key, cipher::storedPasswordKey());
+        } catch (const cipher::ConversionError &) {
+            throw Unusable{QStringLiteral("Server/AccessKey")};
+        }
+    }
     c.worker_threads = qBound(1, ini.readInteger(server, QStringLiteral("WorkerThreads"), c.worker_threads), 256);
     c.presence_check_seconds = qBound(1, ini.readInteger(server, QStringLiteral("PresenceCheckSeconds"), c.presence_check_seconds), 86400);
     c.data_center_seconds = qBound(1, ini.readInteger(server, QStringLiteral("DataCenterSeconds"), c.data_center_seconds), 86400);

@@ -42,6 +42,9 @@ struct ServerConfig {
     // Connections held at once, and how soon a new one must send its first request.
     int max_connections = 2000;
     int first_request_seconds = 30;
+    // The installation's access key (in clear, decoded from [Server] AccessKey);
+    // empty: clients need none.
+    QString access_key;
 };
 
 // Reads the file (a missing file gives every default). Reading stops at the

@@ -13,6 +13,8 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include "common/cipher/passwordcipher.h"
+
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <map>
@@ -45,12 +47,12 @@ protected:
     }
 
     // Server A stands for its database through the last of its two entries.
-    void startAgent(int presenceCheckSeconds = 3600)
+    void startAgent(int presenceCheckSeconds = 3600, const QString &serverKeys = {})
     {
-        const QString extra = QStringLiteral("PresenceCheckSeconds=%1\r\n[DataBase]\r\nDB2=%2\r\nDB3=%3\r\n"
+        const QString extra = QStringLiteral("PresenceCheckSeconds=%1\r\n%4[DataBase]\r\nDB2=%2\r\nDB3=%3\r\n"
                                              "[ServerName]\r\nServer2=A\r\nServer3=A\r\n")
                                   .arg(presenceCheckSeconds)
-                                  .arg(kMainAlias, kServerAAlias);
+                                  .arg(kMainAlias, kServerAAlias, serverKeys);
         agent = std::make_unique<ServerProcess>(DatabaseServer{firebird.host(), kMainAlias, firebird.user(), kPassword}, extra);
         agent->setProgram(QStringLiteral("KTServerAgent"), QStringLiteral("AgentPort"));
         ASSERT_TRUE(agent->start()) << agent->failure().toStdString();
@@ -262,4 +264,26 @@ TEST_F(KTServerAgent, StoppingTellsEveryConnectedClientAndExitsCleanly)
     EXPECT_LE(stopping.elapsed(), 5000) << "a stop request is served within five seconds";
     EXPECT_TRUE(seven.waitUntilHeard(QStringLiteral("ShutdownServer")));
     EXPECT_TRUE(nine.waitUntilHeard(QStringLiteral("ShutdownServer")));
+}
+
+TEST_F(KTServerAgent, WithAnAccessKeyOnlyClientsThatProveItSignIn)
+{
+    ASSERT_NO_FATAL_FAILURE(startAgent(3600, QStringLiteral("AccessKey=%1\r\n").arg(cipher::Encrypt(QStringLiteral("chat-key"), cipher::storedPasswordKey()))));
+    const struct {
+        const char *key;
+        bool signedIn;
+    } cases[] = {{"", false}, {"chat-guess", false}, {"chat-key", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        ChatClient client(agent->port());
+        client.channel.options().accessKey = QByteArray(c.key);
+        try {
+            client.login(QStringLiteral("25"));
+            EXPECT_TRUE(c.signedIn);
+        } catch (const rpc::RemoteException &e) {
+            EXPECT_FALSE(c.signedIn);
+            EXPECT_EQ(e.className(), rpc::kAccessDenied);
+        }
+    }
+    EXPECT_FALSE(agent->log().contains(QStringLiteral("chat-key"))) << "the key is never logged";
 }

@@ -213,7 +213,7 @@ bool BuildConnections(const QString &iniPath)
             da->sPort = ini.readString(section, QStringLiteral("ServerPort"), QStringLiteral("1228"));
             da->sDBName = ini.readString(section, QStringLiteral("DBName"));
             da->sServerName = ini.readString(section, QStringLiteral("ServerName"));
-            da->readTlsSettings(ini, section, QFileInfo(iniPath).absolutePath());
+            da->readSecuritySettings(ini, section, QFileInfo(iniPath).absolutePath());
             Session.agent_port = ini.readInteger(section, QStringLiteral("AgentPort"), 1229);
             const QString remoteName = ini.readString(section, QStringLiteral("RemoteName"));
             const QString remotePasswd = ini.readString(section, QStringLiteral("RemotePasswd"));
@@ -227,7 +227,7 @@ bool BuildConnections(const QString &iniPath)
                 probe.sHost = da->sHost;
                 probe.sPort = da->sPort;
                 probe.sServerName = da->sServerName;
-                probe.readTlsSettings(ini, section, QFileInfo(iniPath).absolutePath());
+                probe.readSecuritySettings(ini, section, QFileInfo(iniPath).absolutePath());
                 probe.useProbeTimeouts();
                 if (probe.Connect()) {
                     probe.Deactivate();
@@ -257,7 +257,9 @@ bool BuildConnections(const QString &iniPath)
                     return false;
                 }
             } else if (!da->Connect()) {
-                ShowMsg(QStringLiteral("无法连接到") + da->sHost, kStartupCaption);
+                ShowMsg(da->accessRefusal().isEmpty() ? QStringLiteral("无法连接到") + da->sHost
+                                                      : QStringLiteral("应用服务器 %1 拒绝了连接：%2").arg(da->sHost, da->accessRefusal()),
+                        kStartupCaption);
                 return false;
             }
             break;

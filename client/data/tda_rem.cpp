@@ -1,4 +1,6 @@
 #include "client/data/tda_rem.h"
+#include "platform/rpc/access.h"
+#include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 #include "platform/ini/inifile.h"
@@ -50,8 +52,10 @@ void TDA_Rem::Deactivate()
     m_channel.close();
 }
 
-void TDA_Rem::readTlsSettings(const ini::IniFile &ini, const QString &section, const QString &iniFolder)
+void TDA_Rem::readSecuritySettings(const ini::IniFile &ini, const QString &section, const QString &iniFolder)
 {
+    const QString key = ini.readString(section, QStringLiteral("AccessKey"));
+    m_channel.options().accessKey = key.trimmed().isEmpty() ? QByteArray() : DecodeDbPassword(key).toUtf8();
     rpc::ClientTlsOptions &tls = m_channel.options().tls;
     tls.enabled = ini.readInteger(section, QStringLiteral("Tls"), 0) == 1;
     tls.verifyPeer = ini.readInteger(section, QStringLiteral("TlsVerify"), 1) != 0;
@@ -65,10 +69,16 @@ bool TDA_Rem::Connect()
     const int port = sPort.trimmed().toInt(&numeric);
     if (!numeric || port <= 0 || port > 65535)
         return false;
+    m_accessRefusal.clear();
     try {
         m_channel.setEndpoint(sHost.trimmed(), quint16(port));
         m_channel.open();
         m_service.GetTime(); // a host that accepts connections but does not run the service fails here
+    } catch (const rpc::RemoteException &e) {
+        if (e.className() == rpc::kAccessDenied)
+            m_accessRefusal = e.message();
+        m_channel.close();
+        return false;
     } catch (const std::exception &) {
         m_channel.close();
         return false;

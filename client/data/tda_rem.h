@@ -53,16 +53,22 @@ public:
     void useProbeTimeouts();
     void Deactivate(); // closes the channel
 
-    // TLS from a connection.ini section: Tls=1 encrypts; the server's
+    // The installation's access key (AccessKey, stored with the password
+    // cipher) and TLS from a connection.ini section: Tls=1 encrypts; the server's
     // certificate is then checked (TlsVerify=0 turns that off) against the
     // system's authorities and the certificates in TlsCaFile (a path relative
     // to the file's folder).
-    void readTlsSettings(const ini::IniFile &ini, const QString &section, const QString &iniFolder);
+    void readSecuritySettings(const ini::IniFile &ini, const QString &section, const QString &iniFolder);
+    // Why the server refused the last Connect(), when it refused the access
+    // key; empty otherwise.
+    const QString &accessRefusal() const { return m_accessRefusal; }
+    QByteArray accessKey() const { return m_channel.options().accessKey; }
 
 private:
     template <size_t N, class Send> int saveBatch(const DeltaBatch &batch, Send send);
 
     rpc::Channel m_channel;
+    QString m_accessRefusal;
     contracts::VIDuvazirProxy m_service{m_channel};
     int m_dialect = int(contracts::SqlDialect::SqlServer);
 };

@@ -1,5 +1,7 @@
 #include "client/messaging/messageform.h"
 
+#include "client/data/tda_rem.h"
+
 #include "client/data/dahelpers.h"
 #include "client/document/endpointmessages.h"
 #include "client/document/openers.h"
@@ -80,6 +82,9 @@ bool TMessageForm::messageLogIn()
     m_channel.close();
     try {
         m_channel.setEndpoint(Session.host, quint16(Session.agent_port));
+        // The message server of the installation asks for the same access key.
+        if (const auto *remote = dynamic_cast<const data::TDA_Rem *>(Session.da[0].get()))
+            m_channel.options().accessKey = remote->accessKey();
         m_channel.open();
         sMessage_Guid = m_login.Login(employeeText(), Session.computer_name, Session.local_ip);
     } catch (const rpc::TransportError &) {

@@ -1,4 +1,5 @@
 #include "platform/rpc/channel.h"
+#include "platform/rpc/access.h"
 #include "platform/rpc/rpcerror.h"
 
 #include <QDeadlineTimer>
@@ -118,6 +119,24 @@ void Channel::open()
         m_eventLoopContext = std::make_unique<QObject>();
     QObject::connect(m_socket.get(), &QIODevice::readyRead, m_eventLoopContext.get(), [this] { onSocketActivity(); });
     QObject::connect(m_socket.get(), &QAbstractSocket::disconnected, m_eventLoopContext.get(), [this] { onSocketActivity(); });
+    if (!m_options.accessKey.isEmpty())
+        proveAccess();
+}
+
+void Channel::proveAccess()
+{
+    try {
+        const ValueList challenge = call(kAccessService, QStringLiteral("Challenge"), {});
+        if (challenge.isEmpty() || !std::holds_alternative<QString>(challenge.front()))
+            throw ProtocolError(QStringLiteral("The server's access challenge is not a text"));
+        call(kAccessService, QStringLiteral("Prove"), {accessProof(m_options.accessKey, std::get<QString>(challenge.front()))});
+    } catch (const RemoteException &e) {
+        // A server that asks for no key does not know the access service.
+        if (e.className() == QLatin1String("EUnknownService"))
+            return;
+        close();
+        throw;
+    }
 }
 
 void Channel::failTransport(const QString &what, bool timedOut)
@@ -140,14 +159,14 @@ void Channel::fail(const RpcError &error)
 
 ValueList Channel::call(const QString &service, const QString &operation, const ValueList &ins)
 {
-    const QList<QByteArray> frame = frameParts(Message{MessageKind::Request, m_lastCallId + 1, service, operation, ins}, m_options.maxMessageSize);
     if (!isOpen()) {
         if (m_opened && !m_options.autoReconnect) {
             close();
             throw TransportError(QStringLiteral("The connection to %1:%2 was lost").arg(m_host).arg(m_port));
         }
-        open();
+        open(); // which may make calls of its own (the access proof)
     }
+    const QList<QByteArray> frame = frameParts(Message{MessageKind::Request, m_lastCallId + 1, service, operation, ins}, m_options.maxMessageSize);
     const Busy busy(m_busy);
     const quint32 callId = ++m_lastCallId;
     const QDeadlineTimer deadline(m_options.requestTimeoutMs);

@@ -29,6 +29,8 @@ struct ChannelOptions {
     qint64 maxMessageSize = kMaxMessageSize; // for requests sent and responses received
     // A call on a connection that was lost opens a new one first.
     bool autoReconnect = true;
+    // The installation's access key, proven on every new connection (see access.h).
+    QByteArray accessKey;
     ClientTlsOptions tls;
 };
 
@@ -53,7 +55,8 @@ public:
     ChannelOptions &options() { return m_options; }
     const ChannelOptions &options() const { return m_options; }
 
-    // Throws TransportError (TimeoutError when the connect time-out passed).
+    // Throws TransportError (TimeoutError when the connect time-out passed);
+    // RemoteException EAccessDenied when the server refuses the access key.
     void open();
     void close();
     bool isOpen() const;
@@ -84,6 +87,7 @@ private:
     [[noreturn]] void fail(const RpcError &error);
     [[noreturn]] void failTransport(const QString &what, bool timedOut);
     void reportLost(const QString &reason);
+    void proveAccess();
     // Reads what the socket has: events are set aside, the first other
     // message is returned. Throws ProtocolError.
     std::optional<Message> takeArrived();

@@ -105,6 +105,8 @@ Server::Reply Server::runCall(QByteArray body, const CallContext &context) const
         // The stream is still in step, but a peer that sends this is not ours.
         return {exceptionFrame(0, QString(), QStringLiteral("EProtocolError"), e.message()), true};
     }
+    if (!m_options.accessKey.isEmpty() && context.access && !context.access->proven)
+        return accessStep(request, context);
     const auto fault = [&](const QString &className, const QString &text) {
         return Reply{exceptionFrame(request.callId, request.service, className, text)};
     };
@@ -128,6 +130,35 @@ Server::Reply Server::runCall(QByteArray body, const CallContext &context) const
     } catch (const ProtocolError &e) {
         return fault(QStringLiteral("EMessageTooLarge"), e.message());
     }
+}
+
+Server::Reply Server::accessStep(const Message &request, const CallContext &context) const
+{
+    ConnectionAccess &access = *context.access;
+    const std::lock_guard lock(access.mutex);
+    const auto deny = [&](const QString &text) {
+        auto *self = const_cast<Server *>(this);
+        QMetaObject::invokeMethod(self, [self, peer = context.peerAddress, text] { emit self->refused(peer, text); }, Qt::QueuedConnection);
+        return Reply{exceptionFrame(request.callId, request.service, kAccessDenied, text), true};
+    };
+    const auto answer = [&](const ValueList &values) {
+        return Reply{frameParts(Message{MessageKind::Response, request.callId, request.service, responseName(request.name), values},
+                                m_options.maxMessageSize)};
+    };
+    if (request.service == kAccessService && request.name == QLatin1String("Challenge") && request.values.isEmpty()) {
+        access.challenge = newChallenge();
+        return answer({QString::fromLatin1(access.challenge)});
+    }
+    if (request.service == kAccessService && request.name == QLatin1String("Prove") && request.values.size() == 1
+        && std::holds_alternative<QString>(request.values.front()) && !access.challenge.isEmpty()) {
+        const QString expected = accessProof(m_options.accessKey, QString::fromLatin1(access.challenge));
+        access.challenge.clear(); // one proof per challenge
+        if (!sameProof(std::get<QString>(request.values.front()), expected))
+            return deny(QStringLiteral("访问密钥不正确"));
+        access.proven = true;
+        return answer({true});
+    }
+    return deny(QStringLiteral("需要访问密钥"));
 }
 
 void Server::finishCall(quint64 connectionId, const Reply &reply)

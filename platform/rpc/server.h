@@ -37,6 +37,9 @@ struct ServerOptions {
     // A connection that has not sent a whole request this long after it was
     // accepted is closed (0: never). Clients send their first call at once.
     int firstRequestSeconds = 30;
+    // When set, every connection proves it knows this key before any other
+    // call (see access.h).
+    QByteArray accessKey;
     ServerTlsOptions tls;
 };
 
@@ -95,6 +98,7 @@ private:
     void accept();
     void startCall(quint64 connectionId, QByteArray body, const CallContext &context);
     Reply runCall(QByteArray body, const CallContext &context) const;
+    Reply accessStep(const Message &request, const CallContext &context) const;
     void finishCall(quint64 connectionId, const Reply &reply);
     void forget(quint64 connectionId);
     bool queueEvent(const QString &clientId, const QList<QByteArray> &frame);

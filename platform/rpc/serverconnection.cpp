@@ -30,6 +30,7 @@ ServerConnection::ServerConnection(Server &server, quint64 id, const QString &cl
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_context.peerAddress = addressText(m_socket->peerAddress());
     m_context.clientId = clientId;
+    m_context.access = std::make_shared<ConnectionAccess>();
     connect(m_socket, &QTcpSocket::readyRead, this, &ServerConnection::readMore);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &ServerConnection::reportUnsent);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { m_server.forget(m_id); });

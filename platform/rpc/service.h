@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rpc/access.h"
+
 #include "platform/rpc/message.h"
 
 #include <QString>
@@ -13,6 +15,8 @@ struct CallContext {
     // it lasts: a braced upper-case GUID, "{1B4E28BA-2FA1-11D2-883F-B9A761BDE3FB}".
     // Sessions and event receivers are keyed by it.
     QString clientId;
+    // What the connection has shown of the access key (see access.h).
+    std::shared_ptr<ConnectionAccess> access;
 };
 
 // A named set of operations offered by a Server. invoke() runs on a worker

@@ -45,8 +45,9 @@ TEST(ServerConfig, ReadsEveryKey)
     const QString password = kt::cipher::Encrypt(QStringLiteral("masterkey"), kt::cipher::storedPasswordKey());
     IniFile ini(QStringLiteral("[Connection]\nHost=db.local\nDBName=erp.fdb\nAuthentication=Windows\nUserName=SYSDBA\nUserPasswd=%1\n"
                                "Provider=firebird\n[Server]\nServerPort=2228\nAgentPort=2229\nFileRoot=/srv/files\nWorkerThreads=4\n"
-                               "PresenceCheckSeconds=2\nDataCenterSeconds=5\nTlsCertificate=cert.pem\n[DataBase]\nDB1=ignored\nDB3=third.fdb\n[ServerName]\nServer3=THIRD\n")
-                    .arg(password));
+                               "PresenceCheckSeconds=2\nDataCenterSeconds=5\nTlsCertificate=cert.pem\nAccessKey=%2\nMaxPacketFields=100\n"
+                               "MaxPacketValues=5000\nMaxConnections=50\nFirstRequestSeconds=7\n[DataBase]\nDB1=ignored\nDB3=third.fdb\n[ServerName]\nServer3=THIRD\n")
+                    .arg(password, kt::cipher::Encrypt(QStringLiteral("the key"), kt::cipher::storedPasswordKey())));
     QStringList problems;
     const ServerConfig c = ini.read(&problems);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char(';')).toStdString();
@@ -64,6 +65,11 @@ TEST(ServerConfig, ReadsEveryKey)
     EXPECT_EQ(c.presence_check_seconds, 2);
     EXPECT_EQ(c.data_center_seconds, 5);
     EXPECT_EQ(c.tls_certificate, ini.dir.filePath(QStringLiteral("cert.pem")));
+    EXPECT_EQ(c.access_key, QStringLiteral("the key"));
+    EXPECT_EQ(c.max_packet_fields, 100);
+    EXPECT_EQ(c.max_packet_values, 5000);
+    EXPECT_EQ(c.max_connections, 50);
+    EXPECT_EQ(c.first_request_seconds, 7);
 
     IniFile windows(QStringLiteral("[Connection]\nAuthentication=windows\nUserName=sa\nUserPasswd=%1\n").arg(password));
     const ServerConfig w = windows.read(&problems);
@@ -79,6 +85,7 @@ TEST(ServerConfig, ReadingStopsAtAValueThatCannotBeUsed)
     } cases[] = {
         {"password that is not cipher text", "[Connection]\nUserPasswd=XYZ\nHost=h\nDBName=d\n[Server]\nServerPort=3000\n"},
         {"unknown provider", "[Connection]\nProvider=Oracle\n[Server]\nServerPort=3000\n"},
+        {"access key that is not cipher text", "[Server]\nAccessKey=XYZ\n"},
     };
     for (const auto &c : cases) {
         IniFile ini(QString::fromLatin1(c.text));
@@ -86,6 +93,7 @@ TEST(ServerConfig, ReadingStopsAtAValueThatCannotBeUsed)
         const ServerConfig config = ini.read(&problems);
         EXPECT_EQ(problems.size(), 1) << c.what;
         EXPECT_EQ(config.server_port, 1228) << c.what << ": later keys keep their defaults";
+        EXPECT_EQ(config.max_connections, 2000) << c.what;
     }
 }
 

@@ -196,3 +196,42 @@ TEST(KTServerTools, BothServersInstallAndRemoveTheirServices)
         EXPECT_EQ(run(s.program, {QStringLiteral("--bogus")}, env).status, 2);
     }
 }
+
+TEST(KTServerTools, AnInstallationWithAnAccessKeyServesOnlyClientsThatKnowIt)
+{
+    const QString stored = run("ktsql", {QStringLiteral("--encrypt"), QStringLiteral("青禾-2026-key")}).out.trimmed();
+    const QString wrong = run("ktsql", {QStringLiteral("--encrypt"), QStringLiteral("a guess")}).out.trimmed();
+    ServerProcess server(QStringLiteral("AccessKey=%1\r\n").arg(stored));
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    QTemporaryDir dir;
+    const QString query = QStringLiteral("select user_name from ss_user");
+    const struct {
+        const char *what;
+        QString keys;
+        bool served;
+        const char *refusal;
+    } cases[] = {
+        {"without the key", QString(), false, "需要访问密钥"},
+        {"with a wrong key", QStringLiteral("AccessKey=%1\r\n").arg(wrong), false, "访问密钥不正确"},
+        {"with the key", QStringLiteral("AccessKey=%1\r\n").arg(stored), true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString ini = writeIni(dir.filePath(QStringLiteral("connection.ini")), remoteSection(server.port(), c.keys));
+        const Outcome r = run("ktsql", {QStringLiteral("--ini"), ini, query});
+        EXPECT_EQ(r.status, c.served ? 0 : 1) << r.err.toStdString();
+        if (c.served) {
+            EXPECT_EQ(r.out, QStringLiteral("USER_NAME\nadmin\n"));
+        } else {
+            EXPECT_TRUE(r.err.contains(QStringLiteral("拒绝了连接：") + QString::fromUtf8(c.refusal))) << r.err.toStdString();
+        }
+        // The client's connection builder says the same in its message box.
+        SessionScope scope;
+        EXPECT_EQ(kt::data::BuildConnections(ini), c.served);
+        if (!c.served)
+            EXPECT_EQ(scope.messages.presenter.messages,
+                      QStringList{QStringLiteral("启动异常|应用服务器 127.0.0.1 拒绝了连接：") + QString::fromUtf8(c.refusal)});
+    }
+    EXPECT_FALSE(server.log().contains(QStringLiteral("青禾-2026-key"))) << "the key is never logged";
+    EXPECT_TRUE(server.log().contains(QStringLiteral("拒绝了来自 127.0.0.1 的数据：访问密钥不正确"))) << server.log().toStdString();
+}

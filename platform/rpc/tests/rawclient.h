@@ -57,4 +57,35 @@ inline QByteArray frameHeader(const char *magic, quint32 size)
     return h + QByteArray(reinterpret_cast<const char *>(&le), 4);
 }
 
+// One connection that sends whole messages and keeps every byte it sent.
+class RawClient {
+public:
+    explicit RawClient(quint16 port) { m_socket.connectToHost(QStringLiteral("127.0.0.1"), port), m_socket.waitForConnected(5000); }
+
+    // Sends the request and waits for the next message back (an empty
+    // exception message when none comes).
+    Message call(const Message &request)
+    {
+        const QByteArray bytes = encodeFrame(encodeMessage(request));
+        m_sent += bytes;
+        m_socket.write(bytes);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            if (std::optional<QByteArray> body = m_reader.next())
+                return decodeMessage(*body);
+            if (!m_socket.waitForReadyRead(200) && m_socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            m_reader.append(m_socket.readAll());
+        }
+        return Message{MessageKind::Exception, 0, {}, {}, {}};
+    }
+    const QByteArray &sent() const { return m_sent; }
+
+private:
+    QTcpSocket m_socket;
+    FrameReader m_reader;
+    QByteArray m_sent;
+};
+
 } // namespace kt::rpc::testing

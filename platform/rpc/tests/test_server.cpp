@@ -200,3 +200,56 @@ TEST(Server, StopsGracefully)
         QThread::msleep(20);
     EXPECT_TRUE(server.thread.stopped());
 }
+
+TEST(Server, AnAccessKeyIsProvenBeforeAnyCallAndNeverSent)
+{
+    ServerOptions options;
+    options.accessKey = QByteArrayLiteral("installation-key");
+    TestServer server(options);
+    ASSERT_TRUE(server.thread.listening()) << server.thread.error().toStdString();
+    qint32 length = 0;
+
+    // Without the key: the first call is refused and the connection closed.
+    Channel stranger;
+    connectTo(stranger, server.port());
+    try {
+        callTest<ops::Echo>(stranger, QStringLiteral("hi"), length);
+        ADD_FAILURE() << "a call without the key was answered";
+    } catch (const RemoteException &e) {
+        EXPECT_EQ(e.className(), kAccessDenied);
+        EXPECT_EQ(e.message(), QStringLiteral("需要访问密钥"));
+    }
+
+    // A wrong key, many times: refused each time, and the server keeps answering.
+    Channel right;
+    right.options().accessKey = options.accessKey;
+    connectTo(right, server.port());
+    for (int i = 0; i < 1000; ++i) {
+        Channel wrong;
+        wrong.options().accessKey = QByteArray("guess-") + QByteArray::number(i);
+        connectTo(wrong, server.port());
+        try {
+            wrong.open();
+            ADD_FAILURE() << "wrong key " << i << " was accepted";
+            break;
+        } catch (const RemoteException &e) {
+            ASSERT_EQ(e.className(), kAccessDenied) << i;
+            ASSERT_EQ(e.message(), QStringLiteral("访问密钥不正确")) << i;
+        }
+        EXPECT_FALSE(wrong.isOpen());
+        if (i % 250 == 0)
+            EXPECT_EQ(callTest<ops::Echo>(right, QStringLiteral("还在"), length), QStringLiteral("还在")) << i;
+    }
+    EXPECT_EQ(callTest<ops::Echo>(right, QStringLiteral("青禾"), length), QStringLiteral("青禾"));
+
+    // A proof answers only the challenge it was made for.
+    RawClient raw(server.port());
+    const Message challenge = raw.call(Message{MessageKind::Request, 1, kAccessService, QStringLiteral("Challenge"), {}});
+    ASSERT_EQ(challenge.kind, MessageKind::Response);
+    const QString text = std::get<QString>(challenge.values.value(0));
+    EXPECT_EQ(text.size(), 64);
+    const Message proven =
+        raw.call(Message{MessageKind::Request, 2, kAccessService, QStringLiteral("Prove"), {accessProof(options.accessKey, text)}});
+    EXPECT_EQ(proven.kind, MessageKind::Response);
+    EXPECT_FALSE(raw.sent().contains(options.accessKey)) << "only the proof travels";
+}
