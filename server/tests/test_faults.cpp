@@ -1,13 +1,16 @@
 // KTServer under faults: killed in the middle of a save, connections that
 // drop, bytes that are not ours, a port with nothing behind it.
 
+#include "firebirdserverprocess.h"
 #include "ktserverprocess.h"
 
+#include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datapacket.h"
 #include "platform/rpc/tests/rawclient.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <random>
@@ -87,11 +90,39 @@ struct SaveInBackground {
 
 } // namespace
 
+// Takes numbers from a counter on a thread of its own until the server goes
+// away; the numbers it was given are kept.
+struct CountInBackground {
+    std::atomic<bool> done{false};
+    QList<int> numbers;
+    std::unique_ptr<QThread> thread;
+
+    explicit CountInBackground(const ServerProcess &server)
+    {
+        thread.reset(QThread::create([this, &server] {
+            auto da = server.client();
+            try {
+                for (;;) {
+                    const int n = da->XGetMaxNumber(0, QStringLiteral("kill_cnt"), QStringLiteral("id"), 1);
+                    if (n <= 0)
+                        break;
+                    numbers << n;
+                }
+            } catch (const std::exception &) {
+            }
+            done = true;
+        }));
+        thread->start();
+    }
+    bool finish() { return thread->wait(60000); }
+};
+
 TEST(KTServerFaults, KillingTheServerDuringASaveLeavesAllOrNothing)
 {
     ServerProcess server;
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
     createTables(*server.client());
+    ASSERT_EQ(server.client()->XRunSql(QStringLiteral("insert into ss_number (table_name, field_name, max_number) values ('kill_cnt', 'id', 1)")), 1);
 
     // One undisturbed save tells how long a save takes on this machine.
     QElapsedTimer timer;
@@ -100,25 +131,41 @@ TEST(KTServerFaults, KillingTheServerDuringASaveLeavesAllOrNothing)
     const qint64 saveMs = qMax<qint64>(timer.elapsed(), 20);
     EXPECT_EQ(rowsPerTable(*server.client(), 0), allTables(kRowsPerTable));
 
+    // KT_KILL_ROUNDS runs more rounds than the usual five (the robustness run asks for 100).
+    const int rounds = qMax(1, qEnvironmentVariableIntValue("KT_KILL_ROUNDS") > 0 ? qEnvironmentVariableIntValue("KT_KILL_ROUNDS") : 5);
     std::mt19937 rng(20240615);
-    int interrupted = 0;
-    for (int round = 1; round <= 5; ++round) {
+    int interrupted = 0, partial = 0;
+    QList<int> handedOut;
+    for (int round = 1; round <= rounds; ++round) {
         const int first = round * kRowsPerTable;
         SaveInBackground save(server, twelveInserts(first));
+        CountInBackground counter(server);
         QThread::msleep(ulong(saveMs / 10 + qint64(rng() % quint32(saveMs * 8 / 10))));
         server.kill9();
         ASSERT_TRUE(save.finish()) << "the client hangs after the server died";
+        ASSERT_TRUE(counter.finish());
         EXPECT_TRUE(save.transportError || save.result == 1) << "round " << round << ": the client gets an error, not a wrong answer";
         interrupted += save.transportError ? 1 : 0;
+        handedOut += counter.numbers;
 
         ASSERT_TRUE(server.start()) << server.failure().toStdString();
         const QString counts = rowsPerTable(*server.client(), first);
-        EXPECT_TRUE(counts == allTables(0) || counts == allTables(kRowsPerTable)) << "round " << round << ": " << counts.toStdString();
+        const bool whole = counts == allTables(0) || counts == allTables(kRowsPerTable);
+        partial += whole ? 0 : 1;
+        EXPECT_TRUE(whole) << "round " << round << ": " << counts.toStdString();
         if (save.result == 1) {
             EXPECT_EQ(counts, allTables(kRowsPerTable)) << "an answered save is kept";
         }
     }
+    // A number handed out before a kill is never handed out again.
+    handedOut << server.client()->XGetMaxNumber(0, QStringLiteral("kill_cnt"), QStringLiteral("id"), 1);
+    const QSet<int> distinct(handedOut.begin(), handedOut.end());
+    EXPECT_EQ(distinct.size(), handedOut.size()) << "repeated counter numbers";
+    RecordProperty("rounds", rounds);
     RecordProperty("interrupted_saves", interrupted);
+    RecordProperty("partial_documents", partial);
+    RecordProperty("numbers_handed_out", int(handedOut.size()));
+    RecordProperty("repeated_numbers", int(handedOut.size() - distinct.size()));
 }
 
 TEST(KTServerFaults, DroppedConnectionsGiveErrors)
@@ -316,4 +363,61 @@ TEST(KTServerFaults, AFloodOfSilentConnectionsIsTurnedAwayWhileClientsAreServed)
     EXPECT_TRUE(log.contains(QStringLiteral("connections are open already"))) << log.left(2000).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("no request within 2 seconds"))) << log.left(2000).toStdString();
     EXPECT_LT(residentKiB(server.pid()), 200 * 1024);
+}
+
+TEST(KTServerFaults, TwoServersOnOneDatabaseServeAsOne)
+{
+    // The server keeps nothing between calls, so a balancer in front may send
+    // a company's clients to either of two servers on its one database.
+    QString why;
+    if (!FirebirdServerProcess::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString password = QStringLiteral("scale-secret");
+    FirebirdServerProcess firebird(QStringLiteral("ktscale"), templateDatabase(), password);
+    ASSERT_TRUE(firebird.start()) << firebird.failure().toStdString();
+    const DatabaseServer database{firebird.host(), QStringLiteral("ktscale"), firebird.user(), password};
+    ServerProcess first(database), second(database);
+    ASSERT_TRUE(first.start()) << first.failure().toStdString();
+    ASSERT_TRUE(second.start()) << second.failure().toStdString();
+    createTables(*first.client());
+
+    // Counters: clients of both servers at once never get the same number.
+    ASSERT_EQ(first.client()->XRunSql(QStringLiteral("insert into ss_number (table_name, field_name, max_number) values ('scale_cnt', 'id', 1)")), 1);
+    QList<int> numbers[4];
+    std::vector<std::unique_ptr<QThread>> takers;
+    for (int t = 0; t < 4; ++t) {
+        const ServerProcess &server = t % 2 ? second : first;
+        takers.emplace_back(QThread::create([&server, &taken = numbers[t]] {
+            auto da = server.client();
+            for (int i = 0; i < 200; ++i)
+                taken << da->XGetMaxNumber(0, QStringLiteral("scale_cnt"), QStringLiteral("id"), 1);
+        }));
+        takers.back()->start();
+    }
+    QList<int> all;
+    for (int t = 0; t < 4; ++t) {
+        ASSERT_TRUE(takers[size_t(t)]->wait(60000));
+        all += numbers[t];
+    }
+    EXPECT_EQ(QSet<int>(all.begin(), all.end()).size(), 800);
+    EXPECT_FALSE(all.contains(-1));
+
+    // A save through one is read through the other.
+    auto a = first.client();
+    auto b = second.client();
+    ASSERT_EQ(a->XSaveDelta12(twelveInserts(0)), 1);
+    EXPECT_EQ(rowsPerTable(*b, 0), allTables(kRowsPerTable));
+
+    // Two users change the same row through different servers: the second is refused.
+    kt::dataset::TClientDataSet mine, theirs;
+    ASSERT_EQ(a->XGetData(mine, QStringLiteral("select * from f1 where id = 7")), 1);
+    ASSERT_EQ(b->XGetData(theirs, QStringLiteral("select * from f1 where id = 7")), 1);
+    for (auto *row : {&mine, &theirs}) {
+        row->edit();
+        row->field(1)->setValue(row == &mine ? QStringLiteral("mine") : QStringLiteral("theirs"));
+        row->post();
+    }
+    EXPECT_EQ(a->XSaveDelta(DeltaBatch{{mine.delta()}, {QStringLiteral("f1")}, {}}), 1);
+    EXPECT_EQ(b->XSaveDelta(DeltaBatch{{theirs.delta()}, {QStringLiteral("f1")}, {}}), -1);
+    EXPECT_EQ(b->XGetString(QStringLiteral("select name from f1 where id = 7")), QStringLiteral("mine"));
 }
