@@ -9,6 +9,8 @@
 
 #include "database/systemdatabase.h"
 #include "platform/db/dberror.h"
+#include "platform/db/enginesignals.h"
+#include "platform/service/stopflag.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +30,9 @@ int fail(const QString &text, int status = 1)
     std::fprintf(stderr, "ktdb: %s\n", text.toUtf8().constData());
     return status;
 }
+
+// Thrown out of the build when a stop was requested.
+struct Interrupted {};
 
 int usage()
 {
@@ -61,13 +66,24 @@ int main(int argc, char **argv)
     if (!QFileInfo(QFileInfo(file).absolutePath()).isDir())
         return fail(QStringLiteral("目录不存在：%1").arg(QFileInfo(file).absolutePath()));
 
+    // A stop request ends the build at its next step; the half-made file is removed.
+    kt::service::stopflag::install();
+    kt::db::leaveStopSignalsToTheProgram();
     kt::db::ConnectionParams params;
     params.database = file;
+    const auto progress = [](const QString &text) {
+        say(text);
+        if (kt::service::stopflag::raised())
+            throw Interrupted{};
+    };
     try {
-        kt::schema::createSystemDatabase(params, adminPassword, say);
+        kt::schema::createSystemDatabase(params, adminPassword, progress);
+    } catch (const Interrupted &) {
+        return fail(QStringLiteral("已中止，未创建数据库"), 128 + kt::service::stopflag::raised());
     } catch (const std::exception &e) {
         return fail(QStringLiteral("无法创建数据库：%1").arg(QString::fromUtf8(e.what())));
     }
+
     say(QStringLiteral("数据库已创建：%1").arg(file));
     // A password the administrator chose is not echoed; the default one is
     // told once so that the first sign-in is possible.

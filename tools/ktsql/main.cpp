@@ -11,6 +11,8 @@
 // It never shows a window; every message goes to standard error. Exit status:
 // 0 success, 1 failure, 2 a wrong command line.
 
+#include "platform/db/enginesignals.h"
+#include "platform/service/stopflag.h"
 #include "tools/ktsql/commands.h"
 
 #include <QCoreApplication>
@@ -19,7 +21,12 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // A statement is not cut in the middle: a stop request ends the tool
+    // once the command has run (a second one at once).
+    kt::service::stopflag::install();
+    kt::db::leaveStopSignalsToTheProgram();
     QStringList args = app.arguments();
     args.removeFirst();
-    return kt::tools::runKtsql(args);
+    const int status = kt::tools::runKtsql(args);
+    return kt::service::stopflag::raised() ? 128 + kt::service::stopflag::raised() : status;
 }

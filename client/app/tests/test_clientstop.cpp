@@ -1,6 +1,7 @@
 // The client asked to end by the system (a kill, the end of the desktop
 // session, a shutdown) while a document has unsaved changes: it ends at once
 // with status 0, the change is not stored, and the database file opens again.
+// The database tool asked the same stops where nothing is half-written.
 
 #include "common/cipher/passwordcipher.h"
 #include "database/systemdatabase.h"
@@ -89,6 +90,28 @@ TEST_F(ClientStop, EachStopSignalEndsTheClientWithinFiveSecondsAndStoresNothing)
         EXPECT_FALSE(said.join(QLatin1Char('\n')).contains(QStringLiteral("message|"))) << said.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(stored(remark), before) << "the unsaved remark is not stored";
     }
+}
+
+TEST(ToolStop, TheDatabaseToolStopsAtItsNextStepAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("new.fdb"));
+    QProcess ktdb;
+    ktdb.setProcessChannelMode(QProcess::MergedChannels);
+    ktdb.start(program("ktdb"), {QStringLiteral("create"), file});
+    ASSERT_TRUE(ktdb.waitForStarted());
+    // Told to stop once the tables are made, while the first company is written.
+    QByteArray said;
+    while (!said.contains("已创建") && ktdb.waitForReadyRead(30000))
+        said += ktdb.readAll();
+    ASSERT_TRUE(said.contains("已创建")) << said.toStdString();
+    ::kill(pid_t(ktdb.processId()), SIGTERM);
+    ASSERT_TRUE(ktdb.waitForFinished(30000));
+    said += ktdb.readAll();
+    EXPECT_EQ(ktdb.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ktdb.exitCode(), 128 + SIGTERM) << said.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(said).contains(QStringLiteral("已中止，未创建数据库"))) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(file)) << "nothing half-built stays behind";
 }
 
 } // namespace
