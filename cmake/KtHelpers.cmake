@@ -3,6 +3,9 @@
 #   kt_add_library(NAME SOURCES ... [DEPENDS ...] [PUBLIC_DEPENDS ...])
 #   kt_add_program(NAME SOURCES ... [DEPENDS ...])
 #   kt_add_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...] [GUI])
+#   kt_add_fuzzer(NAME SOURCES ... [DEPENDS ...])
+#     A fuzz target: normally a program that replays its seeds as a test; with
+#     KT_FUZZ (clang) the libFuzzer binary itself (see scripts/fuzz.sh).
 #     GUI: the test drives widgets and runs inside a QApplication.
 #     QT_CORE: the test needs a QCoreApplication (event loops, sockets).
 #     OWN_MAIN: the test brings its own main() (its own application object).
@@ -89,4 +92,21 @@ function(_kt_check_dependencies target)
       message(FATAL_ERROR "${target} must not depend on ${forbidden}: it reaches ${reached}")
     endif()
   endforeach()
+endfunction()
+
+function(kt_add_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(KT_FUZZ)
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+    target_compile_definitions(${name} PRIVATE KT_LIBFUZZER)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    return()
+  endif()
+  kt_add_program(${name} SOURCES ${A_SOURCES} DEPENDS ${A_DEPENDS})
+  if(KT_BUILD_TESTS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "KT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endif()
 endfunction()

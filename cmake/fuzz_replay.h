@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +73,21 @@ inline size_t replay(const std::vector<std::string> &seeds, const ReplayOptions 
         }
     }
     return runs;
+}
+
+// The whole main() of a plain replay program: the seeds of the folder named on
+// the command line, or of `sourceFolder` in the source tree (KT_SOURCE_DIR).
+inline int replayMain(int argc, char **argv, const QString &sourceFolder, const ReplayOptions &options, const char *verdict)
+{
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("KT_SOURCE_DIR") + QLatin1Char('/') + sourceFolder;
+    const std::vector<std::string> seeds = readSeeds({dir});
+    if (seeds.empty()) {
+        std::fprintf(stderr, "no seed files in %s\n", qPrintable(dir));
+        return 1;
+    }
+    const size_t runs = replay(seeds, options);
+    std::printf("%zu inputs from %zu seeds: %s\n", runs, seeds.size(), verdict);
+    return 0;
 }
 
 } // namespace kt::fuzz

@@ -65,13 +65,28 @@ void IniFile::parse(const QString &text)
     }
 }
 
+namespace {
+
+// A value as the file holds it: in quotes when reading it back bare would
+// change it (blanks at either end would be trimmed, quotes at both ends taken off).
+QString storedValue(const QString &value)
+{
+    const bool padded = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    const bool looksQuoted = value.size() >= 2
+                             && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                                 || (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))));
+    return padded || looksQuoted ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
+} // namespace
+
 QString IniFile::toText() const
 {
     QString out;
     for (const Section &s : m_sections) {
         out += QLatin1Char('[') + s.name + QStringLiteral("]\r\n");
         for (const Entry &e : s.entries)
-            out += e.key + QLatin1Char('=') + e.value + QStringLiteral("\r\n");
+            out += e.key + QLatin1Char('=') + storedValue(e.value) + QStringLiteral("\r\n");
         out += QStringLiteral("\r\n");
     }
     return out;

@@ -78,6 +78,7 @@ TEST_F(RemoteFailure, ASaveAndAnActionWithoutTheServerFailInsideTheWindow)
 
     ASSERT_TRUE(clickToolButton(*w, "btn_save"));
     ASSERT_TRUE(w) << "the window is still there";
+    EXPECT_EQ(presenter.messages.size(), 1) << "said once: " << messages().toStdString();
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("无法连接到应用服务器"))) << messages().toStdString();
     EXPECT_TRUE(localJournal().contains(QStringLiteral("saveData "))) << localJournal().toStdString();
     EXPECT_DOUBLE_EQ(table(*w, "head").fieldByName(QStringLiteral("tax_rate"))->asFloat(), 6.0) << "the edit stays for a later save";

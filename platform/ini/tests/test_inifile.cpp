@@ -75,3 +75,16 @@ TEST(IniFile, MissingFileIsEmptyAndUnreadableFileIsAnError)
     EXPECT_TRUE(missing.sections().isEmpty());
     EXPECT_THROW(IniFile(dir.path()), IniError) << "a folder cannot be read as a file";
 }
+
+TEST(IniFile, ValuesComeBackFromTheFileAsTheyWereWritten)
+{
+    // Blanks at either end and quotes at both ends would be lost if written bare.
+    const QStringList values = {QStringLiteral(" "), QStringLiteral(" 张采购"), QStringLiteral("pass "), QStringLiteral("\"quoted\""),
+                                QStringLiteral("'single'"), QStringLiteral("\""), QStringLiteral("a \"b\" c"), QString()};
+    IniFile ini;
+    for (int i = 0; i < values.size(); ++i)
+        ini.writeString(QStringLiteral("Values"), QStringLiteral("v%1").arg(i), values.at(i));
+    const IniFile back = IniFile::fromText(ini.toText());
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(back.readString(QStringLiteral("Values"), QStringLiteral("v%1").arg(i)), values.at(i)) << i;
+}
