@@ -474,6 +474,19 @@ public:
     }
 
 private:
+    // Nesting (brackets, 'not', unary minus) deeper than this is refused:
+    // parsing, evaluating and freeing the tree all recurse over it.
+    static constexpr int kMaxDepth = 200;
+    struct Deeper {
+        Parser &parser;
+        Deeper(Parser &p) : parser(p)
+        {
+            if (++parser.m_depth > kMaxDepth)
+                Lexer::fail(parser.m_lex.peek().pos, QStringLiteral("nested more than %1 deep").arg(kMaxDepth));
+        }
+        ~Deeper() { --parser.m_depth; }
+    };
+
     bool isKeyword(const char *word) const
     {
         return m_lex.peek().kind == Tok::Ident && m_lex.peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
@@ -489,6 +502,7 @@ private:
     // expr := term { 'or' term }
     NodePtr parseOr()
     {
+        const Deeper deeper(*this);
         NodePtr left = parseAnd();
         while (isKeyword("or")) {
             m_lex.take();
@@ -512,6 +526,7 @@ private:
     NodePtr parseNot()
     {
         if (isKeyword("not")) {
+            const Deeper deeper(*this);
             m_lex.take();
             return std::make_unique<NotNode>(parseNot());
         }
@@ -603,6 +618,7 @@ private:
                 const Token t = m_lex.take();
                 return numberLiteral(QLatin1Char('-') + t.text, t.pos);
             }
+            const Deeper deeper(*this);
             return std::make_unique<ArithNode>(ArithOp::Neg, parseUnary(), nullptr);
         }
         return parsePrimary();
@@ -684,6 +700,7 @@ private:
 
     Lexer m_lex;
     const FieldDefs &m_fields;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -100,3 +100,28 @@ TEST(Filter, OnFilterRecordAddsToTheText)
     ds.setFiltered(true);
     EXPECT_EQ(ids(ds), (std::vector<int>{4, 6}));
 }
+
+TEST(Filter, NestingIsRefusedBeyondItsLimitInsteadOfOverflowingTheStack)
+{
+    TClientDataSet ds;
+    makeStock(ds);
+    fillStock(ds);
+    const auto nested = [](int depth, const char *open, const char *close) {
+        return QString::fromLatin1(open).repeated(depth) + QStringLiteral("id = 2") + QString::fromLatin1(close).repeated(depth);
+    };
+    // Within the limit every kind of nesting works.
+    for (const QString &ok : {nested(150, "(", ")"), nested(150, "not ", ""), QStringLiteral("id = ") + QStringLiteral("- ").repeated(150) + QStringLiteral("2")}) {
+        ds.setFilter(ok);
+        ds.setFiltered(true);
+        EXPECT_LE(ids(ds).size(), 8u);
+    }
+    // Far beyond it (found by fuzzing: the parser's recursion ran out of stack).
+    for (const QString &deep : {nested(100000, "(", ")"), nested(100000, "not ", ""), QStringLiteral("id = ") + QStringLiteral("-").repeated(100000) + QStringLiteral("2")}) {
+        try {
+            ds.setFilter(deep);
+            ADD_FAILURE() << "accepted " << deep.size() << " characters of nesting";
+        } catch (const DataSetError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("nested more than 200 deep"))) << e.message().toStdString();
+        }
+    }
+}
