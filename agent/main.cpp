@@ -53,8 +53,6 @@ int serve(const QString &iniPath)
 
     QString error;
     const rpc::ServerOptions listening = server::listeningOptions(config, config.agent_port, QStringLiteral("AgentPort"), &error);
-    if (const QString warning = server::exposureWarning(listening); !warning.isEmpty())
-        server::WriteServerLog(QStringLiteral(" ServerAgent: ") + warning);
     rpc::Server rpcServer(listening);
     agent::AgentDatabase database(config);
     rpc::SessionManager sessions;
@@ -69,12 +67,7 @@ int serve(const QString &iniPath)
         say(stderr, error);
         return 1;
     }
-    QObject::connect(&rpcServer, &rpc::Server::refused, [](const QString &peer, const QString &reason) {
-        server::WriteServerLog(QStringLiteral(" ServerAgent: 拒绝了来自 %1 的数据：%2").arg(peer, reason));
-    });
-    QObject::connect(&rpcServer, &rpc::Server::turnedAway, [](const QString &peer, const QString &reason) {
-        server::WriteServerLog(QStringLiteral(" ServerAgent: 断开了来自 %1 的连接：%2").arg(peer, reason));
-    });
+    server::logConnectionTrouble(rpcServer, listening, QStringLiteral(" ServerAgent: "));
     QObject::connect(&rpcServer, &rpc::Server::clientDisconnected, &stateInUse, [&state](const QString &clientId) { agent::forgetClient(state, clientId); });
 
     QTimer presenceCheck;

@@ -57,8 +57,6 @@ int serve(const QString &iniPath)
 
     QString error;
     const rpc::ServerOptions listening = server::listeningOptions(config, config.server_port, QStringLiteral("ServerPort"), &error);
-    if (const QString warning = server::exposureWarning(listening); !warning.isEmpty())
-        server::WriteServerLog(QStringLiteral("") + warning);
     rpc::Server rpcServer(listening);
     rpcServer.addService(contracts::makeVIDuvazirService(
         [&state](const rpc::CallContext &call) {
@@ -70,12 +68,7 @@ int serve(const QString &iniPath)
         say(stderr, error);
         return 1;
     }
-    QObject::connect(&rpcServer, &rpc::Server::refused, [](const QString &peer, const QString &reason) {
-        server::WriteServerLog(QStringLiteral("拒绝了来自 %1 的数据：%2").arg(peer, reason));
-    });
-    QObject::connect(&rpcServer, &rpc::Server::turnedAway, [](const QString &peer, const QString &reason) {
-        server::WriteServerLog(QStringLiteral("断开了来自 %1 的连接：%2").arg(peer, reason));
-    });
+    server::logConnectionTrouble(rpcServer, listening, QString());
     service::StopSignals stopSignals;
     db::leaveStopSignalsToTheProgram();
     QObject::connect(&stopSignals, &service::StopSignals::stopRequested, &rpcServer, &rpc::Server::stop);

@@ -1,5 +1,7 @@
 #include "server/programcommands.h"
+#include "platform/rpc/server.h"
 #include "platform/service/systemdunit.h"
+#include "server/serverlog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,6 +104,18 @@ QString exposureWarning(const rpc::ServerOptions &options)
     return missing.isEmpty() ? QString()
                              : QStringLiteral("注意：本服务对其他计算机开放，但未设置") + missing.join(QStringLiteral("和"))
                                    + QStringLiteral("，能连到本端口的任何程序都能调用它");
+}
+
+void logConnectionTrouble(rpc::Server &server, const rpc::ServerOptions &options, const QString &logPrefix)
+{
+    if (const QString warning = exposureWarning(options); !warning.isEmpty())
+        WriteServerLog(logPrefix + warning);
+    QObject::connect(&server, &rpc::Server::refused, [logPrefix](const QString &peer, const QString &reason) {
+        WriteServerLog(logPrefix + QStringLiteral("拒绝了来自 %1 的数据：%2").arg(peer, reason));
+    });
+    QObject::connect(&server, &rpc::Server::turnedAway, [logPrefix](const QString &peer, const QString &reason) {
+        WriteServerLog(logPrefix + QStringLiteral("断开了来自 %1 的连接：%2").arg(peer, reason));
+    });
 }
 
 int runProgram(const ProgramIdentity &identity, const QStringList &arguments, const std::function<int(const QString &iniPath)> &serve)

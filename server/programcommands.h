@@ -55,5 +55,8 @@ rpc::ServerOptions listeningOptions(const ServerConfig &config, int port, const 
 // What the log should say about a server that other computers can reach
 // without an access key or without TLS; empty when there is nothing to say.
 QString exposureWarning(const rpc::ServerOptions &options);
+// Writes that warning, and from then on every connection the server refuses
+// or turns away, to the server log; each line starts with logPrefix.
+void logConnectionTrouble(rpc::Server &server, const rpc::ServerOptions &options, const QString &logPrefix);
 
 } // namespace kt::server
