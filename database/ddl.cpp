@@ -1,8 +1,9 @@
 #include "database/schema.h"
 
-// The DDL of both engines, from the one description. Firebird takes the types
-// of the synchronisation tool's mapping; on SQL Server long text is ntext, so
-// that Chinese text survives whatever the database's collation.
+// The DDL of the three engines, from the one description. Firebird takes the
+// types of the synchronisation tool's mapping; on SQL Server long text is
+// ntext, so that Chinese text survives whatever the database's collation;
+// PostgreSQL keeps all text in the database's (UTF-8) encoding.
 
 namespace kt::schema {
 
@@ -47,17 +48,18 @@ QString typeName(ColumnType type)
 
 QString columnTypeSql(const Column &column, Dialect dialect)
 {
-    const bool fb = dialect == Dialect::Firebird;
-    switch (column.type) {
-    case ColumnType::Int: return fb ? QStringLiteral("INTEGER") : QStringLiteral("int");
-    case ColumnType::Float: return fb ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("float");
-    case ColumnType::NVarChar:
-        return (fb ? QStringLiteral("VARCHAR(%1)") : QStringLiteral("nvarchar(%1)")).arg(column.length);
-    case ColumnType::DateTime: return fb ? QStringLiteral("TIMESTAMP") : QStringLiteral("datetime");
-    case ColumnType::Image: return fb ? QStringLiteral("BLOB SUB_TYPE 0") : QStringLiteral("image");
-    case ColumnType::Text: return fb ? QStringLiteral("BLOB SUB_TYPE 1") : QStringLiteral("ntext");
-    }
-    return {};
+    // Per type: Firebird, SQL Server, PostgreSQL; "%1" is the length.
+    static const char *const names[][3] = {
+        /* Int      */ {"INTEGER", "int", "integer"},
+        /* Float    */ {"DOUBLE PRECISION", "float", "double precision"},
+        /* NVarChar */ {"VARCHAR(%1)", "nvarchar(%1)", "varchar(%1)"},
+        /* DateTime */ {"TIMESTAMP", "datetime", "timestamp"},
+        /* Image    */ {"BLOB SUB_TYPE 0", "image", "bytea"},
+        /* Text     */ {"BLOB SUB_TYPE 1", "ntext", "text"},
+    };
+    static_assert(int(ColumnType::Text) == 5 && int(Dialect::PostgreSql) == 2, "the table follows both enums");
+    const QString name = QLatin1String(names[int(column.type)][int(dialect)]);
+    return column.type == ColumnType::NVarChar ? name.arg(column.length) : name;
 }
 
 QStringList Schema::createStatements(Dialect dialect) const
@@ -74,6 +76,14 @@ QStringList Schema::createStatements(Dialect dialect) const
     for (const View &view : m_views)
         statements << QStringLiteral("CREATE VIEW %1 AS\n%2").arg(view.name, view.select(dialect));
     return statements;
+}
+
+QString createScript(const QStringList &statements, Dialect dialect)
+{
+    QString script;
+    for (const QString &statement : statements)
+        script += statement + (dialect == Dialect::SqlServer ? QStringLiteral("\nGO\n\n") : QStringLiteral(";\n\n"));
+    return script;
 }
 
 } // namespace kt::schema

@@ -41,7 +41,12 @@ QString Table::primaryKeyName() const
 
 const QString &View::select(Dialect dialect) const
 {
-    return dialect == Dialect::Firebird ? firebirdSelect : sqlServerSelect;
+    switch (dialect) {
+    case Dialect::Firebird: return firebirdSelect;
+    case Dialect::SqlServer: return sqlServerSelect;
+    case Dialect::PostgreSql: return postgreSqlSelect.isEmpty() ? firebirdSelect : postgreSqlSelect;
+    }
+    return firebirdSelect;
 }
 
 const Schema &Schema::system()

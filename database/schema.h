@@ -8,12 +8,15 @@
 //   const Schema &s = Schema::system();          // the embedded description
 //   const Table *t = s.table(u"SS_USER");        // look-up ignores letter case
 //   QStringList ddl = s.createStatements(Dialect::Firebird);
+//   QString script = createScript(s.createStatements(Dialect::PostgreSql), Dialect::PostgreSql);
 //   QStringList rows = starterStatements();      // database/starter.h
 //
 // createStatements returns one statement per entry, without terminators:
 // every CREATE TABLE (primary key as constraint "PK_" + table), then every
 // CREATE INDEX, then every CREATE VIEW. Run them in that order on an empty
 // database (Firebird: commit after the DDL before inserting rows).
+// PostgreSQL takes the names unquoted and folds them to lower case, as the
+// metadata spells them.
 //
 // Schema::parse reads a description from text; it throws SchemaError naming
 // "file:line" when the text is malformed or inconsistent.
@@ -28,7 +31,7 @@ namespace kt::schema {
 // The six column types the system database uses; names as in the description.
 enum class ColumnType { Int, Float, NVarChar, DateTime, Image, Text };
 
-enum class Dialect { Firebird, SqlServer };
+enum class Dialect { Firebird, SqlServer, PostgreSql };
 
 // Firebird limits identifiers to 31 bytes; every name of the description keeps to it.
 inline constexpr int kMaxIdentifierBytes = 31;
@@ -68,6 +71,7 @@ struct View {
     QString comment;
     QString firebirdSelect;
     QString sqlServerSelect;
+    QString postgreSqlSelect; // empty: the Firebird text, which PostgreSQL reads as it is
 
     const QString &select(Dialect dialect) const;
 };
@@ -98,7 +102,12 @@ private:
 
 // "INT", "FLOAT", "NVARCHAR", "DATETIME", "IMAGE", "TEXT".
 QString typeName(ColumnType type);
-// The column's type as the engine spells it, e.g. "VARCHAR(50)" or "nvarchar(50)".
+// The column's type as the engine spells it, e.g. "VARCHAR(50)", "nvarchar(50)" or "varchar(50)".
 QString columnTypeSql(const Column &column, Dialect dialect);
+
+// The statements as one script for the engine's command-line tool: each ends
+// in ";" (Firebird's isql, psql) or is followed by a "GO" line (sqlcmd, where
+// CREATE VIEW must open its batch).
+QString createScript(const QStringList &statements, Dialect dialect);
 
 } // namespace kt::schema

@@ -7,7 +7,7 @@ namespace kt::schema {
 
 namespace {
 
-// Identifiers stay plain so that both engines take them unquoted.
+// Identifiers stay plain so that every engine takes them unquoted.
 QString identifierProblem(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -39,6 +39,13 @@ bool parseType(QString text, Column &column)
     column.type = ColumnType::NVarChar;
     column.length = m.captured(1).toInt();
     return true;
+}
+
+// The lines that open a view's texts, in the order of the parser's view-text modes.
+const QStringList &viewTextWords()
+{
+    static const QStringList words = {QStringLiteral("firebird"), QStringLiteral("sqlserver"), QStringLiteral("postgresql")};
+    return words;
 }
 
 // "a, b ,c" → {"a", "b", "c"}; empty entries are kept so that they can be reported.
@@ -91,7 +98,7 @@ void SchemaParser::parseFile(const SourceText &source)
     for (m_line = 1; m_line <= lines.size(); ++m_line)
         parseLine(lines.at(m_line - 1));
     m_line = lines.size();
-    if (m_mode == Mode::ViewFirebird || m_mode == Mode::ViewSqlServer || m_mode == Mode::ViewHeader)
+    if (m_mode >= Mode::ViewHeader)
         fail(QStringLiteral("view %1 has no 'end'").arg(m_view.name), m_startLine);
     finishCurrent();
 }
@@ -99,7 +106,7 @@ void SchemaParser::parseFile(const SourceText &source)
 void SchemaParser::parseLine(const QString &rawLine)
 {
     const QString line = QString(rawLine).remove(QLatin1Char('\r'));
-    if (m_mode == Mode::ViewFirebird || m_mode == Mode::ViewSqlServer) {
+    if (m_mode > Mode::ViewHeader) {
         parseViewText(line);
         return;
     }
@@ -122,12 +129,10 @@ void SchemaParser::parseLine(const QString &rawLine)
         finishCurrent();
         keyword == u"table" ? startTable(words.at(1)) : startView(words.at(1));
     } else if (m_mode == Mode::ViewHeader) {
-        if (keyword == u"firebird" && words.size() == 1)
-            m_mode = Mode::ViewFirebird;
-        else if (keyword == u"sqlserver" && words.size() == 1)
-            m_mode = Mode::ViewSqlServer;
-        else
+        const qsizetype text = words.size() == 1 ? viewTextWords().indexOf(keyword) : -1;
+        if (text < 0)
             fail(QStringLiteral("expected 'firebird' or 'sqlserver' to start the text of view %1").arg(m_view.name));
+        m_mode = Mode(int(Mode::ViewFirebird) + text);
     } else if (m_mode == Mode::Table) {
         parseTableLine(code, comment);
     } else {
@@ -139,21 +144,26 @@ void SchemaParser::parseLine(const QString &rawLine)
 void SchemaParser::parseViewText(const QString &line)
 {
     const QString word = line.trimmed().toLower();
-    if (word != u"firebird" && word != u"sqlserver" && word != u"end") {
+    const qsizetype next = viewTextWords().indexOf(word);
+    if (next < 0 && word != u"end") {
         m_viewLines << line;
         return;
     }
-    (m_mode == Mode::ViewFirebird ? m_view.firebirdSelect : m_view.sqlServerSelect) = dedent(m_viewLines);
+    const auto textOf = [this](Mode mode) -> QString & {
+        return mode == Mode::ViewFirebird ? m_view.firebirdSelect
+             : mode == Mode::ViewSqlServer ? m_view.sqlServerSelect
+                                            : m_view.postgreSqlSelect;
+    };
+    textOf(m_mode) = dedent(m_viewLines);
     m_viewLines.clear();
-    if (word == u"end") {
+    if (next < 0) {
         finishView();
         m_mode = Mode::Top;
         return;
     }
-    const bool firebird = word == u"firebird";
-    if (!(firebird ? m_view.firebirdSelect : m_view.sqlServerSelect).isEmpty())
+    m_mode = Mode(int(Mode::ViewFirebird) + next);
+    if (!textOf(m_mode).isEmpty())
         fail(QStringLiteral("view %1 gives its %2 text twice").arg(m_view.name, word));
-    m_mode = firebird ? Mode::ViewFirebird : Mode::ViewSqlServer;
 }
 
 void SchemaParser::parseTableLine(const QString &code, const QString &comment)
@@ -233,7 +243,7 @@ void SchemaParser::finishTable()
         if (!t.column(key))
             fail(QStringLiteral("primary key of %1 names missing column '%2'").arg(t.name, key), m_startLine);
     }
-    for (Column &c : t.columns) // both engines require it of key columns
+    for (Column &c : t.columns) // every engine requires it of key columns
         c.notNull = c.notNull || t.primaryKey.contains(c.name, Qt::CaseInsensitive);
     if (!t.primaryKey.isEmpty()) {
         if (const QString problem = identifierProblem(t.primaryKeyName()); !problem.isEmpty())

@@ -12,7 +12,8 @@ public:
     Schema parse(const QList<SourceText> &sources);
 
 private:
-    enum class Mode { Top, Table, ViewHeader, ViewFirebird, ViewSqlServer };
+    // The view-text modes come last, in the order of their opening words.
+    enum class Mode { Top, Table, ViewHeader, ViewFirebird, ViewSqlServer, ViewPostgreSql };
 
     void parseFile(const SourceText &source);
     void parseLine(const QString &line);

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev
   firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev libfbclient2
+  unixodbc unixodbc-dev odbc-postgresql tdsodbc postgresql
   fonts-noto-cjk
   openssl
   libqrencode-dev poppler-utils

@@ -1,6 +1,12 @@
 #include "client/data/preparesql.h"
+#include "client/data/postgresqldialect.h"
 #include "client/foundation/session.h"
 #include "client/foundation/textutils.h"
+#include "common/contracts/viduvazir.h"
+
+#include <QHash>
+#include <algorithm>
+#include <optional>
 
 namespace kt::data {
 
@@ -66,6 +72,8 @@ QString PrepareSql(int dialect, const QString &sqlText, bool noRewrite)
             text.replace(FirebirdCaptionAliases.at(i), QStringLiteral("FF%1").arg(i));
         return text;
     }
+    if (dialect == int(contracts::SqlDialect::PostgreSql))
+        return toPostgreSql(text, Session.xb_web && !noRewrite ? Session.web_functions : QStringList(), Session.enterprise_number);
 
     text.replace(QStringLiteral("||"), QStringLiteral("+"));
     text += QLatin1Char('\r');

@@ -12,8 +12,12 @@ extern QStringList FirebirdCaptionAliases;
 const QStringList &firebirdCaptions(); // the fixed list itself
 
 // Expands the session macros of an SQL text and adapts it to where it goes:
-// dialect 3 (Firebird) rewrites the SQL Server idioms, the other dialects get
-// table functions in web mode (unless noRewrite) and a trailing carriage return.
+// dialect 3 (Firebird) rewrites the SQL Server idioms with plain replacements;
+// dialect 4 (PostgreSQL) rewrites them outside string literals, comments and
+// quoted names (getdate(), isnull, len, top, [names], "+" joining text,
+// convert, round, nvarchar) and gets table functions in web mode (unless
+// noRewrite); the other dialects get those table functions and a trailing
+// carriage return.
 QString PrepareSql(int dialect, const QString &sqlText, bool noRewrite);
 
 } // namespace kt::data

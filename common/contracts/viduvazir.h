@@ -25,8 +25,8 @@ inline constexpr char kIVIDuvazirInterfaceId[] = "{0A903AC0-6977-4CF2-8978-12E15
 inline constexpr int kFileChunkSize = 65536;
 
 // The SQL dialect GetSqlDialect reports: the numbers a client hands to its
-// SQL preparation (1 the SQL Server form, 3 Firebird).
-enum class SqlDialect : qint32 { SqlServer = 1, Firebird = 3 };
+// SQL preparation (1 the SQL Server form, 3 Firebird, 4 PostgreSQL).
+enum class SqlDialect : qint32 { SqlServer = 1, Firebird = 3, PostgreSql = 4 };
 
 #define KT_SAVEDELTA5_NAMES "delta1 delta2 delta3 delta4 delta5 table_info1 table_info2 table_info3 table_info4 table_info5 sql_text"
 #define KT_SAVEDELTA8_NAMES                                                                                                     \

@@ -1,12 +1,18 @@
 // ktdb — builds system database files.
 //
 //   ktdb create FILE [--admin-password PASSWORD]
+//   ktdb ddl --dialect firebird|sqlserver|postgresql
 //
-// Creates a new Firebird database file with every table, key, index and view
-// of the system and the minimal first company; the administrator signs in as
-// "admin" with the given password (default "admin"), stored with the password
-// cipher. An existing file is never touched; a failed build leaves no file.
+// create makes a new Firebird database file with every table, key, index and
+// view of the system and the minimal first company; the administrator signs in
+// as "admin" with the given password (default "admin"), stored with the
+// password cipher. An existing file is never touched; a failed build leaves no
+// file.
+//
+// ddl prints the tables, keys, indexes and views as a script for the engine's
+// own tool (isql-fb, sqlcmd or psql), for a site that builds the database there.
 
+#include "database/schema.h"
 #include "database/systemdatabase.h"
 #include "platform/db/dberror.h"
 #include "platform/db/enginesignals.h"
@@ -36,18 +42,36 @@ struct Interrupted {};
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ktdb create FILE [--admin-password PASSWORD]\n");
+    std::fprintf(stderr, "usage: ktdb create FILE [--admin-password PASSWORD]\n"
+                         "       ktdb ddl --dialect firebird|sqlserver|postgresql\n");
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// ktdb ddl --dialect NAME
+int printDdl(const QStringList &args)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    if (args.size() < 2 || args.at(0) != QLatin1String("create"))
+    using kt::schema::Dialect;
+    static const QList<std::pair<QString, Dialect>> dialects = {
+        {QStringLiteral("firebird"), Dialect::Firebird},
+        {QStringLiteral("sqlserver"), Dialect::SqlServer},
+        {QStringLiteral("postgresql"), Dialect::PostgreSql},
+    };
+    if (args.size() != 3 || args.at(1) != QLatin1String("--dialect"))
+        return usage();
+    for (const auto &[name, dialect] : dialects) {
+        if (args.at(2) == name) {
+            const kt::schema::Schema &schema = kt::schema::Schema::system();
+            std::fputs(kt::schema::createScript(schema.createStatements(dialect), dialect).toUtf8().constData(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : fail(QStringLiteral("无法写出脚本"));
+        }
+    }
+    return usage();
+}
+
+// ktdb create FILE [--admin-password PASSWORD]
+int createDatabase(const QStringList &args)
+{
+    if (args.size() < 2)
         return usage();
     const QString file = QFileInfo(args.at(1)).absoluteFilePath();
     QString adminPassword = QStringLiteral("admin");
@@ -92,4 +116,19 @@ int main(int argc, char **argv)
     else
         say(QStringLiteral("登录用户名：admin  密码：%1（请登录后修改）").arg(adminPassword));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    const QString command = args.value(0);
+    if (command == QLatin1String("create"))
+        return createDatabase(args);
+    if (command == QLatin1String("ddl"))
+        return printDdl(args);
+    return usage();
 }

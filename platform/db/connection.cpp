@@ -1,107 +1,25 @@
 #include "platform/db/connection.h"
-#include "platform/db/firebirdapi.h"
-#include "platform/db/transaction.h"
-
-#include <QFileInfo>
-#include <ibase.h>
+#include "platform/db/firebirdconnection.h"
+#include "platform/db/odbcconnection.h"
 
 namespace kt::db {
 
-using namespace fb;
+Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
 
-namespace {
-
-QByteArray quoted(const QString &text)
-{
-    QString q = text;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return q.toUtf8();
-}
-
-} // namespace
-
-Connection::Connection(ConnectionParams params, Firebird::IAttachment *attachment)
-    : m_params(std::move(params)), m_attachment(attachment)
-{
-}
-
-Connection::~Connection()
-{
-    if (!m_attachment)
-        return;
-    try {
-        Status status;
-        m_attachment->detach(&status);
-    } catch (const Firebird::FbException &) {
-        m_attachment->release();
-    }
-}
+Connection::~Connection() = default;
 
 std::unique_ptr<Connection> Connection::open(const ConnectionParams &params)
 {
-    if (params.database.trimmed().isEmpty())
-        throw DbError(QStringLiteral("No database file is configured"));
-    if (params.isEmbedded() && !QFileInfo::exists(params.database))
-        throw DbError(QStringLiteral("Database file '%1' does not exist").arg(params.database));
-    try {
-        Status status;
-        Ref<Firebird::IXpbBuilder> dpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
-        dpb->insertString(&status, isc_dpb_user_name, params.user.toUtf8().constData());
-        dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
-        dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-        dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
-        const QByteArray target = params.attachString().toUtf8();
-        Firebird::IAttachment *attachment = provider()->attachDatabase(
-            &status, target.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        return std::unique_ptr<Connection>(new Connection(params, attachment));
-    } catch (const Firebird::FbException &e) {
-        throw toDbError(e);
-    }
+    if (params.engine == Engine::Firebird)
+        return fb::FirebirdConnection::open(params);
+    return odbc::OdbcConnection::open(params);
 }
 
 std::unique_ptr<Connection> Connection::createDatabase(const ConnectionParams &params, int pageSize)
 {
-    if (params.isEmbedded() && QFileInfo::exists(params.database))
-        throw DbError(QStringLiteral("Database file '%1' already exists").arg(params.database));
-    const QByteArray sql = "CREATE DATABASE '" + quoted(params.attachString()) + "' USER '" + quoted(params.user)
-                           + "' PASSWORD '" + quoted(params.password) + "' PAGE_SIZE " + QByteArray::number(pageSize)
-                           + " DEFAULT CHARACTER SET UTF8";
-    try {
-        Status status;
-        FB_BOOLEAN isCreate = false;
-        Firebird::IAttachment *attachment =
-            util()->executeCreateDatabase(&status, unsigned(sql.size()), sql.constData(), 3, &isCreate);
-        // The creating attachment does not speak UTF8 to us; reopen with the normal settings.
-        attachment->detach(&status);
-    } catch (const Firebird::FbException &e) {
-        throw toDbError(e);
-    }
-    return open(params);
-}
-
-std::unique_ptr<Transaction> Connection::begin(const TransactionOptions &options)
-{
-    try {
-        Status status;
-        Ref<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
-        tpb->insertTag(&status, options.readOnly ? isc_tpb_read : isc_tpb_write);
-        tpb->insertTag(&status, isc_tpb_read_committed);
-        tpb->insertTag(&status, isc_tpb_rec_version);
-        if (options.lockTimeoutSeconds == 0) {
-            tpb->insertTag(&status, isc_tpb_nowait);
-        } else {
-            tpb->insertTag(&status, isc_tpb_wait);
-            if (options.lockTimeoutSeconds > 0)
-                tpb->insertInt(&status, isc_tpb_lock_timeout, options.lockTimeoutSeconds);
-        }
-        Firebird::ITransaction *t = m_attachment->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
-        return std::make_unique<Transaction>(*this, t);
-    } catch (const Firebird::FbException &e) {
-        DbError error = toDbError(e);
-        if (error.isConnectionLost())
-            m_usable = false;
-        throw error;
-    }
+    if (params.engine == Engine::Firebird)
+        return fb::FirebirdConnection::createDatabase(params, pageSize);
+    return odbc::OdbcConnection::createDatabase(params);
 }
 
 } // namespace kt::db

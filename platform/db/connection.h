@@ -7,10 +7,6 @@
 #include <QVariantList>
 #include <memory>
 
-namespace Firebird {
-class IAttachment;
-}
-
 namespace kt::db {
 
 class Transaction;
@@ -21,33 +17,33 @@ struct TransactionOptions {
     int lockTimeoutSeconds = 10;
 };
 
-// One attachment to a Firebird database, used by one thread at a time.
+// One connection to a database, used by one thread at a time. open() picks
+// the driver by the engine of the parameters.
 class Connection {
 public:
     // Throw DbError when the database cannot be reached.
     static std::unique_ptr<Connection> open(const ConnectionParams &params);
-    // Creates a new UTF8 database file (or a file on a server) and returns the
-    // open connection; refuses to overwrite an existing file.
+    // Creates a new, empty database (Firebird: a UTF8 file or a file on a
+    // server; PostgreSQL: a UTF8 database on the server) and returns the open
+    // connection; refuses to replace one that exists.
     static std::unique_ptr<Connection> createDatabase(const ConnectionParams &params, int pageSize = 8192);
 
-    ~Connection();
+    virtual ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
     const ConnectionParams &params() const { return m_params; }
-    std::unique_ptr<Transaction> begin(const TransactionOptions &options = {});
+    virtual std::unique_ptr<Transaction> begin(const TransactionOptions &options = {}) = 0;
 
     // False after an error that lost the connection.
     bool isUsable() const { return m_usable; }
     void markLost() { m_usable = false; }
 
-    Firebird::IAttachment *attachment() const { return m_attachment; }
+protected:
+    explicit Connection(ConnectionParams params);
 
 private:
-    Connection(ConnectionParams params, Firebird::IAttachment *attachment);
-
     ConnectionParams m_params;
-    Firebird::IAttachment *m_attachment;
     bool m_usable = true;
 };
 

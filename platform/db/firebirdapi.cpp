@@ -1,5 +1,4 @@
 #include "platform/db/firebirdapi.h"
-#include "platform/db/connectionparams.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,60 +7,6 @@
 #include <unistd.h>
 
 namespace kt::db {
-
-namespace {
-constexpr long kUpdateConflict = 335544451L;  // isc_update_conflict
-constexpr long kDeadlock = 335544336L;        // isc_deadlock
-constexpr long kLockConflict = 335544345L;    // isc_lock_conflict
-// The attachment is gone: the server cannot be reached, stopped or cut the
-// connection, or the engine shut the attachment down.
-constexpr long kLostConnectionCodes[] = {
-    335544721L, // isc_network_error
-    335544722L, // isc_net_connect_err
-    335544726L, // isc_net_read_err
-    335544727L, // isc_net_write_err
-    335544648L, // isc_conn_lost
-    335544741L, // isc_lost_db_connection
-    335544528L, // isc_shutdown
-    335544856L, // isc_att_shutdown
-    335544971L, // isc_net_server_shutdown
-};
-} // namespace
-
-bool DbError::hasCode(long code) const
-{
-    for (long c : m_codes)
-        if (c == code)
-            return true;
-    return false;
-}
-
-bool DbError::isConflict() const
-{
-    return hasCode(kUpdateConflict) || hasCode(kDeadlock) || hasCode(kLockConflict);
-}
-
-bool DbError::isConnectionLost() const
-{
-    for (long code : kLostConnectionCodes)
-        if (hasCode(code))
-            return true;
-    return false;
-}
-
-QString ConnectionParams::attachString() const
-{
-    if (isEmbedded())
-        return database;
-    if (port > 0)
-        return QStringLiteral("%1/%2:%3").arg(host.trimmed()).arg(port).arg(database);
-    return QStringLiteral("%1:%2").arg(host.trimmed(), database);
-}
-
-QString ConnectionParams::poolKey() const
-{
-    return attachString() + QLatin1Char('\n') + user.toUpper() + QLatin1Char('\n') + password;
-}
 
 namespace fb {
 

@@ -1,8 +1,8 @@
 #include "platform/db/message.h"
+#include "platform/db/columnnames.h"
 #include "platform/dataset/values.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <cmath>
 #include <cstring>
 #include <ibase.h>
@@ -105,7 +105,7 @@ std::vector<ColumnInfo> describeColumns(Status &status, Firebird::IMessageMetada
 {
     const unsigned count = meta->getCount(&status);
     std::vector<ColumnInfo> columns(count);
-    QSet<QString> seen;
+    ColumnNamer namer;
     for (unsigned i = 0; i < count; ++i) {
         ColumnInfo &c = columns[i];
         QString name = QString::fromUtf8(meta->getAlias(&status, i));
@@ -113,12 +113,7 @@ std::vector<ColumnInfo> describeColumns(Status &status, Firebird::IMessageMetada
             name = QString::fromUtf8(meta->getField(&status, i));
         if (name.isEmpty())
             name = QStringLiteral("COLUMN%1").arg(i + 1);
-        // Two columns of one name (a.*, b.x) keep both: the second becomes NAME_1.
-        QString unique = name;
-        for (int n = 1; seen.contains(unique.toCaseFolded()); ++n)
-            unique = name + QStringLiteral("_%1").arg(n);
-        seen.insert(unique.toCaseFolded());
-        c.name = unique;
+        c.name = namer.unique(name);
         c.sqlType = meta->getType(&status, i) & ~1u;
         c.subType = meta->getSubType(&status, i);
         c.length = meta->getLength(&status, i);

@@ -10,27 +10,6 @@ using dataset::FieldType;
 
 namespace {
 
-struct TableColumn {
-    QString name; // as stored in the catalogue (upper case for unquoted names)
-    bool isBlob = false;
-};
-
-// The table's columns by case-folded name; empty when the table does not exist.
-QHash<QString, TableColumn> tableColumns(Transaction &t, const QString &table)
-{
-    const dataset::DataPacket rows = t.query(
-        QStringLiteral("select trim(rf.rdb$field_name), f.rdb$field_type from rdb$relation_fields rf "
-                       "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-                       "where rf.rdb$relation_name = ?"),
-        {table.trimmed().toUpper()});
-    QHash<QString, TableColumn> columns;
-    for (const dataset::RowValues &r : rows.rows) {
-        TableColumn c{r[0].toString(), r[1].toInt() == 261};
-        columns.insert(c.name.toCaseFolded(), c);
-    }
-    return columns;
-}
-
 QString quoteIdentifier(const QString &name)
 {
     QString q = name;
@@ -67,12 +46,15 @@ ApplyResult applyDelta(Transaction &transaction, const QString &table, const dat
     ApplyResult result;
     if (delta.rows.empty())
         return result;
-    const QHash<QString, TableColumn> columns = tableColumns(transaction, table);
-    if (columns.isEmpty()) {
+    const std::optional<CatalogueTable> stored = transaction.describeTable(table);
+    if (!stored) {
         result.error = ApplyError{delta.rows.front().kind, QStringLiteral("Table '%1' does not exist").arg(table)};
         return result;
     }
-    const QString target = quoteIdentifier(table.trimmed().toUpper());
+    QHash<QString, const CatalogueColumn *> columns;
+    for (const CatalogueColumn &column : stored->columns)
+        columns.insert(column.name.toCaseFolded(), &column);
+    const QString target = quoteIdentifier(stored->name);
 
     // The packet's fields that are columns of the table, with their quoted names.
     struct Mapped {
@@ -85,7 +67,7 @@ ApplyResult applyDelta(Transaction &transaction, const QString &table, const dat
         const auto it = columns.constFind(delta.fields.at(i).name.toCaseFolded());
         if (it == columns.cend())
             continue;
-        mapped.push_back({i, quoteIdentifier(it->name), !it->isBlob && !dataset::isBlobLike(delta.fields.at(i).type)});
+        mapped.push_back({i, quoteIdentifier((*it)->name), !(*it)->isLong && !dataset::isBlobLike(delta.fields.at(i).type)});
     }
 
     auto whereClause = [&](const dataset::RowValues &old, QVariantList &params) {

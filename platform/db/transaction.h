@@ -3,51 +3,54 @@
 #include "platform/dataset/datapacket.h"
 #include "platform/db/connection.h"
 
-#include <QHash>
 #include <QStringList>
-#include <memory>
-
-namespace Firebird {
-class ITransaction;
-class IStatement;
-}
+#include <optional>
+#include <vector>
 
 namespace kt::db {
+
+// A column as the engine's catalogue stores it.
+struct CatalogueColumn {
+    QString name;
+    bool isLong = false; // blobs and long text: never compared when a row is located
+};
+
+struct CatalogueTable {
+    QString name; // as stored (Firebird: upper case, PostgreSQL: lower case for unquoted names)
+    std::vector<CatalogueColumn> columns;
+};
 
 // A database transaction. It rolls back when destroyed unless commit() was
 // called, so no error path can leave it open. Statements run inside it with
 // their values bound as parameters ("?" placeholders).
 class Transaction {
 public:
-    Transaction(Connection &connection, Firebird::ITransaction *transaction);
-    ~Transaction();
+    virtual ~Transaction() = default;
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    void commit();
-    void rollback();
-    bool isActive() const { return m_transaction != nullptr; }
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool isActive() const = 0;
     Connection &connection() const { return m_connection; }
 
     // Runs a query and returns all its rows (values in their stored form).
-    dataset::DataPacket query(const QString &sql, const QVariantList &params = {});
+    virtual dataset::DataPacket query(const QString &sql, const QVariantList &params = {}) = 0;
     // Runs a statement; returns the number of rows it inserted, updated or deleted.
-    qint64 execute(const QString &sql, const QVariantList &params = {});
+    virtual qint64 execute(const QString &sql, const QVariantList &params = {}) = 0;
     // Runs a statement with a RETURNING clause (or a singleton select) and returns its one row.
     dataset::RowValues executeReturning(const QString &sql, const QVariantList &params = {});
     // Runs every statement of a script, in order; stops at the first error.
     void executeScript(const QString &script);
 
-    Firebird::ITransaction *handle() const { return m_transaction; }
+    // A table's stored name and columns, looked up without regard to letter
+    // case; nothing when there is no such table.
+    virtual std::optional<CatalogueTable> describeTable(const QString &name) = 0;
 
-private:
-    Firebird::IStatement *prepared(const QString &sql);
-    template <typename F> auto guarded(const QString &sql, F f) -> decltype(f());
-    void releaseStatements();
+protected:
+    explicit Transaction(Connection &connection) : m_connection(connection) {}
 
     Connection &m_connection;
-    Firebird::ITransaction *m_transaction;
-    QHash<QString, Firebird::IStatement *> m_statements;
 };
 
 } // namespace kt::db

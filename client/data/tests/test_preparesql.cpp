@@ -1,5 +1,6 @@
 #include "client/data/preparesql.h"
 #include "client/foundation/session.h"
+#include "common/contracts/viduvazir.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +74,95 @@ TEST(PrepareSql, WebModeTableFunctions)
               QStringLiteral("select * from dbo.ss_main_custom a, ss_main_custom, x\r"));
     EXPECT_EQ(PrepareSql(1, QStringLiteral("delete from ss_main_custom where a=1"), true),
               QStringLiteral("delete from ss_main_custom where a=1\r")) << "statements keep their table names";
+}
+
+TEST(PrepareSql, PostgreSqlRewritesTheSqlServerIdioms)
+{
+    SessionScope scope;
+    const int postgreSql = int(kt::contracts::SqlDialect::PostgreSql);
+    const struct {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        // the forms the shipped metadata and the client's own queries use
+        {" select top 0 * from me_message", " select * from me_message limit 0"},
+        {" select top 1 a.order_number ,b.order_type_name from im_order_item as a"
+         " left join fm_order_type as b on b.order_type_number=a.order_type_number where a.f_delete=0 and a.order_number=5",
+         " select a.order_number ,b.order_type_name from im_order_item as a"
+         " left join fm_order_type as b on b.order_type_number=a.order_type_number where a.f_delete=0 and a.order_number=5 limit 1"},
+        {" select top 1 x ,b.n from t  as a where a.k=1 and a.order_type_number in ( select distinct order_type_number"
+         " from fm_order_backfill as a where backfill_table_name='t')",
+         " select x ,b.n from t  as a where a.k=1 and a.order_type_number in ( select distinct order_type_number"
+         " from fm_order_backfill as a where backfill_table_name='t') limit 1"},
+        {" select * from (select top 10 0 as search_rank, a.material_id from dd_material_master as a where 1=1 "
+         " and a.material_id = 'x' order by a.material_id) as a union all select * from (select top 10 1 as search_rank,"
+         " a.material_id from dd_material_master as a where 1=1 and a.material_id like '%x%') as a",
+         " select * from (select 0 as search_rank, a.material_id from dd_material_master as a where 1=1 "
+         " and a.material_id = 'x' order by a.material_id limit 10) as a union all select * from (select 1 as search_rank,"
+         " a.material_id from dd_material_master as a where 1=1 and a.material_id like '%x%' limit 10) as a"},
+        {" select top 10 0 as r,a.x from t as a where 1=1  and a.x = 'y' union all select top 10 1 as r,a.x from t as a where 1=1 ",
+         " (select 0 as r,a.x from t as a where 1=1  and a.x = 'y' limit 10) union all (select 1 as r,a.x from t as a where 1=1 limit 10) "},
+        {" select top 10 * from ss_main_custom as a  where employee_number=12 order by item_index",
+         " select * from ss_main_custom as a  where employee_number=12 order by item_index limit 10"},
+        {"select distinct top (3) a from t; select 1", "select distinct a from t limit 3; select 1"},
+        // no such simple form: left for the database to refuse rather than changed in meaning
+        {"select top 10 percent a from t", "select top 10 percent a from t"},
+        {"select top 5 with ties a from t order by a", "select top 5 with ties a from t order by a"},
+        {"select coalesce(material_id,'')+' '+material_name+' '+coalesce(material_1,'')  from dd_material_master where material_number=7",
+         "select coalesce(material_id,'')||' '||material_name||' '||coalesce(material_1,'')  from dd_material_master where material_number=7"},
+        {" update ss_company set cache_update_datetime=getdate()", " update ss_company set cache_update_datetime=CURRENT_TIMESTAMP"},
+        {"INSERT INTO ss_error VALUES (getdate(),1,2,3,'a')", "INSERT INTO ss_error VALUES (CURRENT_TIMESTAMP,1,2,3,'a')"},
+        {"where head.order_date < getdate() - 30 and x=1", "where head.order_date < CURRENT_TIMESTAMP - interval '30 day' and x=1"},
+        {"values (269, 1, 3, GetDate ( ), 4, 0, 'a + b')", "values (269, 1, 3, CURRENT_TIMESTAMP, 4, 0, 'a + b')"},
+        {"select getdate()+1, getdate() - 0.5, getdate() - a.days", "select CURRENT_TIMESTAMP+interval '1 day', CURRENT_TIMESTAMP - interval '0.5 day', CURRENT_TIMESTAMP - a.days"},
+        {" select name from dbo.sysobjects where xtype in (N'FN', N'IF')  and left(name,3)='fn_'",
+         " select name from sysobjects where xtype in ('FN', 'IF')  and left(name,3)='fn_'"},
+        {"where rtrim(a.user_name)='admin'", "where rtrim(a.user_name)='admin'"},
+        {"where a.receipt_employee_number = [employee_number]  ", "where a.receipt_employee_number = 12  "},
+        {"where round(coalesce(s.quantity, 0) - coalesce(l.quantity, 0), 8) <> 0",
+         "where round(cast(coalesce(s.quantity, 0) - coalesce(l.quantity, 0) as numeric), 8) <> 0"},
+        {"select round(a, 0), round(a) from t", "select round(cast(a as numeric), 0), round(a) from t"},
+        // the other idioms
+        {"select isnull(a,0), ISNULL (b, ''), len(c), a is null from t", "select coalesce(a,0), coalesce (b, ''), char_length(c), a is null from t"},
+        {"select [order id], a.[x]]y] from [dd vendor] as a", "select \"order id\", a.\"x]y\" from \"dd vendor\" as a"},
+        {"select convert(varchar, a.order_date, 120) from t", "select to_char(a.order_date, 'YYYY-MM-DD HH24:MI:SS') from t"},
+        {"select convert(varchar(10), getdate(), 120)", "select cast(to_char(CURRENT_TIMESTAMP, 'YYYY-MM-DD HH24:MI:SS') as varchar(10))"},
+        {"select convert(int, '5'), convert(datetime, '2024-01-02')", "select cast('5' as int), cast('2024-01-02' as timestamp)"},
+        {"select convert(varchar, d, 999)", "select convert(varchar, d, 999)"},
+        {"select cast(d as nvarchar), cast(null as nvarchar(50)), cast(e as datetime) from t",
+         "select cast(d as varchar), cast(null as varchar(50)), cast(e as timestamp) from t"},
+        {"select substring(x,2,3), a||b from t", "select substring(x,2,3), a||b from t"},
+        {"select a+b, 1 + 2 from t", "select a+b, 1 + 2 from t"},
+        // literals, quoted names and comments stay as they are
+        {"select 'getdate() isnull( [x] top 5' + a from t", "select 'getdate() isnull( [x] top 5' || a from t"},
+        {"select 'it''s' + \"top 1\" from t -- select top 5 getdate()\nwhere 1=1",
+         "select 'it''s' || \"top 1\" from t -- select top 5 getdate()\nwhere 1=1"},
+        {"/* select top 1 */ select top 2 a from t -- last\n", "/* select top 1 */ select a from t limit 2 -- last\n"},
+        {"select 'unterminated", "select 'unterminated"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PrepareSql(postgreSql, QString::fromUtf8(c.in), false), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(PrepareSql, PostgreSqlWebModeTableFunctions)
+{
+    SessionScope scope;
+    Session.xb_web = true;
+    Session.enterprise_number = 12;
+    Session.web_functions = {QStringLiteral("fn_ss_main_custom")};
+    const int postgreSql = int(kt::contracts::SqlDialect::PostgreSql);
+    const struct {
+        const char *in;
+        bool noRewrite;
+        const char *out;
+    } cases[] = {
+        {"select top 10 * from ss_main_custom as a", false, "select * from fn_ss_main_custom(12) as a limit 10"},
+        {"select * from SS_MAIN_CUSTOM", false, "select * from fn_ss_main_custom(12)"},
+        {"select * from\nss_main_custom\nwhere a=1", false, "select * from\nfn_ss_main_custom(12)\nwhere a=1"},
+        {"select * from dbo.ss_main_custom a, ss_main_custom, x", false, "select * from ss_main_custom a, ss_main_custom, x"},
+        {"select ' ss_main_custom ' from t", false, "select ' ss_main_custom ' from t"},
+        {"delete from ss_main_custom where a=1", true, "delete from ss_main_custom where a=1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PrepareSql(postgreSql, QString::fromUtf8(c.in), c.noRewrite), QString::fromUtf8(c.out)) << c.in;
 }

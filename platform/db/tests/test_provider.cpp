@@ -9,16 +9,14 @@ using namespace kt::dataset;
 
 namespace {
 
-const char *kSchema = R"(
-create table stock (id integer not null primary key, name varchar(40), qty double precision, stamp timestamp, pic blob sub_type 0);
-create table lines (id integer not null primary key, note varchar(20));
-)";
-
 struct Fixture {
     TestDatabase db;
-    Fixture()
+    explicit Fixture(Engine engine) : db(engine)
     {
-        db.run(QString::fromLatin1(kSchema));
+        db.run(QStringLiteral("create table stock (id integer not null primary key, name varchar(40), qty double precision, "
+                              "stamp timestamp, pic %1);"
+                              "create table lines (id integer not null primary key, note varchar(20));")
+                   .arg(db.binaryType()));
         db.run(QStringLiteral("insert into stock values (1, 'a', 1.5, '2013-05-07 14:03:09.125', null);"
                               "insert into stock values (2, null, null, null, null);"
                               "insert into stock values (3, 'c', 3, null, null);"));
@@ -51,11 +49,13 @@ struct Fixture {
     }
 };
 
+class Provider : public ::testing::TestWithParam<Engine> {};
+
 } // namespace
 
-TEST(Provider, AppliesInsertsUpdatesAndDeletesLocatedByOriginalValues)
+TEST_P(Provider, AppliesInsertsUpdatesAndDeletesLocatedByOriginalValues)
 {
-    Fixture f;
+    Fixture f(GetParam());
     TClientDataSet ds;
     f.load(ds);
     ASSERT_TRUE(ds.locate(QStringLiteral("id"), 2));
@@ -76,9 +76,9 @@ TEST(Provider, AppliesInsertsUpdatesAndDeletesLocatedByOriginalValues)
     EXPECT_EQ(f.dump(), (QStringList{QStringLiteral("2|二|null"), QStringLiteral("3|c|3"), QStringLiteral("4||null")}));
 }
 
-TEST(Provider, ARowChangedSinceItWasReadIsRefused)
+TEST_P(Provider, ARowChangedSinceItWasReadIsRefused)
 {
-    Fixture f;
+    Fixture f(GetParam());
     TClientDataSet ds;
     f.load(ds);
     f.db.run(QStringLiteral("update stock set qty = 99 where id = 3"));
@@ -99,9 +99,9 @@ TEST(Provider, ARowChangedSinceItWasReadIsRefused)
     EXPECT_EQ(f.apply(again).error->kind, DeltaKind::Delete);
 }
 
-TEST(Provider, StrictUpdateRefusesARowThatMatchesSeveral)
+TEST_P(Provider, StrictUpdateRefusesARowThatMatchesSeveral)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.run(QStringLiteral("create table dup (a integer, b varchar(5));"));
     db.run(QStringLiteral("insert into dup values (1, 'x'); insert into dup values (1, 'x');"));
     TClientDataSet ds;
@@ -120,9 +120,9 @@ TEST(Provider, StrictUpdateRefusesARowThatMatchesSeveral)
     EXPECT_TRUE(applyDelta(*lenient, QStringLiteral("dup"), ds.deltaPacket(), {false}).ok());
 }
 
-TEST(Provider, SeveralPacketsAndAScriptAreOneTransaction)
+TEST_P(Provider, SeveralPacketsAndAScriptAreOneTransaction)
 {
-    Fixture f;
+    Fixture f(GetParam());
     TClientDataSet stock, lines;
     f.load(stock);
     {
@@ -146,9 +146,9 @@ TEST(Provider, SeveralPacketsAndAScriptAreOneTransaction)
     EXPECT_EQ(f.dump().first(), QStringLiteral("1|a|1.5"));
 }
 
-TEST(Provider, TableNamesComeFromTheCatalogue)
+TEST_P(Provider, TableNamesComeFromTheCatalogue)
 {
-    Fixture f;
+    Fixture f(GetParam());
     TClientDataSet ds;
     f.load(ds);
     ds.first();
@@ -162,9 +162,9 @@ TEST(Provider, TableNamesComeFromTheCatalogue)
     EXPECT_EQ(f.dump().size(), 2);
 }
 
-TEST(Provider, UnchangedRowsAndBlobsDoNotGetInTheWay)
+TEST_P(Provider, UnchangedRowsAndBlobsDoNotGetInTheWay)
 {
-    Fixture f;
+    Fixture f(GetParam());
     f.db.run(QStringLiteral("update stock set pic = 'some bytes' where id = 3"));
     TClientDataSet ds;
     f.load(ds);
@@ -181,3 +181,5 @@ TEST(Provider, UnchangedRowsAndBlobsDoNotGetInTheWay)
     auto t = f.db.connection->begin();
     EXPECT_EQ(t->query(QStringLiteral("select pic from stock where id = 1")).rows[0][0].toByteArray(), QByteArray("new"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Provider, ::testing::Values(Engine::Firebird, Engine::PostgreSql), engineTestName);

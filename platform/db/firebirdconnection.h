@@ -1,0 +1,55 @@
+#pragma once
+
+// Private to platform/db: the Firebird driver, on the client library's object API.
+
+#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
+
+#include <QHash>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+}
+
+namespace kt::db::fb {
+
+class FirebirdConnection final : public Connection {
+public:
+    static std::unique_ptr<Connection> open(const ConnectionParams &params);
+    static std::unique_ptr<Connection> createDatabase(const ConnectionParams &params, int pageSize);
+
+    ~FirebirdConnection() override;
+    std::unique_ptr<Transaction> begin(const TransactionOptions &options) override;
+    Firebird::IAttachment *attachment() const { return m_attachment; }
+
+private:
+    FirebirdConnection(ConnectionParams params, Firebird::IAttachment *attachment);
+
+    Firebird::IAttachment *m_attachment;
+};
+
+class FirebirdTransaction final : public Transaction {
+public:
+    FirebirdTransaction(FirebirdConnection &connection, Firebird::ITransaction *transaction);
+    ~FirebirdTransaction() override;
+
+    void commit() override;
+    void rollback() override;
+    bool isActive() const override { return m_transaction != nullptr; }
+    dataset::DataPacket query(const QString &sql, const QVariantList &params) override;
+    qint64 execute(const QString &sql, const QVariantList &params) override;
+    std::optional<CatalogueTable> describeTable(const QString &name) override;
+
+private:
+    Firebird::IStatement *prepared(const QString &sql);
+    template <typename F> auto guarded(F f) -> decltype(f());
+    void releaseStatements();
+
+    FirebirdConnection &m_firebird;
+    Firebird::ITransaction *m_transaction;
+    QHash<QString, Firebird::IStatement *> m_statements;
+};
+
+} // namespace kt::db::fb

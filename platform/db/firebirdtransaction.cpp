@@ -1,0 +1,189 @@
+#include "platform/db/firebirdconnection.h"
+#include "platform/db/firebirdapi.h"
+#include "platform/db/message.h"
+
+#include <ibase.h>
+
+namespace kt::db::fb {
+
+FirebirdTransaction::FirebirdTransaction(FirebirdConnection &connection, Firebird::ITransaction *transaction)
+    : Transaction(connection), m_firebird(connection), m_transaction(transaction)
+{
+}
+
+FirebirdTransaction::~FirebirdTransaction()
+{
+    rollback();
+}
+
+void FirebirdTransaction::releaseStatements()
+{
+    for (Firebird::IStatement *s : std::as_const(m_statements)) {
+        try {
+            Status status;
+            s->free(&status);
+        } catch (const Firebird::FbException &) {
+            s->release();
+        }
+    }
+    m_statements.clear();
+}
+
+void FirebirdTransaction::commit()
+{
+    if (!m_transaction)
+        throw DbError(QStringLiteral("The transaction has already ended"));
+    releaseStatements();
+    try {
+        Status status;
+        m_transaction->commit(&status); // releases the interface
+        m_transaction = nullptr;
+    } catch (const Firebird::FbException &e) {
+        DbError error = toDbError(e);
+        if (error.isConnectionLost())
+            m_connection.markLost();
+        rollback();
+        throw error;
+    }
+}
+
+void FirebirdTransaction::rollback()
+{
+    releaseStatements();
+    if (!m_transaction)
+        return;
+    try {
+        Status status;
+        m_transaction->rollback(&status);
+    } catch (const Firebird::FbException &e) {
+        if (toDbError(e).isConnectionLost())
+            m_connection.markLost();
+        m_transaction->release();
+    }
+    m_transaction = nullptr;
+}
+
+template <typename F>
+auto FirebirdTransaction::guarded(F f) -> decltype(f())
+{
+    if (!m_transaction)
+        throw DbError(QStringLiteral("The transaction has already ended"));
+    try {
+        return f();
+    } catch (const Firebird::FbException &e) {
+        DbError error = toDbError(e);
+        if (error.isConnectionLost())
+            m_connection.markLost();
+        throw error;
+    }
+}
+
+Firebird::IStatement *FirebirdTransaction::prepared(const QString &sql)
+{
+    if (Firebird::IStatement *s = m_statements.value(sql))
+        return s;
+    Status status;
+    const QByteArray text = sql.toUtf8();
+    Firebird::IStatement *s = m_firebird.attachment()->prepare(
+        &status, m_transaction, unsigned(text.size()), text.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    // Keep a bounded number of prepared statements per transaction.
+    if (m_statements.size() >= 64)
+        releaseStatements();
+    m_statements.insert(sql, s);
+    return s;
+}
+
+dataset::DataPacket FirebirdTransaction::query(const QString &sql, const QVariantList &params)
+{
+    return guarded([&] {
+        Status status;
+        Firebird::IStatement *stmt = prepared(sql);
+        Ref<Firebird::IMessageMetadata> inMeta(stmt->getInputMetadata(&status));
+        InputMessage input(status, m_firebird.attachment(), m_transaction, inMeta.get(), params);
+        Ref<Firebird::IMessageMetadata> outMeta(stmt->getOutputMetadata(&status));
+        const std::vector<ColumnInfo> columns = describeColumns(status, outMeta.get());
+
+        dataset::DataPacket packet;
+        for (const ColumnInfo &c : columns) {
+            dataset::FieldDef def;
+            def.name = c.name;
+            def.type = c.fieldType;
+            def.size = c.size;
+            packet.fields.append(def);
+        }
+        const unsigned type = stmt->getType(&status);
+        if (type != isc_info_sql_stmt_select && type != isc_info_sql_stmt_select_for_upd) {
+            // Not a cursor (a procedure call or DML with RETURNING): at most one row.
+            if (columns.empty()) {
+                stmt->execute(&status, m_transaction, input.metadata(), input.buffer(), nullptr, nullptr);
+                return packet;
+            }
+            std::vector<unsigned char> buffer(outMeta->getMessageLength(&status));
+            stmt->execute(&status, m_transaction, input.metadata(), input.buffer(), outMeta.get(), buffer.data());
+            dataset::RowValues row;
+            readRow(status, m_firebird.attachment(), m_transaction, columns, buffer.data(), row);
+            packet.rows.push_back(std::move(row));
+            return packet;
+        }
+        std::vector<unsigned char> buffer(outMeta->getMessageLength(&status));
+        Ref<Firebird::IResultSet> cursor(stmt->openCursor(&status, m_transaction, input.metadata(), input.buffer(), outMeta.get(), 0));
+        while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK) {
+            dataset::RowValues row;
+            readRow(status, m_firebird.attachment(), m_transaction, columns, buffer.data(), row);
+            packet.rows.push_back(std::move(row));
+        }
+        cursor->close(&status);
+        cursor.take();
+        return packet;
+    });
+}
+
+qint64 FirebirdTransaction::execute(const QString &sql, const QVariantList &params)
+{
+    return guarded([&]() -> qint64 {
+        Status status;
+        Firebird::IStatement *stmt = prepared(sql);
+        Ref<Firebird::IMessageMetadata> inMeta(stmt->getInputMetadata(&status));
+        InputMessage input(status, m_firebird.attachment(), m_transaction, inMeta.get(), params);
+        const unsigned type = stmt->getType(&status);
+        if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+            // A query run as a statement: its rows are read and dropped.
+            Ref<Firebird::IMessageMetadata> outMeta(stmt->getOutputMetadata(&status));
+            std::vector<unsigned char> buffer(outMeta->getMessageLength(&status));
+            Ref<Firebird::IResultSet> cursor(stmt->openCursor(&status, m_transaction, input.metadata(), input.buffer(), outMeta.get(), 0));
+            while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK) {
+            }
+            cursor->close(&status);
+            cursor.take();
+            return 0;
+        }
+        if (type == isc_info_sql_stmt_start_trans || type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback)
+            throw DbError(QStringLiteral("Transaction control statements are not allowed here: %1").arg(sql.left(80)));
+        Ref<Firebird::IMessageMetadata> outMeta(stmt->getOutputMetadata(&status));
+        const unsigned outCount = outMeta->getCount(&status);
+        std::vector<unsigned char> buffer(outCount ? outMeta->getMessageLength(&status) : 0);
+        stmt->execute(&status, m_transaction, input.metadata(), input.buffer(), outCount ? outMeta.get() : nullptr,
+                      outCount ? buffer.data() : nullptr);
+        if (type == isc_info_sql_stmt_ddl)
+            return 0;
+        return qint64(stmt->getAffectedRecords(&status));
+    });
+}
+
+std::optional<CatalogueTable> FirebirdTransaction::describeTable(const QString &name)
+{
+    const dataset::DataPacket rows = query(
+        QStringLiteral("select trim(rf.rdb$field_name), f.rdb$field_type from rdb$relation_fields rf "
+                       "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                       "where rf.rdb$relation_name = ? order by rf.rdb$field_position"),
+        {name.trimmed().toUpper()});
+    if (rows.rows.empty())
+        return std::nullopt;
+    CatalogueTable table{name.trimmed().toUpper(), {}};
+    constexpr int kBlob = 261;
+    for (const dataset::RowValues &r : rows.rows)
+        table.columns.push_back({r[0].toString(), r[1].toInt() == kBlob});
+    return table;
+}
+
+} // namespace kt::db::fb

@@ -1,0 +1,66 @@
+#pragma once
+
+// Private to platform/db: the ODBC driver (unixODBC), for PostgreSQL through
+// psqlODBC and SQL Server through FreeTDS.
+
+#include "platform/db/connection.h"
+#include "platform/db/odbcapi.h"
+#include "platform/db/transaction.h"
+
+#include <QHash>
+
+namespace kt::db::odbc {
+
+// The connection string a connection opens with; passwords and names are
+// braced so that no value can add keywords of its own.
+QString connectionString(const ConnectionParams &params);
+
+class OdbcTransaction;
+
+class OdbcConnection final : public Connection {
+public:
+    static std::unique_ptr<Connection> open(const ConnectionParams &params);
+    static std::unique_ptr<Connection> createDatabase(const ConnectionParams &params);
+
+    ~OdbcConnection() override;
+    std::unique_ptr<Transaction> begin(const TransactionOptions &options) override;
+
+    SQLHDBC handle() const { return m_dbc.get(); }
+    // A statement handle prepared for the text, kept for the connection's later calls.
+    SQLHSTMT prepared(const QString &sql);
+    void transactionEnded(OdbcTransaction *transaction);
+
+private:
+    OdbcConnection(ConnectionParams params, ConnectionHandle dbc);
+    void setLockTimeout(int seconds);
+
+    ConnectionHandle m_dbc;
+    QHash<QString, StatementHandle *> m_statements;
+    OdbcTransaction *m_active = nullptr;
+    int m_lockTimeoutSeconds = -2; // not set yet
+};
+
+// ODBC has one transaction per connection: it starts with the first
+// statement after the previous one ended (auto-commit is off).
+class OdbcTransaction final : public Transaction {
+public:
+    explicit OdbcTransaction(OdbcConnection &connection);
+    ~OdbcTransaction() override;
+
+    void commit() override;
+    void rollback() override;
+    bool isActive() const override { return m_active; }
+    dataset::DataPacket query(const QString &sql, const QVariantList &params) override;
+    qint64 execute(const QString &sql, const QVariantList &params) override;
+    std::optional<CatalogueTable> describeTable(const QString &name) override;
+
+private:
+    SQLHSTMT run(const QString &sql, const QVariantList &params);
+    template <typename F> auto guarded(F f) -> decltype(f());
+    void end(SQLSMALLINT completion);
+
+    OdbcConnection &m_odbc;
+    bool m_active = true;
+};
+
+} // namespace kt::db::odbc

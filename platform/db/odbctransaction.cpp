@@ -1,0 +1,169 @@
+#include "platform/db/odbcconnection.h"
+#include "platform/db/odbcvalues.h"
+
+#include <QRegularExpression>
+
+namespace kt::db::odbc {
+
+namespace {
+
+// Statements that would end or start the driver's transaction behind its back.
+bool isTransactionControl(const QString &sql)
+{
+    static const QRegularExpression control(QStringLiteral(R"(^\s*(commit|rollback|begin|start\s+transaction|end|savepoint|release)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return control.match(sql).hasMatch();
+}
+
+// Leaves the statement handle ready for its next execution.
+struct Closer {
+    SQLHSTMT statement;
+    ~Closer()
+    {
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_RESET_PARAMS);
+    }
+};
+
+} // namespace
+
+OdbcTransaction::OdbcTransaction(OdbcConnection &connection) : Transaction(connection), m_odbc(connection) {}
+
+OdbcTransaction::~OdbcTransaction()
+{
+    rollback();
+}
+
+void OdbcTransaction::end(SQLSMALLINT completion)
+{
+    m_active = false;
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_odbc.handle(), completion);
+    DbError error = succeeded(rc) ? DbError(QString()) : diagnostics(SQL_HANDLE_DBC, m_odbc.handle());
+    m_odbc.transactionEnded(this);
+    if (succeeded(rc))
+        return;
+    if (error.isConnectionLost())
+        m_connection.markLost();
+    throw error;
+}
+
+void OdbcTransaction::commit()
+{
+    if (!m_active)
+        throw DbError(QStringLiteral("The transaction has already ended"));
+    try {
+        end(SQL_COMMIT);
+    } catch (const DbError &) {
+        // What the engine refused to commit must not stay open for the next caller.
+        SQLEndTran(SQL_HANDLE_DBC, m_odbc.handle(), SQL_ROLLBACK);
+        throw;
+    }
+}
+
+void OdbcTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    try {
+        end(SQL_ROLLBACK);
+    } catch (const DbError &) {
+        // A rollback that fails leaves nothing to undo: the connection is gone or the engine undid it.
+    }
+}
+
+template <typename F>
+auto OdbcTransaction::guarded(F f) -> decltype(f())
+{
+    if (!m_active)
+        throw DbError(QStringLiteral("The transaction has already ended"));
+    try {
+        return f();
+    } catch (const DbError &e) {
+        if (e.isConnectionLost())
+            m_connection.markLost();
+        throw;
+    }
+}
+
+SQLHSTMT OdbcTransaction::run(const QString &sql, const QVariantList &params)
+{
+    SQLHSTMT statement = m_odbc.prepared(sql);
+    BoundParameters bound(statement, params);
+    const SQLRETURN rc = SQLExecute(statement);
+    // An update or delete that touched no row answers "no data".
+    if (rc != SQL_NO_DATA)
+        check(rc, SQL_HANDLE_STMT, statement);
+    return statement;
+}
+
+dataset::DataPacket OdbcTransaction::query(const QString &sql, const QVariantList &params)
+{
+    return guarded([&] {
+        if (isTransactionControl(sql))
+            throw DbError(QStringLiteral("Transaction control statements are not allowed here: %1").arg(sql.left(80)));
+        SQLHSTMT statement = run(sql, params);
+        Closer closer{statement};
+        dataset::DataPacket packet;
+        const std::vector<ResultColumn> columns = describeResult(statement);
+        for (const ResultColumn &c : columns) {
+            dataset::FieldDef def;
+            def.name = c.name;
+            def.type = c.fieldType;
+            def.size = c.fieldSize;
+            packet.fields.append(def);
+        }
+        if (columns.empty())
+            return packet;
+        bool anyLong = false;
+        for (const ResultColumn &c : columns)
+            anyLong = anyLong || c.isLong;
+        if (!anyLong && readAllInBlocks(statement, columns, packet.rows))
+            return packet;
+        if (!anyLong) {
+            // A value was longer than its column said: read the result again, value by value.
+            SQLFreeStmt(statement, SQL_CLOSE);
+            run(sql, params);
+        }
+        readAllInPieces(statement, columns, packet.rows);
+        return packet;
+    });
+}
+
+qint64 OdbcTransaction::execute(const QString &sql, const QVariantList &params)
+{
+    return guarded([&]() -> qint64 {
+        if (isTransactionControl(sql))
+            throw DbError(QStringLiteral("Transaction control statements are not allowed here: %1").arg(sql.left(80)));
+        SQLHSTMT statement = run(sql, params);
+        Closer closer{statement};
+        SQLSMALLINT columns = 0;
+        check(SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement);
+        if (columns > 0)
+            return 0; // a query run as a statement: its rows are dropped
+        SQLLEN affected = 0;
+        check(SQLRowCount(statement, &affected), SQL_HANDLE_STMT, statement);
+        return affected < 0 ? 0 : qint64(affected);
+    });
+}
+
+std::optional<CatalogueTable> OdbcTransaction::describeTable(const QString &name)
+{
+    const QString sql = m_connection.params().engine == Engine::PostgreSql
+        ? QStringLiteral("select c.relname, a.attname, case when t.typname in ('text', 'bytea') then 1 else 0 end "
+                         "from pg_attribute a join pg_class c on c.oid = a.attrelid join pg_type t on t.oid = a.atttypid "
+                         "where lower(c.relname) = lower(?) and c.relkind in ('r', 'p') and a.attnum > 0 "
+                         "and not a.attisdropped and pg_table_is_visible(c.oid) order by a.attnum")
+        : QStringLiteral("select t.name, c.name, case when ty.name in ('text', 'ntext', 'image') or c.max_length = -1 then 1 else 0 end "
+                         "from sys.columns c join sys.tables t on t.object_id = c.object_id "
+                         "join sys.types ty on ty.user_type_id = c.user_type_id "
+                         "where lower(t.name) = lower(?) and t.schema_id = schema_id() order by c.column_id");
+    const dataset::DataPacket rows = query(sql, {name.trimmed()});
+    if (rows.rows.empty())
+        return std::nullopt;
+    CatalogueTable table{rows.rows.front()[0].toString(), {}};
+    for (const dataset::RowValues &r : rows.rows)
+        table.columns.push_back({r[1].toString(), r[2].toInt() == 1});
+    return table;
+}
+
+} // namespace kt::db::odbc
