@@ -15,10 +15,14 @@ namespace kt::schema {
 namespace {
 
 void build(const db::ConnectionParams &params, const QString &adminPassword, const std::function<void(const QString &)> &progress,
-           StarterContent content)
+           StarterContent content, bool &created)
 {
     auto connection = db::Connection::createDatabase(params);
-    const QStringList ddl = Schema::system().createStatements(Dialect::Firebird);
+    created = true;
+    const Dialect dialect = params.engine == db::Engine::PostgreSql ? Dialect::PostgreSql
+                            : params.engine == db::Engine::SqlServer ? Dialect::SqlServer
+                                                                     : Dialect::Firebird;
+    const QStringList ddl = Schema::system().createStatements(dialect);
     {
         auto t = connection->begin();
         for (const QString &statement : ddl)
@@ -54,12 +58,18 @@ void createSystemDatabase(const db::ConnectionParams &params, const QString &adm
 {
     if (params.isEmbedded() && QFileInfo::exists(params.database))
         throw db::DbError(QStringLiteral("Database file '%1' already exists").arg(params.database));
+    bool created = false;
     try {
-        build(params, adminPassword, progress, content);
+        build(params, adminPassword, progress, content, created);
     } catch (...) {
         db::ConnectionPool::closeIdle(params);
-        if (params.isEmbedded())
-            QFile::remove(params.database); // nothing half-built stays behind
+        // Nothing half-built stays behind; a database that was there before is never touched.
+        if (params.isEmbedded() || (created && params.engine != db::Engine::Firebird)) {
+            try {
+                db::Connection::dropDatabase(params);
+            } catch (const db::DbError &) {
+            }
+        }
         throw;
     }
 }

@@ -13,7 +13,7 @@ packages=(
   firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev libfbclient2
   unixodbc unixodbc-dev odbc-postgresql tdsodbc postgresql
   fonts-noto-cjk
-  openssl
+  openssl libssl-dev
   libqrencode-dev poppler-utils
   lua5.4 liblua5.4-dev fp-compiler
 )

@@ -7,10 +7,13 @@ namespace kt::server {
 
 db::ConnectionParams databaseParams(const ServerConfig &config, const QString &database)
 {
-    if (config.provider != DatabaseProvider::Firebird)
-        throw db::DbError(QStringLiteral("SQL Server databases cannot be reached by this server yet"));
     db::ConnectionParams p;
+    p.engine = config.provider == DatabaseProvider::PostgreSql ? db::Engine::PostgreSql
+               : config.provider == DatabaseProvider::SqlServer ? db::Engine::SqlServer
+                                                                : db::Engine::Firebird;
     p.host = config.host.trimmed();
+    p.port = config.db_port;
+    p.integratedSecurity = config.windows_auth && p.engine == db::Engine::SqlServer;
     p.database = database.trimmed();
     // An embedded database file named without a folder lives beside server.ini.
     if (p.isEmbedded() && !p.database.isEmpty() && QDir::isRelativePath(p.database))

@@ -1,7 +1,9 @@
 #include "server/programcommands.h"
+#include "platform/rpc/fingerprint.h"
 #include "platform/rpc/server.h"
 #include "platform/service/systemdunit.h"
 #include "server/serverlog.h"
+#include "server/servertls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,11 +86,12 @@ rpc::ServerOptions listeningOptions(const ServerConfig &config, int port, const 
     options.maxConnections = config.max_connections;
     options.firstRequestSeconds = config.first_request_seconds;
     options.accessKey = config.access_key.toUtf8();
-    options.tls = {config.tls_certificate, config.tls_private_key};
     if (!config.listen_address.isEmpty() && !options.address.setAddress(config.listen_address))
         *error = QStringLiteral("ListenAddress %1 is not an address").arg(config.listen_address);
     if (port <= 0 || port > 65535)
         *error = QStringLiteral("%1 %2 is not a port").arg(portKey).arg(port);
+    if (error->isEmpty())
+        chooseServerTls(config, options, error);
     return options;
 }
 
@@ -100,7 +103,7 @@ QString exposureWarning(const rpc::ServerOptions &options)
     if (options.accessKey.isEmpty())
         missing << QStringLiteral("访问密钥（[Server] AccessKey）");
     if (!options.tls.enabled())
-        missing << QStringLiteral("TLS（[Server] TlsCertificate、TlsPrivateKey）");
+        missing << QStringLiteral("TLS（[Server] Tls=0 关闭了它）");
     return missing.isEmpty() ? QString()
                              : QStringLiteral("注意：本服务对其他计算机开放，但未设置") + missing.join(QStringLiteral("和"))
                                    + QStringLiteral("，能连到本端口的任何程序都能调用它");
@@ -110,6 +113,9 @@ void logConnectionTrouble(rpc::Server &server, const rpc::ServerOptions &options
 {
     if (const QString warning = exposureWarning(options); !warning.isEmpty())
         WriteServerLog(logPrefix + warning);
+    if (const QString fingerprint = server.certificateFingerprint(); !fingerprint.isEmpty())
+        WriteServerLog(logPrefix + QStringLiteral("TLS 证书 %1 的 SHA-256 指纹：%2")
+                                       .arg(options.tls.certificateFile, rpc::readableFingerprint(fingerprint)));
     QObject::connect(&server, &rpc::Server::refused, [logPrefix](const QString &peer, const QString &reason) {
         WriteServerLog(logPrefix + QStringLiteral("拒绝了来自 %1 的数据：%2").arg(peer, reason));
     });

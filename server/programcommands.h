@@ -49,14 +49,17 @@ int uninstallService(const ProgramIdentity &identity);
 int runProgram(const ProgramIdentity &identity, const QStringList &arguments, const std::function<int(const QString &iniPath)> &serve);
 
 // Listening on the given port of the settings (portKey names it in messages),
-// on ListenAddress, with the TLS files and worker threads of the settings.
-// *error is set when the address or the port cannot be used.
+// on ListenAddress, with the worker threads of the settings and TLS as
+// chooseServerTls() decides (which may make the server's own certificate).
+// *error is set when the address, the port or the certificate cannot be used.
 rpc::ServerOptions listeningOptions(const ServerConfig &config, int port, const QString &portKey, QString *error);
 // What the log should say about a server that other computers can reach
 // without an access key or without TLS; empty when there is nothing to say.
 QString exposureWarning(const rpc::ServerOptions &options);
-// Writes that warning, and from then on every connection the server refuses
-// or turns away, to the server log; each line starts with logPrefix.
+// Writes that warning and the fingerprint of the TLS certificate (for
+// clients to pin), and from then on every connection the server refuses or
+// turns away, to the server log; each line starts with logPrefix. Called
+// once the server listens.
 void logConnectionTrouble(rpc::Server &server, const rpc::ServerOptions &options, const QString &logPrefix);
 
 } // namespace kt::server

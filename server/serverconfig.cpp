@@ -42,11 +42,14 @@ void read(ServerConfig &c, const ini::IniFile &ini)
     }
     c.host = ini.readString(connection, QStringLiteral("Host"));
     c.db_name = ini.readString(connection, QStringLiteral("DBName"));
+    c.db_port = ini.readInteger(connection, QStringLiteral("Port"), 0);
     const QString provider = ini.readString(connection, QStringLiteral("Provider"), QStringLiteral("Firebird"));
     if (provider.compare(QLatin1String("Firebird"), Qt::CaseInsensitive) == 0)
         c.provider = DatabaseProvider::Firebird;
     else if (provider.compare(QLatin1String("SQLServer"), Qt::CaseInsensitive) == 0)
         c.provider = DatabaseProvider::SqlServer;
+    else if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        c.provider = DatabaseProvider::PostgreSql;
     else
         throw Unusable{QStringLiteral("Connection/Provider=") + provider};
 
@@ -68,6 +71,8 @@ void read(ServerConfig &c, const ini::IniFile &ini)
     };
     c.tls_certificate = configFile(QStringLiteral("TlsCertificate"));
     c.tls_private_key = configFile(QStringLiteral("TlsPrivateKey"));
+    if (ini.valueExists(server, QStringLiteral("Tls")))
+        c.tls = ini.readInteger(server, QStringLiteral("Tls"), 1) != 0;
     if (const QString key = ini.readString(server, QStringLiteral("AccessKey")).trimmed(); !key.isEmpty()) {
         try {
             c.access_key = cipher::Decrypt(key, cipher::storedPasswordKey());

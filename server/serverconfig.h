@@ -3,10 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 namespace kt::server {
 
-enum class DatabaseProvider { Firebird, SqlServer };
+enum class DatabaseProvider { Firebird, SqlServer, PostgreSql };
 
 inline constexpr int kServerNameCount = 20;
 
@@ -16,6 +17,7 @@ struct ServerConfig {
     QString exe_dir;     // folder of the running program, ending in '/'
     QString config_dir;  // folder of server.ini, ending in '/': logs, relative files and the file storage live here
     QString host;
+    int db_port = 0; // [Connection] Port of the database server; 0: the engine's default
     QString db_name;
     bool windows_auth = false;
     QString user_name;
@@ -31,6 +33,7 @@ struct ServerConfig {
     QString listen_address; // empty: every interface
     QString tls_certificate;
     QString tls_private_key;
+    std::optional<bool> tls; // [Server] Tls; unset: on when listening beyond loopback
     int worker_threads = 16;
     // The message server's check of the presence rows against its sessions.
     int presence_check_seconds = 30;

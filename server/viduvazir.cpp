@@ -7,7 +7,7 @@
 #include "platform/rpc/rpcerror.h"
 #include "server/companydirectory.h"
 #include "server/databaseparams.h"
-#include "server/numbercounters.h"
+#include "common/counters/numbercounters.h"
 #include "server/serverlog.h"
 
 #include <QDir>
@@ -205,8 +205,10 @@ qint32 TVIDuvazir::reserve(int enterprise_number, const QString &table_info, con
 {
     try {
         const db::ConnectionParams database = connectionParams();
-        return enterprise_number > 0 ? reserveEnterpriseNumbers(database, enterprise_number, table_info, field_info, number_count)
-                                     : reserveNumbers(database, table_info, field_info, number_count);
+        const std::optional<int> before =
+            enterprise_number > 0 ? counters::reserveEnterpriseNumbers(database, enterprise_number, table_info, field_info, number_count)
+                                  : counters::reserveNumbers(database, table_info, field_info, number_count);
+        return before.value_or(0);
     } catch (const db::DbError &e) {
         UniConnection1Error(e);
         return -1;
@@ -333,8 +335,12 @@ qint32 TVIDuvazir::UpdateCompanyInfo(const QString &company_server_name, const Q
 
 qint32 TVIDuvazir::GetSqlDialect()
 {
-    return qint32(m_state.config.provider == DatabaseProvider::Firebird ? contracts::SqlDialect::Firebird
-                                                                        : contracts::SqlDialect::SqlServer);
+    switch (m_state.config.provider) {
+    case DatabaseProvider::Firebird: return qint32(contracts::SqlDialect::Firebird);
+    case DatabaseProvider::PostgreSql: return qint32(contracts::SqlDialect::PostgreSql);
+    case DatabaseProvider::SqlServer: break;
+    }
+    return qint32(contracts::SqlDialect::SqlServer);
 }
 
 } // namespace kt::server

@@ -9,8 +9,11 @@
 #include "platform/db/transaction.h"
 #include "server/tests/firebirdserverprocess.h"
 #include "server/tests/ktserverprocess.h"
+#include "platform/rpc/fingerprint.h"
+#include "platform/rpc/tests/machineaddress.h"
 
 #include <QDeadlineTimer>
+#include <QSslCertificate>
 #include <QRegularExpression>
 #include <QThread>
 #include "common/cipher/passwordcipher.h"
@@ -47,7 +50,7 @@ protected:
     }
 
     // Server A stands for its database through the last of its two entries.
-    void startAgent(int presenceCheckSeconds = 3600, const QString &serverKeys = {})
+    void startAgent(int presenceCheckSeconds = 3600, const QString &serverKeys = {}, const QString &listenAddress = QStringLiteral("127.0.0.1"))
     {
         const QString extra = QStringLiteral("PresenceCheckSeconds=%1\r\n%4[DataBase]\r\nDB2=%2\r\nDB3=%3\r\n"
                                              "[ServerName]\r\nServer2=A\r\nServer3=A\r\n")
@@ -55,6 +58,7 @@ protected:
                                   .arg(kMainAlias, kServerAAlias, serverKeys);
         agent = std::make_unique<ServerProcess>(DatabaseServer{firebird.host(), kMainAlias, firebird.user(), kPassword}, extra);
         agent->setProgram(QStringLiteral("KTServerAgent"), QStringLiteral("AgentPort"));
+        agent->setListenAddress(listenAddress);
         ASSERT_TRUE(agent->start()) << agent->failure().toStdString();
     }
 
@@ -286,4 +290,33 @@ TEST_F(KTServerAgent, WithAnAccessKeyOnlyClientsThatProveItSignIn)
         }
     }
     EXPECT_FALSE(agent->log().contains(QStringLiteral("chat-key"))) << "the key is never logged";
+}
+
+TEST_F(KTServerAgent, BeyondLoopbackItServesACertificateOfItsOwnThatTheKeyVouchesFor)
+{
+    const QHostAddress address = rpc::testing::nonLoopbackIPv4();
+    if (address.isNull())
+        GTEST_SKIP() << "this computer has no IPv4 address beyond loopback";
+    const QString stored = cipher::Encrypt(QStringLiteral("chat-key"), cipher::storedPasswordKey());
+    ASSERT_NO_FATAL_FAILURE(startAgent(3600, QStringLiteral("AccessKey=%1\r\n").arg(stored), address.toString()));
+    const QSslCertificate certificate = QSslCertificate::fromPath(agent->path(QStringLiteral("tls/certificate.pem"))).value(0);
+    ASSERT_FALSE(certificate.isNull()) << "made on the first start";
+    EXPECT_TRUE(agent->log().contains(rpc::readableFingerprint(rpc::certificateFingerprint(certificate)))) << agent->log().toStdString();
+    const struct {
+        const char *key;
+        bool signedIn;
+    } cases[] = {{"", false}, {"chat-key", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        ChatClient client(agent->port());
+        client.channel.setEndpoint(address.toString(), agent->port());
+        client.channel.options().tls.enabled.reset(); // as a client without Tls in its connection.ini
+        client.channel.options().accessKey = QByteArray(c.key);
+        try {
+            client.login(QStringLiteral("25"));
+            EXPECT_TRUE(c.signedIn);
+        } catch (const rpc::TrustError &e) {
+            EXPECT_FALSE(c.signedIn) << e.message().toStdString();
+        }
+    }
 }

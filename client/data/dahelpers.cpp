@@ -1,6 +1,7 @@
 #include "client/data/dahelpers.h"
 #include "client/data/preparesql.h"
 #include "client/data/tda_firebird.h"
+#include "client/data/tda_postgresql.h"
 #include "client/data/tda_rem.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
@@ -203,9 +204,25 @@ bool BuildConnections(const QString &iniPath)
         const QString section = QStringLiteral("Connection%1").arg(i + 1);
         const int type = ini.readInteger(section, QStringLiteral("ConnectType"), 0);
         switch (type) {
-        case foundation::ConnectType::SqlServer:
-            ShowMsg(QStringLiteral("SQL Server 连接模式尚不可用（%1）").arg(section), kStartupCaption);
-            return false;
+        case foundation::ConnectType::SqlServer: {
+            Session.da[size_t(i)].reset();
+            // Provider=PostgreSQL reaches a PostgreSQL server the same way.
+            const bool postgreSql = ini.readString(section, QStringLiteral("Provider")).compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+            std::shared_ptr<TDA_SQL2000> da = postgreSql ? std::make_shared<TDA_PostgreSql>() : std::make_shared<TDA_SQL2000>();
+            da->sHost = ini.readString(section, QStringLiteral("Host"));
+            da->sPort = ini.readString(section, QStringLiteral("Port"));
+            da->sDBName = ini.readString(section, QStringLiteral("DBName"));
+            da->bWindowsAuthentication = ini.readString(section, QStringLiteral("Authentication")).compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+            da->sSa = ini.readString(section, QStringLiteral("UserName"));
+            if (const QString stored = ini.readString(section, QStringLiteral("UserPasswd")); !stored.isEmpty())
+                da->sSaPasswd = DecodeDbPassword(stored);
+            Session.da[size_t(i)] = da;
+            if (!da->Connect()) {
+                ShowMsg(QStringLiteral("无法连接到") + da->sHost, kStartupCaption);
+                return false;
+            }
+            break;
+        }
         case foundation::ConnectType::Remote: {
             Session.da[size_t(i)].reset();
             auto da = std::make_shared<TDA_Rem>();
@@ -257,8 +274,9 @@ bool BuildConnections(const QString &iniPath)
                     return false;
                 }
             } else if (!da->Connect()) {
-                ShowMsg(da->accessRefusal().isEmpty() ? QStringLiteral("无法连接到") + da->sHost
-                                                      : QStringLiteral("应用服务器 %1 拒绝了连接：%2").arg(da->sHost, da->accessRefusal()),
+                ShowMsg(!da->accessRefusal().isEmpty() ? QStringLiteral("应用服务器 %1 拒绝了连接：%2").arg(da->sHost, da->accessRefusal())
+                        : !da->trustProblem().isEmpty() ? QStringLiteral("无法连接到%1：%2").arg(da->sHost, da->trustProblem())
+                                                        : QStringLiteral("无法连接到") + da->sHost,
                         kStartupCaption);
                 return false;
             }

@@ -57,10 +57,18 @@ void TDA_Rem::readSecuritySettings(const ini::IniFile &ini, const QString &secti
     const QString key = ini.readString(section, QStringLiteral("AccessKey"));
     m_channel.options().accessKey = key.trimmed().isEmpty() ? QByteArray() : DecodeDbPassword(key).toUtf8();
     rpc::ClientTlsOptions &tls = m_channel.options().tls;
-    tls.enabled = ini.readInteger(section, QStringLiteral("Tls"), 0) == 1;
+    tls.enabled = ini.valueExists(section, QStringLiteral("Tls")) ? std::optional(ini.readInteger(section, QStringLiteral("Tls"), 0) == 1)
+                                                                    : std::nullopt;
     tls.verifyPeer = ini.readInteger(section, QStringLiteral("TlsVerify"), 1) != 0;
     const QString ca = ini.readString(section, QStringLiteral("TlsCaFile"));
     tls.caFile = ca.isEmpty() ? ca : QDir(iniFolder).absoluteFilePath(ca);
+    tls.fingerprint = ini.readString(section, QStringLiteral("TlsFingerprint"));
+}
+
+void TDA_Rem::copySecurityTo(rpc::ChannelOptions &options) const
+{
+    options.accessKey = m_channel.options().accessKey;
+    options.tls = m_channel.options().tls;
 }
 
 bool TDA_Rem::Connect()
@@ -70,6 +78,7 @@ bool TDA_Rem::Connect()
     if (!numeric || port <= 0 || port > 65535)
         return false;
     m_accessRefusal.clear();
+    m_trustProblem.clear();
     try {
         m_channel.setEndpoint(sHost.trimmed(), quint16(port));
         m_channel.open();
@@ -77,6 +86,10 @@ bool TDA_Rem::Connect()
     } catch (const rpc::RemoteException &e) {
         if (e.className() == rpc::kAccessDenied)
             m_accessRefusal = e.message();
+        m_channel.close();
+        return false;
+    } catch (const rpc::TrustError &e) {
+        m_trustProblem = e.message();
         m_channel.close();
         return false;
     } catch (const std::exception &) {
@@ -96,7 +109,9 @@ bool TDA_Rem::Connect()
 
 int TDA_Rem::sqlDialect() const
 {
-    return m_dialect == int(contracts::SqlDialect::Firebird) ? 3 : 2;
+    if (m_dialect == int(contracts::SqlDialect::Firebird) || m_dialect == int(contracts::SqlDialect::PostgreSql))
+        return m_dialect;
+    return 2;
 }
 
 int TDA_Rem::XGetData(dataset::TClientDataSet &clientDataSet, const QString &sql_text)

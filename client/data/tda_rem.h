@@ -18,7 +18,8 @@ namespace kt::data {
 //
 // Connect also asks the server which SQL dialect its database speaks; the
 // data-access helpers hand it to PrepareSql (sqlDialect(): 3 when the
-// server's database is Firebird, 2 for the SQL Server form). iConnectType
+// server's database is Firebird, 4 for PostgreSQL, 2 for the SQL Server
+// form). iConnectType
 // stays 2: the connection is remote, whatever the database behind it.
 class TDA_Rem : public TDA {
 public:
@@ -54,21 +55,29 @@ public:
     void Deactivate(); // closes the channel
 
     // The installation's access key (AccessKey, stored with the password
-    // cipher) and TLS from a connection.ini section: Tls=1 encrypts; the server's
-    // certificate is then checked (TlsVerify=0 turns that off) against the
-    // system's authorities and the certificates in TlsCaFile (a path relative
-    // to the file's folder).
+    // cipher) and TLS from a connection.ini section: Tls=1 encrypts, Tls=0
+    // does not, and without Tls a host beyond loopback is encrypted. The
+    // server's certificate is then trusted (see rpc::ClientTlsOptions) when
+    // its SHA-256 fingerprint is TlsFingerprint; when it is signed by the
+    // system's authorities or a certificate in TlsCaFile (a path relative to
+    // the file's folder); when the server proves the access key bound to it;
+    // or at all with TlsVerify=0.
     void readSecuritySettings(const ini::IniFile &ini, const QString &section, const QString &iniFolder);
     // Why the server refused the last Connect(), when it refused the access
     // key; empty otherwise.
     const QString &accessRefusal() const { return m_accessRefusal; }
-    QByteArray accessKey() const { return m_channel.options().accessKey; }
+    // Why the last Connect() did not trust the server; empty otherwise.
+    const QString &trustProblem() const { return m_trustProblem; }
+    // The access key and TLS settings, for another connection to the same
+    // installation (the message server).
+    void copySecurityTo(rpc::ChannelOptions &options) const;
 
 private:
     template <size_t N, class Send> int saveBatch(const DeltaBatch &batch, Send send);
 
     rpc::Channel m_channel;
     QString m_accessRefusal;
+    QString m_trustProblem;
     contracts::VIDuvazirProxy m_service{m_channel};
     int m_dialect = int(contracts::SqlDialect::SqlServer);
 };

@@ -82,9 +82,10 @@ bool TMessageForm::messageLogIn()
     m_channel.close();
     try {
         m_channel.setEndpoint(Session.host, quint16(Session.agent_port));
-        // The message server of the installation asks for the same access key.
+        // The message server of the installation asks for the same access key
+        // and serves the same certificate.
         if (const auto *remote = dynamic_cast<const data::TDA_Rem *>(Session.da[0].get()))
-            m_channel.options().accessKey = remote->accessKey();
+            remote->copySecurityTo(m_channel.options());
         m_channel.open();
         sMessage_Guid = m_login.Login(employeeText(), Session.computer_name, Session.local_ip);
     } catch (const rpc::TransportError &) {

@@ -1,19 +1,22 @@
 // ktdb — builds system database files.
 //
-//   ktdb create FILE [--admin-password PASSWORD]
+//   ktdb create [--dialect firebird|postgresql] TARGET [--admin-password PASSWORD]
 //   ktdb ddl --dialect firebird|sqlserver|postgresql
 //
-// create makes a new Firebird database file with every table, key, index and
-// view of the system and the minimal first company; the administrator signs in
-// as "admin" with the given password (default "admin"), stored with the
-// password cipher. An existing file is never touched; a failed build leaves no
-// file.
+// create makes a new database with every table, key, index and view of the
+// system and the minimal first company: TARGET is a Firebird database file, or
+// postgresql://user@host:port/name for a new database on a PostgreSQL server
+// (the password in the address, or in PGPASSWORD so that it stays out of the
+// process list). The administrator signs in as "admin" with the given
+// password (default "admin"), stored with the password cipher. An existing
+// file or database is never touched; a failed build leaves nothing behind.
 //
 // ddl prints the tables, keys, indexes and views as a script for the engine's
 // own tool (isql-fb, sqlcmd or psql), for a site that builds the database there.
 
 #include "database/schema.h"
 #include "database/systemdatabase.h"
+#include "platform/db/connectionparams.h"
 #include "platform/db/dberror.h"
 #include "platform/db/enginesignals.h"
 #include "platform/service/stopflag.h"
@@ -42,7 +45,7 @@ struct Interrupted {};
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ktdb create FILE [--admin-password PASSWORD]\n"
+    std::fprintf(stderr, "usage: ktdb create [--dialect firebird|postgresql] FILE|postgresql://USER@HOST:PORT/NAME [--admin-password PASSWORD]\n"
                          "       ktdb ddl --dialect firebird|sqlserver|postgresql\n");
     return 2;
 }
@@ -68,33 +71,55 @@ int printDdl(const QStringList &args)
     return usage();
 }
 
-// ktdb create FILE [--admin-password PASSWORD]
+// ktdb create [--dialect NAME] TARGET [--admin-password PASSWORD]
 int createDatabase(const QStringList &args)
 {
-    if (args.size() < 2)
-        return usage();
-    const QString file = QFileInfo(args.at(1)).absoluteFilePath();
+    QString target, dialect;
     QString adminPassword = QStringLiteral("admin");
     bool passwordGiven = false;
-    for (int i = 2; i < args.size(); ++i) {
+    for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--admin-password") && i + 1 < args.size())
             adminPassword = args.at(++i), passwordGiven = true;
+        else if (args.at(i) == QLatin1String("--dialect") && i + 1 < args.size())
+            dialect = args.at(++i);
+        else if (target.isEmpty() && !args.at(i).startsWith(QLatin1String("--")))
+            target = args.at(i);
         else
             return usage();
     }
+    if (target.isEmpty())
+        return usage();
     for (QChar c : adminPassword)
         if (c.unicode() < 1 || c.unicode() > 254)
             return fail(QStringLiteral("密码只能使用编码 1–254 的字符（password characters must be in 1..254)"), 2);
-    if (QFileInfo::exists(file))
-        return fail(QStringLiteral("文件已存在，不会覆盖：%1").arg(file));
-    if (!QFileInfo(QFileInfo(file).absolutePath()).isDir())
-        return fail(QStringLiteral("目录不存在：%1").arg(QFileInfo(file).absolutePath()));
+
+    const bool server = target.contains(QLatin1String("://"));
+    std::optional<kt::db::ConnectionParams> parsed = server ? kt::db::parseDatabaseAddress(target) : std::nullopt;
+    if (server && (!parsed || parsed->engine != kt::db::Engine::PostgreSql))
+        return fail(QStringLiteral("无法识别的数据库地址：%1").arg(target), 2);
+    const QString expected = server ? QStringLiteral("postgresql") : QStringLiteral("firebird");
+    if (!dialect.isEmpty() && dialect != expected)
+        return fail(QStringLiteral("--dialect %1 与数据库地址不符").arg(dialect), 2);
+    kt::db::ConnectionParams params;
+    QString shown;
+    if (server) {
+        params = *parsed;
+        if (params.password.isEmpty())
+            params.password = qEnvironmentVariable("PGPASSWORD");
+        shown = QStringLiteral("postgresql://%1@%2:%3/%4").arg(params.user, params.host).arg(params.port > 0 ? params.port : 5432).arg(params.database);
+    } else {
+        const QString file = QFileInfo(target).absoluteFilePath();
+        if (QFileInfo::exists(file))
+            return fail(QStringLiteral("文件已存在，不会覆盖：%1").arg(file));
+        if (!QFileInfo(QFileInfo(file).absolutePath()).isDir())
+            return fail(QStringLiteral("目录不存在：%1").arg(QFileInfo(file).absolutePath()));
+        params.database = file;
+        shown = file;
+    }
 
     // A stop request ends the build at its next step; the half-made file is removed.
     kt::service::stopflag::install();
     kt::db::leaveStopSignalsToTheProgram();
-    kt::db::ConnectionParams params;
-    params.database = file;
     const auto progress = [](const QString &text) {
         say(text);
         if (kt::service::stopflag::raised())
@@ -108,7 +133,7 @@ int createDatabase(const QStringList &args)
         return fail(QStringLiteral("无法创建数据库：%1").arg(QString::fromUtf8(e.what())));
     }
 
-    say(QStringLiteral("数据库已创建：%1").arg(file));
+    say(QStringLiteral("数据库已创建：%1").arg(shown));
     // A password the administrator chose is not echoed; the default one is
     // told once so that the first sign-in is possible.
     if (passwordGiven)

@@ -2,6 +2,8 @@
 #include "platform/db/firebirdconnection.h"
 #include "platform/db/odbcconnection.h"
 
+#include <QFile>
+
 namespace kt::db {
 
 Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
@@ -20,6 +22,17 @@ std::unique_ptr<Connection> Connection::createDatabase(const ConnectionParams &p
     if (params.engine == Engine::Firebird)
         return fb::FirebirdConnection::createDatabase(params, pageSize);
     return odbc::OdbcConnection::createDatabase(params);
+}
+
+void Connection::dropDatabase(const ConnectionParams &params)
+{
+    if (params.engine != Engine::Firebird) {
+        odbc::OdbcConnection::dropDatabase(params);
+        return;
+    }
+    if (!params.isEmbedded())
+        throw DbError(QStringLiteral("A database on a Firebird server is removed by its administrator"));
+    QFile::remove(params.database);
 }
 
 } // namespace kt::db

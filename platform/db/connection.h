@@ -27,6 +27,9 @@ public:
     // server; PostgreSQL: a UTF8 database on the server) and returns the open
     // connection; refuses to replace one that exists.
     static std::unique_ptr<Connection> createDatabase(const ConnectionParams &params, int pageSize = 8192);
+    // Removes a database made by createDatabase that must not stay half-built
+    // (an embedded file, or a database on a PostgreSQL or SQL Server server).
+    static void dropDatabase(const ConnectionParams &params);
 
     virtual ~Connection();
     Connection(const Connection &) = delete;

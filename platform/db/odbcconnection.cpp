@@ -44,6 +44,23 @@ SQLHDBC connectTo(ConnectionHandle &dbc, const ConnectionParams &params)
     return dbc.get();
 }
 
+// The server's own database, where databases are created and dropped.
+ConnectionParams maintenanceParams(const ConnectionParams &params)
+{
+    ConnectionParams maintenance = params;
+    maintenance.database = params.engine == Engine::PostgreSql ? QStringLiteral("postgres") : QStringLiteral("master");
+    return maintenance;
+}
+
+// One statement with auto-commit on (CREATE and DROP DATABASE run outside any transaction).
+void runDirect(SQLHDBC dbc, const QString &sql)
+{
+    StatementHandle statement(dbc);
+    const SQLRETURN rc = SQLExecDirectW(statement.get(), const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS);
+    if (rc != SQL_NO_DATA)
+        check(rc, SQL_HANDLE_STMT, statement.get());
+}
+
 } // namespace
 
 QString connectionString(const ConnectionParams &params)
@@ -98,11 +115,9 @@ std::unique_ptr<Connection> OdbcConnection::createDatabase(const ConnectionParam
 {
     if (params.database.trimmed().isEmpty())
         throw DbError(QStringLiteral("No database name is given"));
-    ConnectionParams maintenance = params;
-    maintenance.database = params.engine == Engine::PostgreSql ? QStringLiteral("postgres") : QStringLiteral("master");
     {
         ConnectionHandle dbc(environment());
-        connectTo(dbc, maintenance);
+        connectTo(dbc, maintenanceParams(params));
         // CREATE DATABASE runs outside a transaction.
         const QString exists = params.engine == Engine::PostgreSql
                                    ? QStringLiteral("select count(*) from pg_database where datname = ?")
@@ -124,14 +139,21 @@ std::unique_ptr<Connection> OdbcConnection::createDatabase(const ConnectionParam
         const QString create = params.engine == Engine::PostgreSql
                                    ? QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedName(name, params.engine))
                                    : QStringLiteral("CREATE DATABASE %1").arg(quotedName(name, params.engine));
-        StatementHandle run(dbc.get());
-        const SQLRETURN rc = SQLExecDirectW(run.get(), const_cast<SQLWCHAR *>(wide(create)), SQL_NTS);
-        if (rc != SQL_NO_DATA)
-            check(rc, SQL_HANDLE_STMT, run.get());
-        run.reset();
+        runDirect(dbc.get(), create);
         SQLDisconnect(dbc.get());
     }
     return open(params);
+}
+
+void OdbcConnection::dropDatabase(const ConnectionParams &params)
+{
+    ConnectionHandle dbc(environment());
+    connectTo(dbc, maintenanceParams(params));
+    // Sessions still on it (a pool's idle connections) are ended with it.
+    const QString name = quotedName(params.database, params.engine);
+    runDirect(dbc.get(), params.engine == Engine::PostgreSql ? QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)
+                                                             : QStringLiteral("DROP DATABASE %1").arg(name));
+    SQLDisconnect(dbc.get());
 }
 
 SQLHSTMT OdbcConnection::prepared(const QString &sql)

@@ -21,6 +21,7 @@ class OdbcConnection final : public Connection {
 public:
     static std::unique_ptr<Connection> open(const ConnectionParams &params);
     static std::unique_ptr<Connection> createDatabase(const ConnectionParams &params);
+    static void dropDatabase(const ConnectionParams &params);
 
     ~OdbcConnection() override;
     std::unique_ptr<Transaction> begin(const TransactionOptions &options) override;
@@ -55,7 +56,8 @@ public:
     std::optional<CatalogueTable> describeTable(const QString &name) override;
 
 private:
-    SQLHSTMT run(const QString &sql, const QVariantList &params);
+    // Executes; false when the driver answered "no data" (a change that touched no row), which leaves no cursor.
+    bool run(SQLHSTMT statement, const QVariantList &params);
     template <typename F> auto guarded(F f) -> decltype(f());
     void end(SQLSMALLINT completion);
 

@@ -85,15 +85,14 @@ auto OdbcTransaction::guarded(F f) -> decltype(f())
     }
 }
 
-SQLHSTMT OdbcTransaction::run(const QString &sql, const QVariantList &params)
+bool OdbcTransaction::run(SQLHSTMT statement, const QVariantList &params)
 {
-    SQLHSTMT statement = m_odbc.prepared(sql);
     BoundParameters bound(statement, params);
     const SQLRETURN rc = SQLExecute(statement);
-    // An update or delete that touched no row answers "no data".
-    if (rc != SQL_NO_DATA)
-        check(rc, SQL_HANDLE_STMT, statement);
-    return statement;
+    if (rc == SQL_NO_DATA)
+        return false;
+    check(rc, SQL_HANDLE_STMT, statement);
+    return true;
 }
 
 dataset::DataPacket OdbcTransaction::query(const QString &sql, const QVariantList &params)
@@ -101,9 +100,11 @@ dataset::DataPacket OdbcTransaction::query(const QString &sql, const QVariantLis
     return guarded([&] {
         if (isTransactionControl(sql))
             throw DbError(QStringLiteral("Transaction control statements are not allowed here: %1").arg(sql.left(80)));
-        SQLHSTMT statement = run(sql, params);
+        SQLHSTMT statement = m_odbc.prepared(sql);
         Closer closer{statement};
         dataset::DataPacket packet;
+        if (!run(statement, params))
+            return packet; // a change with RETURNING that touched no row: nothing to describe
         const std::vector<ResultColumn> columns = describeResult(statement);
         for (const ResultColumn &c : columns) {
             dataset::FieldDef def;
@@ -122,7 +123,7 @@ dataset::DataPacket OdbcTransaction::query(const QString &sql, const QVariantLis
         if (!anyLong) {
             // A value was longer than its column said: read the result again, value by value.
             SQLFreeStmt(statement, SQL_CLOSE);
-            run(sql, params);
+            run(statement, params);
         }
         readAllInPieces(statement, columns, packet.rows);
         return packet;
@@ -134,8 +135,10 @@ qint64 OdbcTransaction::execute(const QString &sql, const QVariantList &params)
     return guarded([&]() -> qint64 {
         if (isTransactionControl(sql))
             throw DbError(QStringLiteral("Transaction control statements are not allowed here: %1").arg(sql.left(80)));
-        SQLHSTMT statement = run(sql, params);
+        SQLHSTMT statement = m_odbc.prepared(sql);
         Closer closer{statement};
+        if (!run(statement, params))
+            return 0; // an update or delete that touched no row
         SQLSMALLINT columns = 0;
         check(SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement);
         if (columns > 0)

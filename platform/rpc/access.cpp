@@ -5,16 +5,34 @@
 
 namespace kt::rpc {
 
+namespace {
+
+constexpr qsizetype kChallengeBytes = 32;
+
+} // namespace
+
 QByteArray newChallenge()
 {
-    QByteArray bytes(32, Qt::Uninitialized);
+    QByteArray bytes(kChallengeBytes, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes.data()), reinterpret_cast<quint32 *>(bytes.data() + bytes.size()));
     return bytes.toHex();
 }
 
-QString accessProof(const QByteArray &key, const QString &challenge)
+bool isChallengeText(const QString &text)
 {
-    return QString::fromLatin1(QMessageAuthenticationCode::hash(challenge.toUtf8(), key, QCryptographicHash::Sha256).toHex());
+    // Hex that survives the way back unchanged has no other character.
+    const QByteArray latin = text.toLatin1();
+    return text.size() == 2 * kChallengeBytes && QByteArray::fromHex(latin).toHex() == latin;
+}
+
+QString accessProof(const QByteArray &key, ProofSide side, const QString &challenge, const QString &clientNonce,
+                    const QString &certificateFingerprint)
+{
+    // The parts are hex texts, so the line breaks between them cannot be
+    // moved; the side keeps one proof from being sent back as the other.
+    const QString text = (side == ProofSide::Client ? QStringLiteral("client") : QStringLiteral("server")) + QLatin1Char('\n') + challenge
+                         + QLatin1Char('\n') + clientNonce + QLatin1Char('\n') + certificateFingerprint;
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Sha256).toHex());
 }
 
 bool sameProof(const QString &a, const QString &b)

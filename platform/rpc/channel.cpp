@@ -1,9 +1,11 @@
 #include "platform/rpc/channel.h"
 #include "platform/rpc/access.h"
+#include "platform/rpc/fingerprint.h"
 #include "platform/rpc/rpcerror.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QThread>
@@ -18,11 +20,30 @@ int remainingMs(const QDeadlineTimer &deadline)
     return int(qMax<qint64>(0, deadline.remainingTime()));
 }
 
-std::unique_ptr<QTcpSocket> tlsSocket(const ClientTlsOptions &tls)
+bool isLoopbackHost(const QString &host)
+{
+    const QHostAddress address(host);
+    return address.isNull() ? host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 : address.isLoopback();
+}
+
+enum class Trust { Pinned, Authorities, Anything, KeyProof };
+
+Trust trustOf(const ChannelOptions &options)
+{
+    if (!options.tls.fingerprint.trimmed().isEmpty())
+        return Trust::Pinned;
+    if (!options.tls.verifyPeer)
+        return Trust::Anything;
+    if (!options.tls.caFile.isEmpty())
+        return Trust::Authorities;
+    return options.accessKey.isEmpty() ? Trust::Authorities : Trust::KeyProof;
+}
+
+std::unique_ptr<QSslSocket> tlsSocket(const ClientTlsOptions &tls, Trust trust)
 {
     auto socket = std::make_unique<QSslSocket>();
     QSslConfiguration config = socket->sslConfiguration();
-    if (tls.verifyPeer) {
+    if (trust == Trust::Authorities) {
         config.setPeerVerifyMode(QSslSocket::VerifyPeer);
         if (!tls.caFile.isEmpty()) {
             const QList<QSslCertificate> extra = QSslCertificate::fromPath(tls.caFile);
@@ -31,10 +52,19 @@ std::unique_ptr<QTcpSocket> tlsSocket(const ClientTlsOptions &tls)
             config.setCaCertificates(config.caCertificates() + extra);
         }
     } else {
-        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        // The certificate is checked after the handshake, or by the access proof.
+        config.setPeerVerifyMode(QSslSocket::QueryPeer);
     }
     socket->setSslConfiguration(config);
     return socket;
+}
+
+QString errorList(const QList<QSslError> &errors)
+{
+    QStringList texts;
+    for (const QSslError &error : errors)
+        texts << error.errorString();
+    return texts.join(QStringLiteral("; "));
 }
 
 // Counts the nesting of the parts of a channel that read its socket themselves.
@@ -90,25 +120,16 @@ void Channel::open()
     close();
     if (m_host.trimmed().isEmpty() || m_port == 0)
         throw TransportError(QStringLiteral("No server address is set"));
+    const QString host = m_host.trimmed();
     const QDeadlineTimer deadline(m_options.connectTimeoutMs);
-    bool ok;
-    if (m_options.tls.enabled) {
-        m_socket = tlsSocket(m_options.tls);
-        auto *ssl = static_cast<QSslSocket *>(m_socket.get());
-        ssl->connectToHostEncrypted(m_host.trimmed(), m_port);
-        ok = ssl->waitForEncrypted(remainingMs(deadline));
+    bool keyMustVouch = false;
+    if (m_options.tls.enabled.value_or(!isLoopbackHost(host))) {
+        keyMustVouch = openEncrypted(host, remainingMs(deadline));
     } else {
         m_socket = std::make_unique<QTcpSocket>();
-        m_socket->connectToHost(m_host.trimmed(), m_port);
-        ok = m_socket->waitForConnected(remainingMs(deadline));
-    }
-    if (!ok) {
-        const bool timedOut = m_socket->error() == QAbstractSocket::SocketTimeoutError;
-        const QString text = QStringLiteral("Cannot connect to %1:%2: %3").arg(m_host).arg(m_port).arg(m_socket->errorString());
-        close();
-        if (timedOut)
-            throw TimeoutError(text);
-        throw TransportError(text);
+        m_socket->connectToHost(host, m_port);
+        if (!m_socket->waitForConnected(remainingMs(deadline)))
+            failToOpen();
     }
     // Calls are small request/response exchanges: do not let them wait for Nagle.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -120,20 +141,77 @@ void Channel::open()
     QObject::connect(m_socket.get(), &QIODevice::readyRead, m_eventLoopContext.get(), [this] { onSocketActivity(); });
     QObject::connect(m_socket.get(), &QAbstractSocket::disconnected, m_eventLoopContext.get(), [this] { onSocketActivity(); });
     if (!m_options.accessKey.isEmpty())
-        proveAccess();
+        proveAccess(keyMustVouch);
 }
 
-void Channel::proveAccess()
+bool Channel::openEncrypted(const QString &host, int timeoutMs)
 {
+    const Trust trust = trustOf(m_options);
+    const QString pinned = parseFingerprint(m_options.tls.fingerprint);
+    if (trust == Trust::Pinned && pinned.isEmpty())
+        throw TrustError(QStringLiteral("TlsFingerprint %1 不是证书的 SHA-256 指纹（应为 64 位十六进制数字）").arg(m_options.tls.fingerprint));
+    std::unique_ptr<QSslSocket> ssl = tlsSocket(m_options.tls, trust);
+    QSslSocket *socket = ssl.get();
+    m_socket = std::move(ssl);
+    socket->connectToHostEncrypted(host, m_port);
+    if (!socket->waitForEncrypted(timeoutMs)) {
+        const QList<QSslError> errors = socket->sslHandshakeErrors();
+        if (!errors.isEmpty() && m_options.tls.caFile.isEmpty())
+            distrust(QStringLiteral("服务器 %1 的证书不受信任（%2）。请在连接设置中指定 TlsCaFile（服务器的证书文件）或 "
+                                    "TlsFingerprint（服务器日志中记下的证书指纹），或者设置访问密钥 AccessKey")
+                         .arg(m_host, errorList(errors)));
+        if (!errors.isEmpty())
+            distrust(QStringLiteral("服务器 %1 的证书未通过检查：%2").arg(m_host, errorList(errors)));
+        failToOpen();
+    }
+    if (trust == Trust::Pinned) {
+        const QString received = certificateFingerprint(socket->peerCertificate());
+        if (received != pinned)
+            distrust(QStringLiteral("服务器 %1 的证书指纹 %2 与 TlsFingerprint 不符").arg(m_host, readableFingerprint(received)));
+    }
+    return trust == Trust::KeyProof;
+}
+
+void Channel::failToOpen()
+{
+    const bool timedOut = m_socket->error() == QAbstractSocket::SocketTimeoutError;
+    const QString text = QStringLiteral("Cannot connect to %1:%2: %3").arg(m_host).arg(m_port).arg(m_socket->errorString());
+    close();
+    if (timedOut)
+        throw TimeoutError(text);
+    throw TransportError(text);
+}
+
+void Channel::distrust(const QString &text)
+{
+    close();
+    throw TrustError(text);
+}
+
+void Channel::proveAccess(bool keyMustVouch)
+{
+    const auto *ssl = qobject_cast<const QSslSocket *>(m_socket.get());
+    const QString fingerprint = ssl ? certificateFingerprint(ssl->peerCertificate()) : QString();
+    const QString unproven = QStringLiteral("服务器 %1 未能证明它知道访问密钥，可能有人冒充它，连接已断开").arg(m_host);
     try {
         const ValueList challenge = call(kAccessService, QStringLiteral("Challenge"), {});
         if (challenge.isEmpty() || !std::holds_alternative<QString>(challenge.front()))
-            throw ProtocolError(QStringLiteral("The server's access challenge is not a text"));
-        call(kAccessService, QStringLiteral("Prove"), {accessProof(m_options.accessKey, std::get<QString>(challenge.front()))});
+            fail(ProtocolError(QStringLiteral("The server's access challenge is not a text")));
+        const QString serverChallenge = std::get<QString>(challenge.front());
+        const QString nonce = QString::fromLatin1(newChallenge());
+        const ValueList proof = call(kAccessService, QStringLiteral("Prove"),
+                                     {accessProof(m_options.accessKey, ProofSide::Client, serverChallenge, nonce, fingerprint), nonce});
+        const QString expected = accessProof(m_options.accessKey, ProofSide::Server, serverChallenge, nonce, fingerprint);
+        if (proof.isEmpty() || !std::holds_alternative<QString>(proof.front()) || !sameProof(std::get<QString>(proof.front()), expected))
+            distrust(unproven);
     } catch (const RemoteException &e) {
-        // A server that asks for no key does not know the access service.
-        if (e.className() == QLatin1String("EUnknownService"))
-            return;
+        // A server that asks for no key does not know the access service;
+        // its certificate then has nothing to vouch for it.
+        if (e.className() == QLatin1String("EUnknownService")) {
+            if (!keyMustVouch)
+                return;
+            distrust(unproven);
+        }
         close();
         throw;
     }

@@ -9,18 +9,29 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 class QTcpSocket;
 
 namespace kt::rpc {
 
+// Whom a client trusts over TLS, the first that applies:
+//   fingerprint set   exactly the certificate with that SHA-256 fingerprint;
+//   verifyPeer false  any certificate (nothing is checked);
+//   caFile set        a certificate for the host signed by the system's
+//                     authorities or by one of the certificates in caFile;
+//   an access key     any certificate, once the server has proven the key
+//                     bound to that certificate (see access.h);
+//   otherwise         a certificate for the host signed by the system's
+//                     authorities; any other is refused with a TrustError
+//                     that says which settings would trust it.
 struct ClientTlsOptions {
-    bool enabled = false;
-    // Check the server's certificate chain and name; the certificates in
-    // caFile are trusted in addition to the system's.
+    // Unset: on for a host beyond loopback, off for a loopback one.
+    std::optional<bool> enabled = false;
     bool verifyPeer = true;
     QString caFile;
+    QString fingerprint; // as a person writes it (see parseFingerprint)
 };
 
 struct ChannelOptions {
@@ -55,7 +66,8 @@ public:
     ChannelOptions &options() { return m_options; }
     const ChannelOptions &options() const { return m_options; }
 
-    // Throws TransportError (TimeoutError when the connect time-out passed);
+    // Throws TransportError (TimeoutError when the connect time-out passed,
+    // TrustError when the server is not trusted, see ClientTlsOptions);
     // RemoteException EAccessDenied when the server refuses the access key.
     void open();
     void close();
@@ -87,7 +99,11 @@ private:
     [[noreturn]] void fail(const RpcError &error);
     [[noreturn]] void failTransport(const QString &what, bool timedOut);
     void reportLost(const QString &reason);
-    void proveAccess();
+    // True when only the access proof can vouch for the server's certificate.
+    bool openEncrypted(const QString &host, int timeoutMs);
+    void proveAccess(bool keyMustVouch);
+    [[noreturn]] void failToOpen(); // the socket did not connect
+    [[noreturn]] void distrust(const QString &text);
     // Reads what the socket has: events are set aside, the first other
     // message is returned. Throws ProtocolError.
     std::optional<Message> takeArrived();

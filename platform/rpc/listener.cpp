@@ -1,4 +1,5 @@
 #include "platform/rpc/listener.h"
+#include "platform/rpc/fingerprint.h"
 
 #include <QFile>
 #include <QSslSocket>
@@ -33,6 +34,11 @@ bool Listener::loadTls(const ServerTlsOptions &tls, QString *error)
     m_certificate = certificates.front();
     m_tls = true;
     return true;
+}
+
+QString Listener::certificateFingerprint() const
+{
+    return m_tls ? kt::rpc::certificateFingerprint(m_certificate) : QString();
 }
 
 void Listener::incomingConnection(qintptr socketDescriptor)

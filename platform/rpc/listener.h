@@ -16,6 +16,8 @@ public:
 
     // False, with the reason, when the files cannot be read.
     bool loadTls(const ServerTlsOptions &tls, QString *error);
+    // Of the certificate loaded; empty without TLS.
+    QString certificateFingerprint() const;
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;

@@ -35,6 +35,13 @@ public:
     using TransportError::TransportError;
 };
 
+// The server could not show that it is the one meant: its certificate is
+// not trusted, not the one pinned, or it could not prove the access key.
+class TrustError : public TransportError {
+public:
+    using TransportError::TransportError;
+};
+
 // A call that the server ran and that failed there. On the server a service
 // throws it to choose the class name the caller sees; on the client the
 // channel raises it for every exception message that comes back.

@@ -59,6 +59,11 @@ quint16 Server::port() const
     return m_listener ? m_listener->serverPort() : 0;
 }
 
+QString Server::certificateFingerprint() const
+{
+    return m_listener ? m_listener->certificateFingerprint() : QString();
+}
+
 void Server::accept()
 {
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
@@ -149,14 +154,19 @@ Server::Reply Server::accessStep(const Message &request, const CallContext &cont
         access.challenge = newChallenge();
         return answer({QString::fromLatin1(access.challenge)});
     }
-    if (request.service == kAccessService && request.name == QLatin1String("Prove") && request.values.size() == 1
-        && std::holds_alternative<QString>(request.values.front()) && !access.challenge.isEmpty()) {
-        const QString expected = accessProof(m_options.accessKey, QString::fromLatin1(access.challenge));
+    if (request.service == kAccessService && request.name == QLatin1String("Prove") && request.values.size() == 2
+        && std::holds_alternative<QString>(request.values[0]) && std::holds_alternative<QString>(request.values[1])
+        && !access.challenge.isEmpty()) {
+        const QString challenge = QString::fromLatin1(access.challenge);
         access.challenge.clear(); // one proof per challenge
-        if (!sameProof(std::get<QString>(request.values.front()), expected))
+        const QString &nonce = std::get<QString>(request.values[1]);
+        if (!isChallengeText(nonce))
+            return deny(QStringLiteral("访问密钥的证明不完整"));
+        const QString expected = accessProof(m_options.accessKey, ProofSide::Client, challenge, nonce, access.certificateFingerprint);
+        if (!sameProof(std::get<QString>(request.values[0]), expected))
             return deny(QStringLiteral("访问密钥不正确"));
         access.proven = true;
-        return answer({true});
+        return answer({accessProof(m_options.accessKey, ProofSide::Server, challenge, nonce, access.certificateFingerprint)});
     }
     return deny(QStringLiteral("需要访问密钥"));
 }

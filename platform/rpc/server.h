@@ -67,6 +67,9 @@ public:
     // False, with the reason, when the address or the certificate cannot be used.
     bool listen(QString *error);
     quint16 port() const;
+    // The SHA-256 fingerprint of the certificate it serves (see
+    // fingerprint.h), once it listens with TLS; empty otherwise.
+    QString certificateFingerprint() const;
 
     // Stops accepting and reading new requests, lets the running calls
     // finish and sends their answers, then closes every connection and

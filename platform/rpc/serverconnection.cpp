@@ -1,8 +1,10 @@
 #include "platform/rpc/serverconnection.h"
+#include "platform/rpc/fingerprint.h"
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/server.h"
 
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -31,6 +33,8 @@ ServerConnection::ServerConnection(Server &server, quint64 id, const QString &cl
     m_context.peerAddress = addressText(m_socket->peerAddress());
     m_context.clientId = clientId;
     m_context.access = std::make_shared<ConnectionAccess>();
+    if (const auto *ssl = qobject_cast<const QSslSocket *>(m_socket))
+        m_context.access->certificateFingerprint = certificateFingerprint(ssl->localCertificate());
     connect(m_socket, &QTcpSocket::readyRead, this, &ServerConnection::readMore);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &ServerConnection::reportUnsent);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { m_server.forget(m_id); });

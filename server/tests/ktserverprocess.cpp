@@ -1,6 +1,7 @@
 #include "ktserverprocess.h"
 
 #include "common/cipher/passwordcipher.h"
+#include "platform/db/testsupport/postgresserver.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -44,6 +45,32 @@ QString templateDatabase()
     return file;
 }
 
+std::optional<DatabaseServer> postgresDatabase(QString *why)
+{
+    db::testing::PostgresServer *server = db::testing::PostgresServer::shared(why);
+    if (!server)
+        return std::nullopt;
+    static int made = 0;
+    DatabaseServer d;
+    d.provider = QStringLiteral("PostgreSQL");
+    d.host = server->host();
+    d.port = server->port();
+    d.database = QStringLiteral("erp_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    d.user = server->user();
+    d.password = server->password();
+    QProcess ktdb;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), d.password);
+    ktdb.setProcessEnvironment(env);
+    ktdb.start(program("ktdb"), {QStringLiteral("create"), QStringLiteral("--dialect"), QStringLiteral("postgresql"),
+                                 QStringLiteral("postgresql://%1@%2:%3/%4").arg(d.user, d.host).arg(d.port).arg(d.database)});
+    if (!ktdb.waitForFinished(120000) || ktdb.exitCode() != 0) {
+        *why = QStringLiteral("ktdb failed: ") + QString::fromUtf8(ktdb.readAllStandardError());
+        return std::nullopt;
+    }
+    return d;
+}
+
 ServerProcess::ServerProcess(const QString &extraIni) : m_extraIni(extraIni)
 {
     QFile::copy(templateDatabase(), databaseFile());
@@ -78,11 +105,13 @@ void ServerProcess::writeIni()
     QFile ini(path(QStringLiteral("server.ini")));
     ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
     const QString connection =
-        m_database ? QStringLiteral("[Connection]\r\nProvider=Firebird\r\nHost=%1\r\nDBName=%2\r\nUserName=%3\r\nUserPasswd=%4\r\n")
+        m_database ? QStringLiteral("[Connection]\r\nProvider=%5\r\nHost=%1\r\nPort=%6\r\nDBName=%2\r\nUserName=%3\r\nUserPasswd=%4\r\n")
                          .arg(m_database->host, m_database->database, m_database->user,
-                              cipher::Encrypt(m_database->password, cipher::storedPasswordKey()))
+                              cipher::Encrypt(m_database->password, cipher::storedPasswordKey()), m_database->provider)
+                         .arg(m_database->port)
                    : QStringLiteral("[Connection]\r\nProvider=Firebird\r\nHost=\r\nDBName=erp.fdb\r\nUserName=SYSDBA\r\n");
-    ini.write((connection + QStringLiteral("[Server]\r\n%1=%2\r\n").arg(m_portKey).arg(m_port)).toUtf8() + m_extraIni.toUtf8());
+    ini.write((connection + QStringLiteral("[Server]\r\n%1=%2\r\nListenAddress=%3\r\n").arg(m_portKey).arg(m_port).arg(m_listenAddress)).toUtf8()
+              + m_extraIni.toUtf8());
 }
 
 bool ServerProcess::start()

@@ -38,6 +38,7 @@ TEST(ServerConfig, AMissingFileGivesTheDefaults)
     EXPECT_TRUE(c.host.isEmpty() && c.db_name.isEmpty());
     EXPECT_EQ(c.provider, DatabaseProvider::Firebird);
     EXPECT_EQ(c.file_root, dir.filePath(QStringLiteral("files")));
+    EXPECT_FALSE(c.tls.has_value()) << "TLS is left to where the server listens";
 }
 
 TEST(ServerConfig, ReadsEveryKey)
@@ -45,7 +46,7 @@ TEST(ServerConfig, ReadsEveryKey)
     const QString password = kt::cipher::Encrypt(QStringLiteral("masterkey"), kt::cipher::storedPasswordKey());
     IniFile ini(QStringLiteral("[Connection]\nHost=db.local\nDBName=erp.fdb\nAuthentication=Windows\nUserName=SYSDBA\nUserPasswd=%1\n"
                                "Provider=firebird\n[Server]\nServerPort=2228\nAgentPort=2229\nFileRoot=/srv/files\nWorkerThreads=4\n"
-                               "PresenceCheckSeconds=2\nDataCenterSeconds=5\nTlsCertificate=cert.pem\nAccessKey=%2\nMaxPacketFields=100\n"
+                               "PresenceCheckSeconds=2\nDataCenterSeconds=5\nTlsCertificate=cert.pem\nTls=0\nAccessKey=%2\nMaxPacketFields=100\n"
                                "MaxPacketValues=5000\nMaxConnections=50\nFirstRequestSeconds=7\n[DataBase]\nDB1=ignored\nDB3=third.fdb\n[ServerName]\nServer3=THIRD\n")
                     .arg(password, kt::cipher::Encrypt(QStringLiteral("the key"), kt::cipher::storedPasswordKey())));
     QStringList problems;
@@ -65,6 +66,7 @@ TEST(ServerConfig, ReadsEveryKey)
     EXPECT_EQ(c.presence_check_seconds, 2);
     EXPECT_EQ(c.data_center_seconds, 5);
     EXPECT_EQ(c.tls_certificate, ini.dir.filePath(QStringLiteral("cert.pem")));
+    EXPECT_EQ(c.tls, false);
     EXPECT_EQ(c.access_key, QStringLiteral("the key"));
     EXPECT_EQ(c.max_packet_fields, 100);
     EXPECT_EQ(c.max_packet_values, 5000);

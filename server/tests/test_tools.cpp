@@ -7,9 +7,12 @@
 #include "client/data/preparesql.h"
 #include "client/data/tests/fbfixture.h"
 #include "client/foundation/session.h"
+#include "platform/rpc/fingerprint.h"
+#include "platform/rpc/tests/machineaddress.h"
 #include "platform/rpc/tests/testcertificate.h"
 
 #include <QFile>
+#include <QSslCertificate>
 #include <QTcpServer>
 
 using namespace kt::server::testing;
@@ -40,9 +43,20 @@ QString writeIni(const QString &path, const QString &text)
     return path;
 }
 
+QString remoteSectionAt(const QString &host, quint16 port, const QString &extra = {})
+{
+    return QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=%1\r\nServerPort=%2\r\n").arg(host).arg(port) + extra;
+}
+
 QString remoteSection(quint16 port, const QString &extra = {})
 {
-    return QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=127.0.0.1\r\nServerPort=%1\r\n").arg(port) + extra;
+    return remoteSectionAt(QStringLiteral("127.0.0.1"), port, extra);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 quint16 closedPort()
@@ -155,21 +169,103 @@ TEST(KTServerTools, EncryptsWhenConfigured)
         const char *what;
         QString keys;
         bool connects;
+        QString message;
     } cases[] = {
-        {"checked against the server's own certificate", QStringLiteral("Tls=1\r\nTlsCaFile=server.pem\r\n"), true},
-        {"checked against the system's authorities only", QStringLiteral("Tls=1\r\n"), false},
-        {"not checked", QStringLiteral("Tls=1\r\nTlsVerify=0\r\n"), true},
-        {"without TLS", QString(), false},
+        {"checked against the server's own certificate", QStringLiteral("Tls=1\r\nTlsCaFile=server.pem\r\n"), true, {}},
+        {"checked against the system's authorities only", QStringLiteral("Tls=1\r\n"), false,
+         QStringLiteral("启动异常|无法连接到127.0.0.1：服务器 127.0.0.1 的证书不受信任")},
+        {"not checked", QStringLiteral("Tls=1\r\nTlsVerify=0\r\n"), true, {}},
+        {"without TLS (loopback)", QString(), false, QStringLiteral("启动异常|无法连接到127.0.0.1")},
     };
     for (const auto &c : cases) {
         SessionScope scope;
         const QString ini = writeIni(dir.filePath(QStringLiteral("connection.ini")), remoteSection(server.port(), c.keys));
         EXPECT_EQ(kt::data::BuildConnections(ini), c.connects) << c.what;
-        if (c.connects)
+        if (c.connects) {
             EXPECT_EQ(kt::data::GetString(QStringLiteral("select user_name from ss_user")), QStringLiteral("admin")) << c.what;
-        else
-            EXPECT_EQ(scope.messages.presenter.messages, QStringList{QStringLiteral("启动异常|无法连接到127.0.0.1")}) << c.what;
+        } else {
+            ASSERT_EQ(scope.messages.presenter.messages.size(), 1) << c.what;
+            EXPECT_TRUE(scope.messages.presenter.messages.front().startsWith(c.message))
+                << c.what << ": " << scope.messages.presenter.messages.front().toStdString();
+        }
     }
+}
+
+TEST(KTServerTools, BeyondLoopbackItServesACertificateOfItsOwnThatTheKeyVouchesFor)
+{
+    const QHostAddress address = kt::rpc::testing::nonLoopbackIPv4();
+    if (address.isNull())
+        GTEST_SKIP() << "this computer has no IPv4 address beyond loopback";
+    const QString host = address.toString();
+    const QString stored = run("ktsql", {QStringLiteral("--encrypt"), QStringLiteral("tls-2026-key")}).out.trimmed();
+    const QString keyLine = QStringLiteral("AccessKey=%1\r\n").arg(stored);
+    ServerProcess server(keyLine);
+    server.setListenAddress(host);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString certificateFile = server.path(QStringLiteral("tls/certificate.pem"));
+    const QByteArray certificate = contents(certificateFile);
+    ASSERT_FALSE(certificate.isEmpty()) << "made on the first start";
+    const QString fingerprint = kt::rpc::certificateFingerprint(QSslCertificate(certificate));
+    EXPECT_TRUE(server.log().contains(kt::rpc::readableFingerprint(fingerprint))) << server.log().toStdString();
+
+    QTemporaryDir dir;
+    const QString otherPin = QString(fingerprint).replace(0, 2, fingerprint.startsWith(QLatin1String("00")) ? QStringLiteral("11") : QStringLiteral("00"));
+    const struct {
+        const char *what;
+        QString keys;
+        QString refusal; // the start of the message, when refused
+    } cases[] = {
+        {"the key and nothing else", keyLine, {}},
+        {"the fingerprint pinned, as the log writes it", keyLine + QStringLiteral("TlsFingerprint=%1\r\n").arg(kt::rpc::readableFingerprint(fingerprint)), {}},
+        {"the certificate as the authority", keyLine + QStringLiteral("TlsCaFile=%1\r\n").arg(certificateFile), {}},
+        {"no key, no authority, no pin", QString(), QStringLiteral("启动异常|无法连接到%1：服务器 %1 的证书不受信任").arg(host)},
+        {"another fingerprint pinned", keyLine + QStringLiteral("TlsFingerprint=%1\r\n").arg(otherPin),
+         QStringLiteral("启动异常|无法连接到%1：服务器 %1 的证书指纹").arg(host)},
+        {"plain, as TLS is turned off", keyLine + QStringLiteral("Tls=0\r\n"), QStringLiteral("启动异常|无法连接到%1").arg(host)},
+    };
+    for (const auto &c : cases) {
+        SessionScope scope;
+        const QString ini = writeIni(dir.filePath(QStringLiteral("connection.ini")), remoteSectionAt(host, server.port(), c.keys));
+        EXPECT_EQ(kt::data::BuildConnections(ini), c.refusal.isEmpty()) << c.what;
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(kt::data::GetString(QStringLiteral("select user_name from ss_user")), QStringLiteral("admin")) << c.what;
+        } else {
+            ASSERT_EQ(scope.messages.presenter.messages.size(), 1) << c.what;
+            EXPECT_TRUE(scope.messages.presenter.messages.front().startsWith(c.refusal))
+                << c.what << ": " << scope.messages.presenter.messages.front().toStdString();
+        }
+    }
+
+    EXPECT_EQ(server.terminate(), 0);
+    ASSERT_TRUE(server.restart()) << server.failure().toStdString();
+    EXPECT_EQ(contents(certificateFile), certificate) << "the certificate of the first start is used again";
+    EXPECT_EQ(server.terminate(), 0);
+
+    // A key file that cannot be used stops the start, saying which file.
+    QFile key(server.path(QStringLiteral("tls/private-key.pem")));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    key.write("garbage");
+    key.close();
+    EXPECT_FALSE(server.restart());
+    EXPECT_TRUE(server.failure().contains(key.fileName())) << server.failure().toStdString();
+    EXPECT_FALSE(server.running());
+}
+
+TEST(KTServerTools, TurnedOffTlsStaysPlainAndIsWarnedAbout)
+{
+    const QHostAddress address = kt::rpc::testing::nonLoopbackIPv4();
+    if (address.isNull())
+        GTEST_SKIP() << "this computer has no IPv4 address beyond loopback";
+    ServerProcess server(QStringLiteral("Tls=0\r\n"));
+    server.setListenAddress(address.toString());
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    EXPECT_FALSE(QFile::exists(server.path(QStringLiteral("tls")))) << "no certificate is made";
+    EXPECT_TRUE(server.log().contains(QStringLiteral("[Server] Tls=0"))) << server.log().toStdString();
+    QTemporaryDir dir;
+    SessionScope scope;
+    const QString ini = writeIni(dir.filePath(QStringLiteral("connection.ini")),
+                                 remoteSectionAt(address.toString(), server.port(), QStringLiteral("Tls=0\r\n")));
+    EXPECT_TRUE(kt::data::BuildConnections(ini)) << scope.messages.presenter.messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(KTServerTools, BothServersInstallAndRemoveTheirServices)

@@ -4,6 +4,8 @@
 #include "fbfixture.h"
 
 #include "client/data/tda_rem.h"
+#include "common/cipher/passwordcipher.h"
+#include "platform/ini/inifile.h"
 #include "common/contracts/tests/recordingviduvazir.h"
 #include "platform/rpc/tests/serverthread.h"
 
@@ -185,4 +187,41 @@ TEST(TDA_Rem, TheLargeFileSwitchChangesLimitAndTimeOut)
     da.XSetLageFileTimeOutCancel();
     EXPECT_EQ(o.requestTimeoutMs, 100000);
     EXPECT_EQ(o.maxMessageSize, 10485760);
+}
+
+TEST(TDA_Rem, SecuritySettingsComeFromItsConnectionSection)
+{
+    const std::optional<bool> byHost;
+    const struct {
+        const char *text;
+        std::optional<bool> tls;
+        bool verify;
+        QString caFile, fingerprint;
+    } cases[] = {
+        {"", byHost, true, {}, {}},
+        {"Tls=1\nTlsVerify=0\n", true, false, {}, {}},
+        {"Tls=0\n", false, true, {}, {}},
+        {"TlsCaFile=certs/server.pem\n", byHost, true, QStringLiteral("/etc/erp/certs/server.pem"), {}},
+        {"TlsFingerprint=AB:CD\n", byHost, true, {}, QStringLiteral("AB:CD")},
+    };
+    for (const auto &c : cases) {
+        const kt::ini::IniFile ini = kt::ini::IniFile::fromText(QStringLiteral("[Connection1]\n") + QString::fromLatin1(c.text));
+        TDA_Rem da;
+        da.readSecuritySettings(ini, QStringLiteral("Connection1"), QStringLiteral("/etc/erp"));
+        kt::rpc::ChannelOptions copied; // what the message server's connection takes over
+        da.copySecurityTo(copied);
+        for (const kt::rpc::ClientTlsOptions &tls : {da.channel().options().tls, copied.tls}) {
+            EXPECT_EQ(tls.enabled, c.tls) << c.text;
+            EXPECT_EQ(tls.verifyPeer, c.verify) << c.text;
+            EXPECT_EQ(tls.caFile, c.caFile) << c.text;
+            EXPECT_EQ(tls.fingerprint, c.fingerprint) << c.text;
+        }
+    }
+
+    const QString stored = kt::cipher::Encrypt(QStringLiteral("the key"), kt::cipher::storedPasswordKey());
+    TDA_Rem keyed;
+    keyed.readSecuritySettings(kt::ini::IniFile::fromText(QStringLiteral("[C]\nAccessKey=%1\n").arg(stored)), QStringLiteral("C"), {});
+    kt::rpc::ChannelOptions copied;
+    keyed.copySecurityTo(copied);
+    EXPECT_EQ(copied.accessKey, QByteArrayLiteral("the key"));
 }

@@ -1,11 +1,14 @@
 // The purchase order as a user goes through it: opened from the menu's
 // opener, three lines added with the toolbar, saved (it gets its code),
-// verified twice, found in the order list and opened again from there.
+// verified twice, found in the order list and opened again from there —
+// on the workstation's own database file, and through the application
+// server on a PostgreSQL database.
 
 #include "documentfixture.h"
 
 #include "client/document/openers.h"
 #include "client/shell/windowopeners.h"
+#include "server/tests/ktserverprocess.h"
 
 #include <QDate>
 #include <QTabWidget>
@@ -16,7 +19,9 @@ using kt::document::TKTOrder;
 
 namespace {
 
-class OrderFlow : public DocumentFixture {
+enum class Edition { Workstation, ServerOnPostgreSql };
+
+class OrderFlow : public DocumentFixture, public ::testing::WithParamInterface<Edition> {
 protected:
     void SetUp() override
     {
@@ -27,13 +32,32 @@ protected:
     {
         kt::shell::windowOpeners() = {};
         DocumentFixture::TearDown();
+        if (server)
+            EXPECT_EQ(server->terminate(), 0);
     }
+    void beforeSignIn() override
+    {
+        if (GetParam() != Edition::ServerOnPostgreSql)
+            return;
+        QString why;
+        const auto database = kt::server::testing::postgresDatabase(&why);
+        ASSERT_TRUE(database) << why.toStdString();
+        server = std::make_unique<kt::server::testing::ServerProcess>(*database);
+        ASSERT_TRUE(server->start()) << server->failure().toStdString();
+        writeFile(QStringLiteral("connection.ini"),
+                  QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=127.0.0.1\r\nServerPort=%1\r\n").arg(server->port()));
+    }
+    bool recordsQueries() const override { return GetParam() == Edition::Workstation; }
+
+    std::unique_ptr<kt::server::testing::ServerProcess> server;
 };
 
 } // namespace
 
-TEST_F(OrderFlow, ANewOrderIsSavedVerifiedListedAndOpenedAgain)
+TEST_P(OrderFlow, ANewOrderIsSavedVerifiedListedAndOpenedAgain)
 {
+    if (GetParam() == Edition::ServerOnPostgreSql)
+        ASSERT_EQ(Session().da[0]->sqlDialect(), 4) << "the client works through the server on PostgreSQL";
     kt::shell::windowOpeners().openWindow(QStringLiteral("kt_order"), 201, nullptr);
     TKTOrder *order = current();
     ASSERT_TRUE(order);
@@ -78,3 +102,8 @@ TEST_F(OrderFlow, ANewOrderIsSavedVerifiedListedAndOpenedAgain)
     EXPECT_EQ(table(*again, "item").recordCount(), 3);
     EXPECT_EQ(again->windowCaption(), QStringLiteral("采购订单【已审核】"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Editions, OrderFlow, ::testing::Values(Edition::Workstation, Edition::ServerOnPostgreSql),
+                         [](const ::testing::TestParamInfo<Edition> &info) {
+                             return info.param == Edition::Workstation ? std::string("Workstation") : std::string("ServerOnPostgreSql");
+                         });

@@ -46,17 +46,28 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
+        beforeSignIn();
+        if (HasFatalFailure())
+            return;
         shell::SignInContext context;
         context.connectionIni = dir.filePath(QStringLiteral("connection.ini"));
         ASSERT_EQ(shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context), 1) << presenter.messages.join('\n').toStdString();
-        backend = std::make_shared<RecordingBackend>();
-        backend->sDBName = database.database;
-        backend->sSaPasswd = database.password;
-        Session().da[0] = backend;
+        if (recordsQueries()) {
+            backend = std::make_shared<RecordingBackend>();
+            backend->sDBName = database.database;
+            backend->sSaPasswd = database.password;
+            Session().da[0] = backend;
+        }
         sessiondata::KTDM = &dm;
         loadSession();
-        backend->queries.clear();
+        if (backend)
+            backend->queries.clear();
     }
+
+    // A fixture that works through another connection writes its connection.ini here.
+    virtual void beforeSignIn() {}
+    // False: the signed-in back-end is kept, and no query is recorded.
+    virtual bool recordsQueries() const { return true; }
 
     void TearDown() override
     {

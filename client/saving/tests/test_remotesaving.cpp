@@ -17,7 +17,8 @@ using kt::model::DocumentModel;
 
 namespace {
 
-class RemoteSaving : public kt::shell::testing::ClientFixture {
+// The server works on a database file of its own, or on a database of the test PostgreSQL server.
+class RemoteSaving : public kt::shell::testing::ClientFixture, public ::testing::WithParamInterface<kt::db::Engine> {
 protected:
     void TearDown() override
     {
@@ -55,9 +56,18 @@ protected:
 
 } // namespace
 
-TEST_F(RemoteSaving, TheSecondOfTwoClientsOnOneDocumentIsRefused)
+TEST_P(RemoteSaving, TheSecondOfTwoClientsOnOneDocumentIsRefused)
 {
-    kt::server::testing::ServerProcess server;
+    std::unique_ptr<kt::server::testing::ServerProcess> serverProcess;
+    if (GetParam() == kt::db::Engine::PostgreSql) {
+        QString why;
+        const auto database = kt::server::testing::postgresDatabase(&why);
+        ASSERT_TRUE(database) << why.toStdString();
+        serverProcess = std::make_unique<kt::server::testing::ServerProcess>(*database);
+    } else {
+        serverProcess = std::make_unique<kt::server::testing::ServerProcess>();
+    }
+    kt::server::testing::ServerProcess &server = *serverProcess;
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
     writeFile(QStringLiteral("connection.ini"),
               QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=127.0.0.1\r\nServerPort=%1\r\nAgentPort=1229\r\n").arg(server.port()));
@@ -80,7 +90,7 @@ TEST_F(RemoteSaving, TheSecondOfTwoClientsOnOneDocumentIsRefused)
     setField(*first, "remark", QStringLiteral("甲改的"));
     setField(*second, "tax_rate", 6.0);
     Session().da[0] = firstClient;
-    ASSERT_EQ(kt::saving::saveData(*first), 1) << presenter.messages.join('\n').toStdString();
+    ASSERT_EQ(kt::saving::saveData(*first), 1) << presenter.messages.join(QLatin1Char(10)).toStdString() << server.log().toStdString();
     Session().da[0] = secondClient;
     EXPECT_EQ(kt::saving::saveData(*second), -1);
     ASSERT_FALSE(presenter.messages.isEmpty());
@@ -92,3 +102,6 @@ TEST_F(RemoteSaving, TheSecondOfTwoClientsOnOneDocumentIsRefused)
     Session().da[0] = firstClient;
     EXPECT_EQ(server.terminate(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RemoteSaving, ::testing::Values(kt::db::Engine::Firebird, kt::db::Engine::PostgreSql),
+                         [](const ::testing::TestParamInfo<kt::db::Engine> &info) { return kt::db::engineName(info.param).toStdString(); });

@@ -16,7 +16,9 @@ class ServerThread {
 public:
     explicit ServerThread(QList<std::shared_ptr<Service>> services, ServerOptions options = {})
     {
-        options.address = QHostAddress::LocalHost;
+        // On loopback unless the test names an address.
+        if (options.address == QHostAddress(QHostAddress::Any))
+            options.address = QHostAddress::LocalHost;
         m_anchor.moveToThread(&m_thread); // queued calls on the anchor run in the server's thread
         m_thread.start();
         onServerThread([&] {

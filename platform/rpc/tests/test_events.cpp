@@ -361,7 +361,7 @@ TEST(Events, TravelOverTlsLikeTheCalls)
     options.tls = {certificate.cert, certificate.key};
     EventServer server(options);
     ASSERT_TRUE(server.thread.listening()) << server.thread.error().toStdString();
-    const ClientTlsOptions tls{true, true, certificate.cert};
+    const ClientTlsOptions tls{true, true, certificate.cert, {}};
     Client a(server.port(), tls), b(server.port(), tls);
     a.registerFor();
     b.registerFor();

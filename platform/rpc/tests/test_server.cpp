@@ -247,9 +247,38 @@ TEST(Server, AnAccessKeyIsProvenBeforeAnyCallAndNeverSent)
     const Message challenge = raw.call(Message{MessageKind::Request, 1, kAccessService, QStringLiteral("Challenge"), {}});
     ASSERT_EQ(challenge.kind, MessageKind::Response);
     const QString text = std::get<QString>(challenge.values.value(0));
-    EXPECT_EQ(text.size(), 64);
-    const Message proven =
-        raw.call(Message{MessageKind::Request, 2, kAccessService, QStringLiteral("Prove"), {accessProof(options.accessKey, text)}});
-    EXPECT_EQ(proven.kind, MessageKind::Response);
+    EXPECT_TRUE(isChallengeText(text));
+    const QString nonce = QString::fromLatin1(newChallenge());
+    const Message proven = raw.call(Message{MessageKind::Request, 2, kAccessService, QStringLiteral("Prove"),
+                                            {accessProof(options.accessKey, ProofSide::Client, text, nonce, {}), nonce}});
+    ASSERT_EQ(proven.kind, MessageKind::Response);
+    EXPECT_TRUE(sameProof(std::get<QString>(proven.values.value(0)), accessProof(options.accessKey, ProofSide::Server, text, nonce, {})))
+        << "the server proves the key back, for the client's nonce";
     EXPECT_FALSE(raw.sent().contains(options.accessKey)) << "only the proof travels";
+
+    // Proofs that do not fit the challenge they answer.
+    const struct {
+        const char *what;
+        std::function<ValueList(const QString &challenge)> prove;
+    } wrongProofs[] = {
+        {"no nonce", [&](const QString &c) { return ValueList{accessProof(options.accessKey, ProofSide::Client, c, {}, {})}; }},
+        {"a nonce that is not random hex", [&](const QString &c) {
+             return ValueList{accessProof(options.accessKey, ProofSide::Client, c, QStringLiteral("x"), {}), QStringLiteral("x")};
+         }},
+        {"the server's side of the proof", [&](const QString &c) {
+             return ValueList{accessProof(options.accessKey, ProofSide::Server, c, nonce, {}), nonce};
+         }},
+        {"a proof for a certificate the server does not have", [&](const QString &c) {
+             const QString fingerprint(64, QLatin1Char('0'));
+             return ValueList{accessProof(options.accessKey, ProofSide::Client, c, nonce, fingerprint), nonce};
+         }},
+    };
+    for (const auto &w : wrongProofs) {
+        RawClient other(server.port());
+        const Message asked = other.call(Message{MessageKind::Request, 1, kAccessService, QStringLiteral("Challenge"), {}});
+        const Message answered = other.call(
+            Message{MessageKind::Request, 2, kAccessService, QStringLiteral("Prove"), w.prove(std::get<QString>(asked.values.value(0)))});
+        EXPECT_EQ(answered.kind, MessageKind::Exception) << w.what;
+        EXPECT_EQ(answered.name, kAccessDenied) << w.what;
+    }
 }

@@ -19,10 +19,10 @@ TEST(Tls, EncryptedCallsAndCertificateChecks)
         ClientTlsOptions tls;
         bool works;
     } cases[] = {
-        {"verified against the server's certificate", {true, true, certificate.cert}, true},
-        {"verification off", {true, false, {}}, true},
-        {"verified against the system's authorities only", {true, true, {}}, false},
-        {"plain client to an encrypted server", {false, false, {}}, false},
+        {"verified against the server's certificate", {true, true, certificate.cert, {}}, true},
+        {"verification off", {true, false, {}, {}}, true},
+        {"verified against the system's authorities only", {true, true, {}, {}}, false},
+        {"plain client to an encrypted server", {false, false, {}, {}}, false},
     };
     for (const auto &c : cases) {
         Channel channel;
