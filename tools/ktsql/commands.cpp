@@ -6,6 +6,7 @@
 #include "client/foundation/session.h"
 #include "client/saving/fifocheck.h"
 #include "common/cipher/passwordcipher.h"
+#include "common/contracts/viduvazir.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/dataseterror.h"
 #include "platform/ini/inifile.h"
@@ -189,9 +190,12 @@ int showSql(const Options &o)
     } catch (const ini::IniError &e) {
         return fail(e.message());
     }
-    int dialect = ini.readInteger(QStringLiteral("Connection%1").arg(o.server + 1), QStringLiteral("ConnectType"), 0);
+    const QString section = QStringLiteral("Connection%1").arg(o.server + 1);
+    int dialect = ini.readInteger(section, QStringLiteral("ConnectType"), 0);
     if (dialect < 1 || dialect > 3)
         return fail(QStringLiteral("server %1 has no connection type in %2").arg(o.server).arg(o.ini));
+    if (dialect == 1 && ini.readString(section, QStringLiteral("Provider")).compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        dialect = int(contracts::SqlDialect::PostgreSql);
     if (dialect == 2) {
         // The application server answers for the database behind it.
         if (!connect(o))
