@@ -89,6 +89,12 @@ TEST(BuildConnections, BadConfigurationsGiveTheirMessages)
          QStringLiteral("启动异常|无法连接到") + file.dir.filePath(QStringLiteral("none.fdb")), false},
         {"undecodable password", firebirdSection(file.params.database, QStringLiteral("XYZ")),
          QStringLiteral("启动异常|无法解析数据库密码"), true},
+        // Nothing listens on port 1: the direct back-ends of a database server say which host they could not reach.
+        {"SQL Server not reachable", QStringLiteral("[Connection1]\nConnectType=1\nHost=127.0.0.1\nPort=1\nDBName=erp\nUserName=sa\n"),
+         QStringLiteral("启动异常|无法连接到127.0.0.1"), false},
+        {"PostgreSQL not reachable",
+         QStringLiteral("[Connection1]\nConnectType=1\nProvider=PostgreSQL\nHost=127.0.0.1\nPort=1\nDBName=erp\nUserName=kt\n"),
+         QStringLiteral("启动异常|无法连接到127.0.0.1"), false},
     };
     for (const auto &c : cases) {
         Scope scope;
