@@ -1,4 +1,5 @@
 #include "fbfixture.h"
+#include "reserveworkers.h"
 
 #include "client/data/dahelpers.h"
 #include "client/data/preparesql.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSet>
 
 using namespace kt::data;
 using namespace kt::data::testing;
@@ -46,11 +46,6 @@ QString firebirdSection(const QString &dbName, const QString &password)
 QString encrypted(const QString &password)
 {
     return kt::cipher::Encrypt(password, kt::cipher::storedPasswordKey());
-}
-
-QString testBinary(const QString &name)
-{
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absoluteDir().filePath(name);
 }
 
 } // namespace
@@ -157,31 +152,8 @@ TEST(Counters, EightProcessesNeverGetTheSameNumber)
     }
     const QString ini = writeIni(file.dir, firebirdSection(file.params.database, encrypted(QStringLiteral("masterkey"))));
 
-    constexpr int kProcesses = 8, kTimes = 40;
-    std::vector<std::unique_ptr<QProcess>> workers;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD"), root.path());
     env.insert(QStringLiteral("FIREBIRD_LOCK"), root.filePath(QStringLiteral("lock")));
-    for (int i = 0; i < kProcesses; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->start(testBinary(QStringLiteral("reserve_numbers")), {ini, QStringLiteral("im_order_head"), QString::number(kTimes)});
-        workers.push_back(std::move(p));
-    }
-    QSet<int> seen;
-    int total = 0;
-    for (auto &p : workers) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        for (const QByteArray &line : p->readAllStandardOutput().split('\n')) {
-            if (line.trimmed().isEmpty())
-                continue;
-            ++total;
-            seen.insert(line.trimmed().toInt());
-        }
-    }
-    EXPECT_EQ(total, kProcesses * kTimes);
-    EXPECT_EQ(seen.size(), total) << "a number was handed out twice";
-    EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), 41);
-    EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 41 + total - 1);
+    expectEveryNumberOnce(ini, 8, 40, 41, env);
 }

@@ -1,4 +1,5 @@
 #include "fbfixture.h"
+#include "reserveworkers.h"
 
 #include "client/data/dahelpers.h"
 #include "client/data/tda_postgresql.h"
@@ -7,9 +8,7 @@
 #include "platform/db/testsupport/postgresserver.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QSet>
 
 // The direct back-end of a database server, run against a real PostgreSQL
 // server: the same contract the Firebird back-end keeps, with the server's
@@ -226,27 +225,5 @@ TEST(TDA_PostgreSql, EightProcessesNeverGetTheSameNumber)
                                                                    kt::cipher::Encrypt(db.params.password, kt::cipher::storedPasswordKey()))
                     .toUtf8());
     }
-    const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absoluteDir().filePath(QStringLiteral("reserve_numbers"));
-    constexpr int kProcesses = 8, kTimes = 1000;
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < kProcesses; ++i) {
-        workers.push_back(std::make_unique<QProcess>());
-        workers.back()->start(program, {ini, QStringLiteral("im_order_head"), QString::number(kTimes)});
-    }
-    QSet<int> seen;
-    int total = 0;
-    for (auto &p : workers) {
-        ASSERT_TRUE(p->waitForFinished(300000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        for (const QByteArray &line : p->readAllStandardOutput().split('\n')) {
-            if (line.trimmed().isEmpty())
-                continue;
-            ++total;
-            seen.insert(line.trimmed().toInt());
-        }
-    }
-    EXPECT_EQ(total, kProcesses * kTimes);
-    EXPECT_EQ(seen.size(), total) << "a number was handed out twice";
-    EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), 41);
-    EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 41 + total - 1);
+    expectEveryNumberOnce(ini, 8, 1000, 41);
 }
