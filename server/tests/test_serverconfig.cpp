@@ -1,5 +1,6 @@
 #include "common/cipher/passwordcipher.h"
 #include "server/serverconfig.h"
+#include "server/databaseparams.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,6 +97,39 @@ TEST(ServerConfig, ReadingStopsAtAValueThatCannotBeUsed)
         EXPECT_EQ(problems.size(), 1) << c.what;
         EXPECT_EQ(config.server_port, 1228) << c.what << ": later keys keep their defaults";
         EXPECT_EQ(config.max_connections, 2000) << c.what;
+    }
+}
+
+TEST(ServerConfig, EachProviderGivesItsEngineAndAddress)
+{
+    const struct {
+        const char *text;
+        kt::db::Engine engine;
+        const char *host;
+        int port;
+        bool integrated;
+    } cases[] = {
+        {"[Connection]\nDBName=erp.fdb\n", kt::db::Engine::Firebird, "", 0, false},
+        {"[Connection]\nProvider=PostgreSQL\nHost=db1\nPort=5433\nDBName=erp\nUserName=kt\n", kt::db::Engine::PostgreSql, "db1", 5433,
+         false},
+        {"[Connection]\nProvider=postgresql\nHost=db1\nDBName=erp\nAuthentication=windows\n", kt::db::Engine::PostgreSql, "db1", 0,
+         false},
+        {"[Connection]\nProvider=SQLServer\nHost=db2\\SQLEXPRESS\nDBName=erp\nAuthentication=windows\n", kt::db::Engine::SqlServer,
+         "db2\\SQLEXPRESS", 0, true},
+    };
+    for (const auto &c : cases) {
+        IniFile ini(QString::fromLatin1(c.text));
+        QStringList problems;
+        const ServerConfig config = ini.read(&problems);
+        EXPECT_TRUE(problems.isEmpty()) << c.text;
+        const kt::db::ConnectionParams p = databaseParams(config, config.db_name);
+        EXPECT_EQ(p.engine, c.engine) << c.text;
+        EXPECT_EQ(p.host, QString::fromLatin1(c.host)) << c.text;
+        EXPECT_EQ(p.port, c.port) << c.text;
+        EXPECT_EQ(p.integratedSecurity, c.integrated) << c.text;
+        EXPECT_EQ(p.isEmbedded(), c.engine == kt::db::Engine::Firebird) << c.text;
+        if (c.engine != kt::db::Engine::Firebird)
+            EXPECT_EQ(p.database, QStringLiteral("erp")) << c.text << ": a server's database name is not a file path";
     }
 }
 
