@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev
   firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev libfbclient2
   unixodbc unixodbc-dev odbc-postgresql tdsodbc postgresql
+  libcurl4-openssl-dev python3-pyftpdlib libpq-dev
   fonts-noto-cjk
   openssl libssl-dev
   libqrencode-dev poppler-utils

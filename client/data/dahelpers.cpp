@@ -1,4 +1,5 @@
 #include "client/data/dahelpers.h"
+#include "client/data/ftpfiles.h"
 #include "client/data/preparesql.h"
 #include "client/data/tda_firebird.h"
 #include "client/data/tda_postgresql.h"
@@ -129,8 +130,7 @@ int DownloadFile(const QString &server_path, const QString &to_path, int server_
         }
         return 1;
     case foundation::FileServerType::Ftp:
-        ShowMsg(QStringLiteral("FTP 文件传输尚未提供"), QStringLiteral("文件传输"));
-        return 0;
+        return transferByFtp(false, Session.ftp_file_path + QLatin1Char('\\') + server_path, to_path);
     default:
         return 0;
     }
@@ -153,8 +153,7 @@ int UploadFile(const QString &server_path, const QString &from_path, int server_
         return 1;
     }
     case foundation::FileServerType::Ftp:
-        ShowMsg(QStringLiteral("FTP 文件传输尚未提供"), QStringLiteral("文件传输"));
-        return 0;
+        return transferByFtp(true, Session.ftp_file_path + QLatin1Char('\\') + server_path, from_path);
     default:
         return 0;
     }

@@ -1,7 +1,9 @@
 #include "client/shell/mainwindow.h"
+#include "client/data/ftpfiles.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
 #include "client/shell/appearance.h"
+#include "client/shell/ftpconnect.h"
 #include "client/shell/mainlist.h"
 #include "client/shell/messageendpoint.h"
 #include "client/shell/progresswindow.h"
@@ -74,6 +76,8 @@ TMainFrmOne::TMainFrmOne(QWidget *parent)
 
 TMainFrmOne::~TMainFrmOne()
 {
+    if (m_ftp)
+        data::setFtpTransfer({});
     m_messageForm.reset(); // while the endpoint can still see this window
     if (MainFrmOne == this)
         MainFrmOne = nullptr;
@@ -98,8 +102,22 @@ void TMainFrmOne::initMain(sessiondata::TKTDM &dm)
     // The message server is reached only in remote mode.
     if (Session.connect_type == foundation::ConnectType::Remote)
         createMessageForm();
+    if (Session.file_server_type_number == foundation::FileServerType::Ftp)
+        createFtpWindow();
     progress.setPosition(62);
     progress.close();
+}
+
+void TMainFrmOne::createFtpWindow()
+{
+    if (m_ftp)
+        return;
+    m_ftp = new TFtpConnect(data::sessionFtpSettings(), this);
+    data::setFtpTransfer([ftp = QPointer<TFtpConnect>(m_ftp)](bool upload, const QString &serverPath, const QString &localPath) {
+        if (!ftp)
+            return -1;
+        return upload ? ftp->UploadFile(serverPath, localPath) : ftp->DownloadFile(serverPath, localPath);
+    });
 }
 
 void TMainFrmOne::createMessageForm()

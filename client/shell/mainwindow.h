@@ -14,6 +14,7 @@ class QToolButton;
 namespace kt::shell {
 
 class MessageEndpoint;
+class TFtpConnect;
 class TMain_List;
 
 // The client's main window: a maximised frame whose client area is a page
@@ -40,6 +41,8 @@ public:
     // Signs in to the message server through the endpoint (made on the first
     // call), then shows in the status label whether it is connected.
     void createMessageForm();
+    // The FTP progress window, and the file helpers sent through it.
+    void createFtpWindow();
     MessageEndpoint *messageForm() const { return m_messageForm.get(); }
 
     // Tabs
@@ -83,6 +86,7 @@ private:
     bool m_blinkOn = false;
     bool m_closingOnRequest = false;
     std::unique_ptr<MessageEndpoint> m_messageForm;
+    TFtpConnect *m_ftp = nullptr; // made at start-up when files are kept on an FTP server
 };
 
 // The one main window of the process.
