@@ -120,8 +120,6 @@ QList<SourceRow> parseMetadataSource(const Schema &schema, const SourceText &sou
             const Column *column = table->column(row.texts.at(i).first);
             if (!column)
                 fail(source, row.lines.at(i), QStringLiteral("table %1 has no column %2").arg(row.table, row.texts.at(i).first));
-            if (given.contains(column->name, Qt::CaseInsensitive))
-                fail(source, row.lines.at(i), QStringLiteral("column %1 is given twice").arg(column->name));
             given << column->name;
             const QString &text = row.texts.at(i).second;
             out.values.append({column->name, typedValue(source, row.lines.at(i), *column, text, text.isNull(), readFile)});
@@ -199,6 +197,10 @@ QList<SourceRow> parseMetadataSource(const Schema &schema, const SourceText &sou
         }
         if (value != QLatin1String("~") && text.isNull())
             text = QStringLiteral("");
+        // Once per row and per defaults: a second value would be a second column of the insert.
+        for (const auto &given : std::as_const(current.texts))
+            if (given.first.compare(key, Qt::CaseInsensitive) == 0)
+                fail(source, lineNumber, QStringLiteral("column %1 is given twice").arg(key));
         current.texts.append({key, text});
         current.lines.append(lineNumber);
     }

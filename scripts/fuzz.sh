@@ -18,6 +18,8 @@ declare -A seeds=(
   [fuzz_script_parser]=platform/script/tests/fuzz_seeds
   [fuzz_ini]=platform/ini/tests/fuzz_seeds
   [fuzz_filter]=platform/dataset/tests/fuzz_seeds
+  [fuzz_metadata_source]=database/tests/fuzz_seeds
+  [fuzz_excel]=platform/excel/tests/fuzz_seeds
 )
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${!seeds[@]}")
@@ -30,6 +32,8 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
   -DKT_FUZZ=ON -DKT_BUILD_TESTS=OFF -DKT_BUILD_BENCH=OFF >/dev/null
 ninja -C build-fuzz "${targets[@]}"
 
+# Reports from inside third-party libraries that run fenced off (see the file).
+export ASAN_OPTIONS="suppressions=$PWD/scripts/asan-suppressions.txt${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 status=0
 for target in "${targets[@]}"; do
   corpus="build-fuzz/fuzz/$target-corpus"

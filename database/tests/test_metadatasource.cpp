@@ -78,6 +78,7 @@ TEST(MetadataSource, MistakesNameTheirLine)
         {"fm_order_type:\n  order_type_number: x1\n", "t.ktm:2: order_type_number takes a whole number"},
         {"  order_type_number: 1\n", "t.ktm:1: a column before any table"},
         {"fm_order_type:\n  order_type_number: 1\n  order_type_number: 2\n", "t.ktm:3: column order_type_number is given twice"},
+        {"defaults:\n  form_width: 600\n  FORM_WIDTH: 600\nfm_order_type:\n  order_type_number: 1\n", "t.ktm:3: column FORM_WIDTH is given twice"},
         {"fm_order_type: x\n", "t.ktm:1: a table line takes no value"},
         {"fm_icon:\n  icon_image_png: notbase64\n", "t.ktm:2: icon_image_png takes base64"},
         {"fm_order_type:\n  = 3\n", "t.ktm:2: expected"},
