@@ -218,15 +218,16 @@ void resetBlockFetch(SQLHSTMT statement)
 
 QVariant decimalValue(FieldType type, QByteArrayView text)
 {
-    const QByteArray t = text.trimmed().toByteArray();
+    // Views into the fetch buffer: a value of every row passes here, so nothing is copied.
+    const QByteArrayView t = text.trimmed();
     bool ok = false;
     if (type == FieldType::Float) {
         const double d = t.toDouble(&ok);
         return ok ? QVariant(d) : QVariant();
     }
     const qsizetype point = t.indexOf('.');
-    const QByteArray whole = point < 0 ? t : t.left(point);
-    const QByteArray fraction = point < 0 ? QByteArray() : t.mid(point + 1);
+    const QByteArrayView whole = point < 0 ? t : t.first(point);
+    const QByteArrayView fraction = point < 0 ? QByteArrayView() : t.sliced(point + 1);
     const qlonglong units = whole.isEmpty() || whole == "-" || whole == "+" ? 0 : whole.toLongLong(&ok);
     if (!ok && !(whole.isEmpty() || whole == "-" || whole == "+"))
         return {};
