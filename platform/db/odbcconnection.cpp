@@ -71,11 +71,13 @@ QString connectionString(const ConnectionParams &params)
               << QStringLiteral("Port=%1").arg(params.port > 0 ? params.port : 5432)
               << QStringLiteral("Database=") + braced(params.database) << QStringLiteral("Uid=") + braced(params.user)
               << QStringLiteral("Pwd=") + braced(params.password)
-              // bytea as binary, booleans as booleans, text as long text; a failed
-              // statement is undone alone and the transaction goes on, as on the other engines.
+              // bytea as binary, booleans as booleans, text as long text. The
+              // driver puts no savepoint around each statement (a second round
+              // trip per row): after a failed statement the transaction can only
+              // be rolled back, which OdbcTransaction enforces.
               << QStringLiteral("ByteaAsLongVarBinary=1") << QStringLiteral("BoolsAsChar=0")
               << QStringLiteral("TextAsLongVarchar=1") << QStringLiteral("UnknownsAsLongVarchar=0")
-              << QStringLiteral("UseServerSidePrepare=1") << QStringLiteral("Protocol=7.4-2");
+              << QStringLiteral("UseServerSidePrepare=1") << QStringLiteral("Protocol=7.4-0");
     } else {
         parts << QStringLiteral("Driver={FreeTDS}") << QStringLiteral("Server=") + braced(params.host.trimmed());
         if (params.port > 0)

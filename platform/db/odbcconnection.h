@@ -42,7 +42,10 @@ private:
 };
 
 // ODBC has one transaction per connection: it starts with the first
-// statement after the previous one ended (auto-commit is off).
+// statement after the previous one ended (auto-commit is off). On PostgreSQL
+// a failed statement spoils the whole transaction: every later statement is
+// refused and commit() rolls back and says so, so that no part of the work
+// can be committed as if it were the whole.
 class OdbcTransaction final : public Transaction {
 public:
     explicit OdbcTransaction(OdbcConnection &connection);
@@ -63,6 +66,7 @@ private:
 
     OdbcConnection &m_odbc;
     bool m_active = true;
+    QString m_spoiledBy; // the error that spoiled the transaction (PostgreSQL)
 };
 
 } // namespace kt::db::odbc

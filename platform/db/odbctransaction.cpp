@@ -15,14 +15,12 @@ bool isTransactionControl(const QString &sql)
     return control.match(sql).hasMatch();
 }
 
-// Leaves the statement handle ready for its next execution.
+// Leaves the statement handle ready for its next execution. Its parameters
+// stay bound: every execution binds all of them again first, and keeping them
+// spares the driver rebuilding its parameter arrays for each row.
 struct Closer {
     SQLHSTMT statement;
-    ~Closer()
-    {
-        SQLFreeStmt(statement, SQL_CLOSE);
-        SQLFreeStmt(statement, SQL_RESET_PARAMS);
-    }
+    ~Closer() { SQLFreeStmt(statement, SQL_CLOSE); }
 };
 
 } // namespace
@@ -51,6 +49,11 @@ void OdbcTransaction::commit()
 {
     if (!m_active)
         throw DbError(QStringLiteral("The transaction has already ended"));
+    if (!m_spoiledBy.isEmpty()) {
+        const QString reason = m_spoiledBy;
+        rollback();
+        throw DbError(QStringLiteral("The transaction was rolled back: a statement in it failed (%1)").arg(reason));
+    }
     try {
         end(SQL_COMMIT);
     } catch (const DbError &) {
@@ -76,11 +79,15 @@ auto OdbcTransaction::guarded(F f) -> decltype(f())
 {
     if (!m_active)
         throw DbError(QStringLiteral("The transaction has already ended"));
+    if (!m_spoiledBy.isEmpty())
+        throw DbError(QStringLiteral("An earlier statement of this transaction failed; it can only be rolled back (%1)").arg(m_spoiledBy));
     try {
         return f();
     } catch (const DbError &e) {
         if (e.isConnectionLost())
             m_connection.markLost();
+        else if (m_connection.params().engine == Engine::PostgreSql && !e.sqlState().isEmpty())
+            m_spoiledBy = e.message();
         throw;
     }
 }

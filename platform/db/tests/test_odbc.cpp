@@ -113,11 +113,20 @@ TEST(PostgreSql, TransactionsRollBackUnlessCommitted)
         // destroyed without commit
     }
     {
+        // A failed statement spoils a PostgreSQL transaction: nothing more runs
+        // in it, and committing it rolls back and says so.
         auto t = db.connection->begin();
         t->execute(QStringLiteral("insert into items (id) values (2)"));
         EXPECT_THROW(t->execute(QStringLiteral("insert into items (id) values (2)")), DbError);
-        // As on the other engines, a failed statement does not end the transaction.
-        EXPECT_EQ(t->execute(QStringLiteral("insert into items (id) values (3)")), 1);
+        EXPECT_THROW(t->execute(QStringLiteral("insert into items (id) values (3)")), DbError);
+        EXPECT_THROW(t->commit(), DbError);
+        EXPECT_FALSE(t->isActive());
+    }
+    {
+        // A statement this layer refuses before it reaches the server spoils nothing.
+        auto t = db.connection->begin();
+        EXPECT_THROW(t->execute(QStringLiteral("insert into items (id) values (?)"), {}), DbError);
+        EXPECT_EQ(t->execute(QStringLiteral("insert into items (id) values (4)")), 1);
         t->rollback();
     }
     auto t = db.connection->begin();
