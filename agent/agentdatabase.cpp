@@ -64,8 +64,12 @@ QStringList firstColumnText(const dataset::DataPacket &packet)
 bool AgentDatabase::hasUser(qint32 employeeNumber)
 {
     return run(m_config.db_name, true, [&](db::Transaction &t) {
-        return !t.query(QStringLiteral("select first 1 employee_number from ss_user where employee_number = ?"), {employeeNumber})
-                    .rows.empty();
+        // Written for every engine: a count rather than Firebird's "first 1".
+        return t.query(QStringLiteral("select count(*) from ss_user where employee_number = ?"), {employeeNumber})
+                   .rows.front()
+                   .front()
+                   .toLongLong()
+               > 0;
     });
 }
 

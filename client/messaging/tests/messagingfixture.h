@@ -30,8 +30,12 @@ constexpr int kWaitMs = 20000;
 
 using OtherClient = contracts::testing::RecordingChatClient;
 
+// Both servers on one database: a Firebird server's, or a PostgreSQL database
+// when onPostgreSql() says so.
 class MessagingFixture : public document::testing::DocumentFixture {
 protected:
+    virtual bool onPostgreSql() const { return false; }
+
     static inline const QString kPassword = QStringLiteral("messaging-secret");
     static inline const QString kAlias = QStringLiteral("ktmessaging");
 
@@ -44,9 +48,16 @@ protected:
         installMessageEndpoint();
         document::installWindowOpeners(); // the menu page's links and pushed messages open windows
         ClientFixture::SetUp();
-        firebird = std::make_unique<FirebirdServerProcess>(kAlias, database.database, kPassword);
-        ASSERT_TRUE(firebird->start()) << firebird->failure().toStdString();
-        const DatabaseServer db{firebird->host(), kAlias, firebird->user(), kPassword};
+        DatabaseServer db;
+        if (onPostgreSql()) {
+            const auto postgres = server::testing::postgresDatabase(&why);
+            ASSERT_TRUE(postgres) << why.toStdString();
+            db = *postgres;
+        } else {
+            firebird = std::make_unique<FirebirdServerProcess>(kAlias, database.database, kPassword);
+            ASSERT_TRUE(firebird->start()) << firebird->failure().toStdString();
+            db = DatabaseServer{firebird->host(), kAlias, firebird->user(), kPassword};
+        }
         ktserver = std::make_unique<ServerProcess>(db);
         ASSERT_TRUE(ktserver->start()) << ktserver->failure().toStdString();
         agent = std::make_unique<ServerProcess>(db);

@@ -19,8 +19,10 @@ using kt::document::TKTOrder;
 
 namespace {
 
-class Messaging : public MessagingFixture {
+class Messaging : public MessagingFixture, public ::testing::WithParamInterface<kt::db::Engine> {
 protected:
+    bool onPostgreSql() const override { return GetParam() == kt::db::Engine::PostgreSql; }
+
     // The purchase order list (301) runs this when told; each run leaves a row in ss_error.
     void listen(int receiptMessage, int receiptLoginout)
     {
@@ -44,7 +46,7 @@ protected:
 
 } // namespace
 
-TEST_F(Messaging, SigningInWritesThePresenceRowAndAnnouncesTheClient)
+TEST_P(Messaging, SigningInWritesThePresenceRowAndAnnouncesTheClient)
 {
     ASSERT_TRUE(endpoint());
     ASSERT_TRUE(main->bMessageConnected);
@@ -57,7 +59,7 @@ TEST_F(Messaging, SigningInWritesThePresenceRowAndAnnouncesTheClient)
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
-TEST_F(Messaging, AChatMessageOpensOneWindowForItsTypeAndTheNextOnlyRunsItsReceiptFormula)
+TEST_P(Messaging, AChatMessageOpensOneWindowForItsTypeAndTheNextOnlyRunsItsReceiptFormula)
 {
     ASSERT_NO_FATAL_FAILURE(listen(1, 0));
     const int tabs = main->mainPage()->count();
@@ -77,7 +79,7 @@ TEST_F(Messaging, AChatMessageOpensOneWindowForItsTypeAndTheNextOnlyRunsItsRecei
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
-TEST_F(Messaging, AWindowThatCannotBeOpenedForAMessageIsJournalledAndNotShown)
+TEST_P(Messaging, AWindowThatCannotBeOpenedForAMessageIsJournalledAndNotShown)
 {
     // The list's rows come from a table that does not exist.
     ASSERT_TRUE(dm.kt_table.locate(QStringLiteral("order_type_number;table_number"), QVariantList{301, 1}));
@@ -97,7 +99,7 @@ TEST_F(Messaging, AWindowThatCannotBeOpenedForAMessageIsJournalledAndNotShown)
     }
 }
 
-TEST_F(Messaging, SignInsAndOutsReachTheWindowsThatListenToThem)
+TEST_P(Messaging, SignInsAndOutsReachTheWindowsThatListenToThem)
 {
     ASSERT_NO_FATAL_FAILURE(listen(0, 1));
     TKTOrder *list = openQuery(301);
@@ -119,13 +121,13 @@ TEST_F(Messaging, SignInsAndOutsReachTheWindowsThatListenToThem)
     EXPECT_EQ(heardByTheList(), before + 2);
 }
 
-TEST_F(Messaging, TheMenuPageIsRebuiltWhenAskedTo)
+TEST_P(Messaging, TheMenuPageIsRebuiltWhenAskedTo)
 {
     auto *page = new kt::shell::TMain_List(main.get());
     page->initData();
     // An entry of the menu becomes a favourite of employee 1 behind the page's
     // back; the page shows it (a second time) once rebuilt.
-    const QStringList entry = rows(QStringLiteral("select first 1 main_number, main_caption from ss_main where type_number=3 and f_invisible=0 order by main_number"));
+    const QStringList entry = rows(QStringLiteral("select top 1 main_number, main_caption from ss_main where type_number=3 and f_invisible=0 order by main_number"));
     ASSERT_EQ(entry.size(), 1);
     const QString caption = entry.first().section(QLatin1Char('|'), 1);
     auto shown = [&] {
@@ -143,7 +145,7 @@ TEST_F(Messaging, TheMenuPageIsRebuiltWhenAskedTo)
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
-TEST_F(Messaging, AScriptsMessageReachesTheRecipient)
+TEST_P(Messaging, AScriptsMessageReachesTheRecipient)
 {
     TKTOrder *list = openQuery(301);
     ASSERT_TRUE(list) << messages().toStdString();
@@ -152,7 +154,7 @@ TEST_F(Messaging, AScriptsMessageReachesTheRecipient)
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
-TEST_F(Messaging, ANewOrderThatWaitsForVerificationIsPushedToThePurchasingManager)
+TEST_P(Messaging, ANewOrderThatWaitsForVerificationIsPushedToThePurchasingManager)
 {
     TKTOrder *order = openNew(201);
     ASSERT_TRUE(order) << messages().toStdString();
@@ -168,7 +170,7 @@ TEST_F(Messaging, ANewOrderThatWaitsForVerificationIsPushedToThePurchasingManage
     EXPECT_TRUE(other->waitUntilHeard(QStringLiteral("Message|1|269|"))) << other->heard.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(Messaging, TheSendWindowStoresTheTextForEachTickedColleagueAndTellsTheirClients)
+TEST_P(Messaging, TheSendWindowStoresTheTextForEachTickedColleagueAndTellsTheirClients)
 {
     sql(QStringLiteral("insert into dd_employee (employee_number, employee_id, employee_name, dept_number, role_number) values (3, '0003', '王仓管', 1, 2)"));
     auto *page = new kt::shell::TMain_List(main.get());
@@ -211,7 +213,7 @@ TEST_F(Messaging, TheSendWindowStoresTheTextForEachTickedColleagueAndTellsTheirC
     EXPECT_TRUE(w->controlPropertyByName(QStringLiteral("mem_text"), QStringLiteral("text"), 0).toString().isEmpty());
 }
 
-TEST_F(Messaging, AColleaguesMessageOpensHisConversationBehindTheCurrentTabWhichReloadsAndFlashesOnTheNext)
+TEST_P(Messaging, AColleaguesMessageOpensHisConversationBehindTheCurrentTabWhichReloadsAndFlashesOnTheNext)
 {
     auto *menu = new kt::shell::TMain_List(main.get());
     menu->initData();
@@ -256,7 +258,7 @@ TEST_F(Messaging, AColleaguesMessageOpensHisConversationBehindTheCurrentTabWhich
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
-TEST_F(Messaging, AVerificationReachesTheOperatorsOwnClientWithinTwoSeconds)
+TEST_P(Messaging, AVerificationReachesTheOperatorsOwnClientWithinTwoSeconds)
 {
     // The administrator's verifications notify the order's operator.
     sql(QStringLiteral("update pv_order_verify set f_verify_message=1 where order_type_number=201 and role_number=1"));
@@ -316,7 +318,7 @@ TEST_F(Messaging, AVerificationReachesTheOperatorsOwnClientWithinTwoSeconds)
     peer.waitForFinished(5000);
 }
 
-TEST_F(Messaging, AfterTheServerRestartsTheClientSignsInAgainWithANewId)
+TEST_P(Messaging, AfterTheServerRestartsTheClientSignsInAgainWithANewId)
 {
     // The menu page, whose label says whether messages can be sent.
     auto *page = new kt::shell::TMain_List(main.get());
@@ -343,7 +345,7 @@ TEST_F(Messaging, AfterTheServerRestartsTheClientSignsInAgainWithANewId)
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
-TEST_F(Messaging, AServerThatIsNotThereAtSignInIsFoundOnceItStarts)
+TEST_P(Messaging, AServerThatIsNotThereAtSignInIsFoundOnceItStarts)
 {
     main.reset();
     ASSERT_EQ(agent->terminate(), 0);
@@ -359,7 +361,7 @@ TEST_F(Messaging, AServerThatIsNotThereAtSignInIsFoundOnceItStarts)
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
-TEST_F(Messaging, ClosingTheMainWindowSignsOutAlsoWhenTheServerIsGone)
+TEST_P(Messaging, ClosingTheMainWindowSignsOutAlsoWhenTheServerIsGone)
 {
     const struct {
         const char *why;
@@ -411,3 +413,6 @@ TEST(SenderTag, NamesTheEnterpriseInWebModeAndTheServerOfTheMainDatabase)
     }
     kt::foundation::Session = kt::foundation::TSession();
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, Messaging, ::testing::Values(kt::db::Engine::Firebird, kt::db::Engine::PostgreSql),
+                         [](const ::testing::TestParamInfo<kt::db::Engine> &info) { return kt::db::engineName(info.param).toStdString(); });
