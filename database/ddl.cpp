@@ -75,14 +75,19 @@ QStringList Schema::createStatements(Dialect dialect) const
     }
     for (const View &view : m_views)
         statements << QStringLiteral("CREATE VIEW %1 AS\n%2").arg(view.name, view.select(dialect));
+    statements << tableFunctionStatements(dialect);
     return statements;
 }
 
 QString createScript(const QStringList &statements, Dialect dialect)
 {
     QString script;
-    for (const QString &statement : statements)
-        script += statement + (dialect == Dialect::SqlServer ? QStringLiteral("\nGO\n\n") : QStringLiteral(";\n\n"));
+    for (const QString &statement : statements) {
+        if (dialect == Dialect::Firebird && statement.startsWith(QLatin1String("CREATE PROCEDURE")))
+            script += QStringLiteral("SET TERM ^ ;\n") + statement + QStringLiteral("^\nSET TERM ; ^\n\n"); // its body holds ";"
+        else
+            script += statement + (dialect == Dialect::SqlServer ? QStringLiteral("\nGO\n\n") : QStringLiteral(";\n\n"));
+    }
     return script;
 }
 

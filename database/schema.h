@@ -93,6 +93,9 @@ public:
     const View *view(QStringView name) const;   // ignores letter case
 
     QStringList createStatements(Dialect dialect) const;
+    // "fn_" + table for every table with an enterprise_number column: its rows
+    // of one enterprise. Part of createStatements, after the views.
+    QStringList tableFunctionStatements(Dialect dialect) const;
 
 private:
     friend class SchemaParser;

@@ -8,6 +8,7 @@
 #include "client/foundation/session.h"
 #include "client/foundation/textutils.h"
 #include "common/cipher/passwordcipher.h"
+#include "common/contracts/viduvazir.h"
 #include "platform/ini/inifile.h"
 
 #include <QCoreApplication>
@@ -190,6 +191,16 @@ QString resolveDatabaseFile(const QString &iniPath, const QString &dbName)
 
 } // namespace
 
+QString webFunctionListSql(int dialect)
+{
+    if (dialect == foundation::ConnectType::Firebird)
+        return QStringLiteral("select lower(trim(rdb$procedure_name)) from rdb$procedures where rdb$procedure_name starting with 'FN_'");
+    if (dialect == int(contracts::SqlDialect::PostgreSql))
+        return QStringLiteral("select p.proname from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                              "where n.nspname = current_schema() and p.proname like 'fn\\_%'");
+    return QStringLiteral(" select name from dbo.sysobjects where xtype in (N'FN', N'IF', N'TF')  and left(name,3)='fn_'");
+}
+
 bool BuildConnections(const QString &iniPath)
 {
     ini::IniFile ini;
@@ -316,7 +327,7 @@ bool BuildConnections(const QString &iniPath)
 
     if (Session.xb_web) {
         dataset::TClientDataSet functions;
-        GetData(functions, QStringLiteral(" select name from dbo.sysobjects where xtype in (N'FN', N'IF', N'TF')  and left(name,3)='fn_'"));
+        GetData(functions, webFunctionListSql(Session.da[0] ? Session.da[0]->sqlDialect() : foundation::ConnectType::SqlServer));
         Session.web_functions.clear();
         if (functions.active())
             for (functions.first(); !functions.eof(); functions.next())

@@ -26,6 +26,9 @@ int UploadFile(const QString &server_path, const QString &from_path, int server_
 // the program to end) when it cannot be decoded.
 QString DecodeDbPassword(const QString &text);
 
+// The query that lists the database's "fn_" table functions (web mode), for a SQL dialect.
+QString webFunctionListSql(int dialect);
+
 // Builds Session.da from connection.ini; false (after telling the user) on failure.
 bool BuildConnections(const QString &iniPath);
 QString defaultConnectionIniPath(); // beside the executable

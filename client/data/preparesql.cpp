@@ -49,6 +49,21 @@ QString rewriteSubstrings(QString text)
     return text;
 }
 
+// In web mode a table that stands between blanks, or before the closing
+// carriage return, becomes its enterprise's table function.
+QString useTableFunctions(QString text)
+{
+    const QString number = QString::number(Session.enterprise_number);
+    for (const QString &function : std::as_const(Session.web_functions)) {
+        const QString table = function.mid(3);
+        text = foundation::ReplaceAllIgnoreCase(text, QLatin1Char(' ') + table + QLatin1Char(' '),
+                                                QLatin1Char(' ') + function + QLatin1Char('(') + number + QStringLiteral(") "));
+        text = foundation::ReplaceAllIgnoreCase(text, QLatin1Char(' ') + table + QLatin1Char('\r'),
+                                                QLatin1Char(' ') + function + QLatin1Char('(') + number + QStringLiteral(")\r"));
+    }
+    return text;
+}
+
 } // namespace
 
 QString PrepareSql(int dialect, const QString &sqlText, bool noRewrite)
@@ -59,6 +74,10 @@ QString PrepareSql(int dialect, const QString &sqlText, bool noRewrite)
     text.replace(QStringLiteral("[employee_number]"), QString::number(Session.employee_number));
 
     if (dialect == foundation::ConnectType::Firebird) {
+        if (Session.xb_web && !noRewrite) {
+            text = useTableFunctions(text + QLatin1Char('\r'));
+            text.chop(1);
+        }
         if (text.contains(QStringLiteral("substring")))
             text = rewriteSubstrings(text);
         static const char16_t *const replacements[][2] = {
@@ -77,16 +96,8 @@ QString PrepareSql(int dialect, const QString &sqlText, bool noRewrite)
 
     text.replace(QStringLiteral("||"), QStringLiteral("+"));
     text += QLatin1Char('\r');
-    if (Session.xb_web && !noRewrite) {
-        const QString number = QString::number(Session.enterprise_number);
-        for (const QString &function : Session.web_functions) {
-            const QString table = function.mid(3);
-            text = foundation::ReplaceAllIgnoreCase(text, QLatin1Char(' ') + table + QLatin1Char(' '),
-                                                    QLatin1Char(' ') + function + QLatin1Char('(') + number + QStringLiteral(") "));
-            text = foundation::ReplaceAllIgnoreCase(text, QLatin1Char(' ') + table + QLatin1Char('\r'),
-                                                    QLatin1Char(' ') + function + QLatin1Char('(') + number + QStringLiteral(")\r"));
-        }
-    }
+    if (Session.xb_web && !noRewrite)
+        text = useTableFunctions(text);
     return text;
 }
 

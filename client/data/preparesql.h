@@ -12,7 +12,8 @@ extern QStringList FirebirdCaptionAliases;
 const QStringList &firebirdCaptions(); // the fixed list itself
 
 // Expands the session macros of an SQL text and adapts it to where it goes:
-// dialect 3 (Firebird) rewrites the SQL Server idioms with plain replacements;
+// dialect 3 (Firebird) rewrites the SQL Server idioms with plain replacements
+// (and, in web mode, puts the table functions in as the others do);
 // dialect 4 (PostgreSQL) rewrites them outside string literals, comments and
 // quoted names (getdate(), isnull, len, top, [names], "+" joining text,
 // convert, round, nvarchar) and gets table functions in web mode (unless

@@ -35,8 +35,7 @@ protected:
 
         QString script = u"SET NAMES UTF8;\nCREATE DATABASE '%1' USER 'SYSDBA' PASSWORD 'masterkey' "
                          "DEFAULT CHARACTER SET UTF8;\n"_qs.arg(s_database);
-        for (const QString &statement : Schema::system().createStatements(Dialect::Firebird))
-            script += statement + u";\n"_qs;
+        script += createScript(Schema::system().createStatements(Dialect::Firebird), Dialect::Firebird);
         script += u"COMMIT;\n"_qs;
         for (const QString &statement : starterStatements())
             script += statement + u";\n"_qs;
