@@ -75,7 +75,6 @@ QStringList Schema::createStatements(Dialect dialect) const
     }
     for (const View &view : m_views)
         statements << QStringLiteral("CREATE VIEW %1 AS\n%2").arg(view.name, view.select(dialect));
-    statements << tableFunctionStatements(dialect);
     return statements;
 }
 

@@ -94,7 +94,8 @@ public:
 
     QStringList createStatements(Dialect dialect) const;
     // "fn_" + table for every table with an enterprise_number column: its rows
-    // of one enterprise. Part of createStatements, after the views.
+    // of one enterprise, for a database that serves several enterprises. Run
+    // after createStatements.
     QStringList tableFunctionStatements(Dialect dialect) const;
 
 private:

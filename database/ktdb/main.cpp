@@ -1,7 +1,7 @@
 // ktdb — builds system database files.
 //
 //   ktdb create [--dialect firebird|postgresql] TARGET [--admin-password PASSWORD]
-//   ktdb ddl --dialect firebird|sqlserver|postgresql
+//   ktdb ddl --dialect firebird|sqlserver|postgresql [--web]
 //
 // create makes a new database with every table, key, index and view of the
 // system and the minimal first company: TARGET is a Firebird database file, or
@@ -12,7 +12,8 @@
 // file or database is never touched; a failed build leaves nothing behind.
 //
 // ddl prints the tables, keys, indexes and views as a script for the engine's
-// own tool (isql-fb, sqlcmd or psql), for a site that builds the database there.
+// own tool (isql-fb, sqlcmd or psql), for a site that builds the database there;
+// --web adds the table functions of a database that serves several enterprises.
 
 #include "database/schema.h"
 #include "database/systemdatabase.h"
@@ -46,7 +47,7 @@ struct Interrupted {};
 int usage()
 {
     std::fprintf(stderr, "usage: ktdb create [--dialect firebird|postgresql] FILE|postgresql://USER@HOST:PORT/NAME [--admin-password PASSWORD]\n"
-                         "       ktdb ddl --dialect firebird|sqlserver|postgresql\n");
+                         "       ktdb ddl --dialect firebird|sqlserver|postgresql [--web]\n");
     return 2;
 }
 
@@ -59,12 +60,16 @@ int printDdl(const QStringList &args)
         {QStringLiteral("sqlserver"), Dialect::SqlServer},
         {QStringLiteral("postgresql"), Dialect::PostgreSql},
     };
-    if (args.size() != 3 || args.at(1) != QLatin1String("--dialect"))
+    const bool web = args.size() == 4 && args.at(3) == QLatin1String("--web");
+    if ((args.size() != 3 && !web) || args.at(1) != QLatin1String("--dialect"))
         return usage();
     for (const auto &[name, dialect] : dialects) {
         if (args.at(2) == name) {
             const kt::schema::Schema &schema = kt::schema::Schema::system();
-            std::fputs(kt::schema::createScript(schema.createStatements(dialect), dialect).toUtf8().constData(), stdout);
+            QStringList statements = schema.createStatements(dialect);
+            if (web) // a database that serves several enterprises: their table functions too
+                statements << schema.tableFunctionStatements(dialect);
+            std::fputs(kt::schema::createScript(statements, dialect).toUtf8().constData(), stdout);
             return std::fflush(stdout) == 0 ? 0 : fail(QStringLiteral("无法写出脚本"));
         }
     }

@@ -7,6 +7,7 @@
 #include "client/data/preparesql.h"
 #include "client/foundation/session.h"
 #include "common/contracts/viduvazir.h"
+#include "database/schema.h"
 #include "database/systemdatabase.h"
 #include "platform/db/connection.h"
 #include "platform/db/connectionpool.h"
@@ -38,6 +39,11 @@ protected:
         }
         schema::createSystemDatabase(params, QStringLiteral("admin"), {}, schema::StarterContent::CompanyOnly);
         connection = db::Connection::open(params);
+        auto t = connection->begin();
+        const schema::Dialect ddl = GetParam() == db::Engine::PostgreSql ? schema::Dialect::PostgreSql : schema::Dialect::Firebird;
+        for (const QString &statement : schema::Schema::system().tableFunctionStatements(ddl))
+            t->execute(statement);
+        t->commit();
     }
     void TearDown() override
     {
