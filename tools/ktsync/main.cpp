@@ -1,7 +1,18 @@
-// ktsync — brings the structure of a destination database to that of a
-// source database of the system.
+// ktsync — brings a destination database of the system to a source
+// database: its structure, its metadata, or the contents of whole tables.
 //
 //   ktsync SOURCE DEST [--dry-run] [--access-key KEY]
+//          [--structure] [--metadata] [--copy TABLE[,TABLE…] | --copy-all] [--reverse]
+//
+// Without --metadata or a copy, the structure is synchronised; with either,
+// only what is asked for (--structure adds the structure, run first).
+// --metadata synchronises the tables listed in fm_table_sync, the counters,
+// numbering rules and version stamp, then the menu (ss_main) and program
+// (ss_exe) tables. --copy replaces the rows of the named tables, --copy-all
+// of every table of the source, in batches, reporting rows done/total;
+// --reverse copies from DEST into SOURCE instead. A stopped or failed copy
+// leaves every finished batch saved; copying the table again starts it
+// afresh, so no row is there twice.
 //
 // SOURCE and DEST are each a Firebird database file, a
 // postgresql://user@host:port/name address (the password in the address or
@@ -15,7 +26,9 @@
 // nothing. A run prints one line per step and stops at the first that fails.
 // Exit status: 0 done, 1 failed, 2 a wrong command line.
 
+#include "client/dbsync/metadatasync.h"
 #include "client/dbsync/structuresync.h"
+#include "client/dbsync/tablecopy.h"
 #include "platform/db/enginesignals.h"
 #include "platform/service/stopflag.h"
 #include "tools/ktsync/endpoints.h"
@@ -43,37 +56,21 @@ struct Interrupted {};
 int usage()
 {
     std::fprintf(stderr, "usage: ktsync SOURCE DEST [--dry-run] [--access-key KEY]\n"
+                         "              [--structure] [--metadata] [--copy TABLE[,TABLE...] | --copy-all] [--reverse]\n"
                          "       SOURCE, DEST: FILE.fdb | postgresql://USER@HOST:PORT/NAME | HOST:PORT (KTServer)\n");
     return 2;
 }
 
-int sync(const QStringList &args)
+void sayAndHonourStop(const QString &line)
 {
-    QStringList endpoints;
-    bool dryRun = false;
-    QString accessKey = qEnvironmentVariable("KT_ACCESS_KEY");
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--dry-run"))
-            dryRun = true;
-        else if (args.at(i) == QLatin1String("--access-key") && i + 1 < args.size())
-            accessKey = args.at(++i);
-        else if (!args.at(i).startsWith(QLatin1String("--")))
-            endpoints << args.at(i);
-        else
-            return usage();
-    }
-    if (endpoints.size() != 2)
-        return usage();
+    say(line);
+    if (kt::service::stopflag::raised())
+        throw Interrupted{};
+}
 
-    QString why;
-    std::unique_ptr<kt::data::TDA> source = kt::tools::openEndpoint(endpoints.at(0), accessKey, &why);
-    if (!source)
-        return fail(why);
-    std::unique_ptr<kt::data::TDA> destination = kt::tools::openEndpoint(endpoints.at(1), accessKey, &why);
-    if (!destination)
-        return fail(why);
-
-    kt::dbsync::StructureSync structure(*source, *destination);
+int syncStructure(kt::data::TDA &source, kt::data::TDA &destination, bool dryRun)
+{
+    kt::dbsync::StructureSync structure(source, destination);
     kt::dbsync::SyncPlan plan;
     try {
         plan = structure.plan();
@@ -87,17 +84,98 @@ int sync(const QStringList &args)
         return 0;
     }
     try {
-        return structure.run(plan,
-                             [](const QString &line) {
-                                 say(line);
-                                 if (kt::service::stopflag::raised())
-                                     throw Interrupted{};
-                             })
-                   ? 0
-                   : 1;
+        return structure.run(plan, sayAndHonourStop) ? 0 : 1;
     } catch (const Interrupted &) {
         return fail(QStringLiteral("已中止：其余步骤未执行"));
     }
+}
+
+int syncMetadata(kt::data::TDA &source, kt::data::TDA &destination)
+{
+    kt::dbsync::MetadataSync metadata(source, destination);
+    try {
+        return metadata.run(sayAndHonourStop) && metadata.syncMenu(sayAndHonourStop) && metadata.syncPrograms(sayAndHonourStop) ? 0 : 1;
+    } catch (const Interrupted &) {
+        return fail(QStringLiteral("已中止：其余步骤未执行"));
+    }
+}
+
+// A stop request ends the copy between two batches.
+int copyTables(kt::data::TDA &source, kt::data::TDA &destination, QStringList tables, bool dryRun)
+{
+    kt::dbsync::TableCopy copy(source, destination);
+    copy.stopRequested = [] { return kt::service::stopflag::raised() != 0; };
+    if (tables.isEmpty()) {
+        try {
+            tables = copy.sourceTables();
+        } catch (const kt::dbsync::CatalogueError &e) {
+            return fail(e.message());
+        }
+    }
+    if (dryRun) {
+        for (const QString &table : tables)
+            say(QStringLiteral("复制表：") + table + QStringLiteral("（未执行）"));
+        return 0;
+    }
+    return copy.run(tables, say) ? 0 : 1;
+}
+
+int sync(const QStringList &args)
+{
+    QStringList endpoints;
+    bool dryRun = false;
+    bool structure = false, metadata = false, copy = false, reverse = false;
+    QStringList tables; // empty with copy: all of them
+    QString accessKey = qEnvironmentVariable("KT_ACCESS_KEY");
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--dry-run"))
+            dryRun = true;
+        else if (args.at(i) == QLatin1String("--access-key") && i + 1 < args.size())
+            accessKey = args.at(++i);
+        else if (args.at(i) == QLatin1String("--structure"))
+            structure = true;
+        else if (args.at(i) == QLatin1String("--metadata"))
+            metadata = true;
+        else if (args.at(i) == QLatin1String("--copy-all") && !copy)
+            copy = true;
+        else if (args.at(i) == QLatin1String("--copy") && i + 1 < args.size() && !copy) {
+            copy = true;
+            tables = args.at(++i).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (tables.isEmpty())
+                return usage();
+        } else if (args.at(i) == QLatin1String("--reverse"))
+            reverse = true;
+        else if (!args.at(i).startsWith(QLatin1String("--")))
+            endpoints << args.at(i);
+        else
+            return usage();
+    }
+    if (endpoints.size() != 2 || (reverse && !copy))
+        return usage();
+
+    QString why;
+    std::unique_ptr<kt::data::TDA> source = kt::tools::openEndpoint(endpoints.at(0), accessKey, &why);
+    if (!source)
+        return fail(why);
+    std::unique_ptr<kt::data::TDA> destination = kt::tools::openEndpoint(endpoints.at(1), accessKey, &why);
+    if (!destination)
+        return fail(why);
+
+    if (!metadata && !copy)
+        structure = true;
+    if (structure) {
+        if (const int status = syncStructure(*source, *destination, dryRun); status != 0 || kt::service::stopflag::raised())
+            return status;
+    }
+    if (metadata && dryRun)
+        say(QStringLiteral("同步元数据（未执行）"));
+    if (metadata && !dryRun) {
+        if (const int status = syncMetadata(*source, *destination); status != 0 || kt::service::stopflag::raised())
+            return status;
+    }
+    if (copy)
+        return reverse ? copyTables(*destination, *source, tables, dryRun) : copyTables(*source, *destination, tables, dryRun);
+    return 0;
 }
 
 } // namespace

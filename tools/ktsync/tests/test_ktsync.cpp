@@ -89,6 +89,93 @@ TEST(Ktsync, BringsTheDatabaseBehindAnApplicationServerToTheSource)
     expectSynchronised(source, QStringLiteral("127.0.0.1:%1").arg(server.port()));
 }
 
+// Runs statements on a database file, then lets go of it for the next process.
+void runOn(const QString &file, const QStringList &statements)
+{
+    {
+        data::TDA_FireBird da;
+        da.sDBName = file;
+        for (const QString &statement : statements)
+            ASSERT_EQ(da.XRunSql(statement), 1) << statement.toStdString();
+    }
+    db::ConnectionPool::closeIdle();
+}
+
+TEST(Ktsync, CarriesANewDocumentTypeAndTheMenuOver)
+{
+    QTemporaryDir dir;
+    const QString source = copyOfTemplate(dir, QStringLiteral("source.fdb"));
+    const QString destination = copyOfTemplate(dir, QStringLiteral("dest.fdb"));
+    runOn(source,
+          {QStringLiteral("insert into fm_table_sync (table_name, key_field1, block) values ('fm_order_type', 'order_type_number', 0)"),
+           QStringLiteral("insert into fm_order_type (order_type_number, order_type_name) values (9001, '新单据')"),
+           QStringLiteral("insert into ss_main (main_number, main_caption) values (99001, '新菜单')")});
+    const Outcome run = ktsync({source, destination, QStringLiteral("--metadata")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString() << run.lines.join(QLatin1Char('\n')).toStdString();
+    for (const char *line : {"fm_order_type", "更新表：fm_order_type完成", "ok", "同步ss_main完成", "ss_exe"})
+        EXPECT_TRUE(run.lines.contains(QString::fromUtf8(line))) << line;
+    EXPECT_FALSE(run.lines.contains(QStringLiteral("同步表结构完成"))) << "the structure only when asked for";
+    data::TDA_FireBird da;
+    da.sDBName = destination;
+    EXPECT_EQ(da.XGetString(QStringLiteral("select order_type_name from fm_order_type where order_type_number = 9001")),
+              QStringLiteral("新单据"));
+    EXPECT_EQ(da.XGetString(QStringLiteral("select main_caption from ss_main where main_number = 99001")), QStringLiteral("新菜单"));
+}
+
+// The application server behind the destination dies in the middle of a
+// copy: the report names the table and the batch, the destination keeps
+// whole batches, and the copy run again completes without a row twice.
+TEST(Ktsync, ACopyCutByTheServerStoppingCompletesWhenRunAgain)
+{
+    constexpr int kRows = 60000;
+    QTemporaryDir dir;
+    const QString source = copyOfTemplate(dir, QStringLiteral("source.fdb"));
+    runOn(source, {QStringLiteral("delete from dd_material_master"),
+                   QStringLiteral("insert into dd_material_master (material_number, material_name, unit_price) "
+                                  "select n, '物料' || n, n * 0.5 from (select row_number() over () as n "
+                                  "from rdb$types a cross join rdb$types b cross join rdb$types c rows %1)")
+                       .arg(kRows)});
+    const QString sum = QStringLiteral("select count(*) || '/' || sum(material_number) || '/' || sum(unit_price) from dd_material_master");
+    QString expected;
+    {
+        data::TDA_FireBird da;
+        da.sDBName = source;
+        expected = da.XGetString(sum);
+    }
+    db::ConnectionPool::closeIdle();
+
+    ServerProcess server;
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    const QString destination = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const QStringList args = {source, destination, QStringLiteral("--copy"), QStringLiteral("dd_material_master,dd_unit")};
+
+    QProcess p;
+    p.start(server::testing::program("ktsync"), args);
+    QString out;
+    while (!out.contains(QStringLiteral("已复制 10000/")) && p.waitForReadyRead(60000))
+        out += QString::fromUtf8(p.readAllStandardOutput());
+    ASSERT_TRUE(out.contains(QStringLiteral("已复制 10000/"))) << out.toStdString();
+    server.kill9();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    out += QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString() << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("无法复制表：dd_material_master（第 "))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("复制表：dd_unit"))) << out.toStdString();
+
+    ASSERT_TRUE(server.restart()) << server.failure().toStdString();
+    {
+        std::unique_ptr<data::TDA_Rem> da = server.client();
+        const int kept = da->XGetString(QStringLiteral("select count(*) from dd_material_master")).toInt();
+        EXPECT_EQ(kept % 2000, 0) << "whole batches only";
+        EXPECT_EQ(da->XGetString(QStringLiteral("select max(material_number) from dd_material_master")).toInt(), kept);
+    }
+    const Outcome again = ktsync(args);
+    EXPECT_EQ(again.status, 0) << again.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(again.lines.contains(QStringLiteral("复制表：dd_material_master完成（%1 行）").arg(kRows)));
+    EXPECT_EQ(server.client()->XGetString(sum), expected);
+}
+
 TEST(Ktsync, RefusesWhatItCannotOpen)
 {
     QTemporaryDir dir;
@@ -99,6 +186,9 @@ TEST(Ktsync, RefusesWhatItCannotOpen)
     } cases[] = {
         {{source}, 2},
         {{source, source, QStringLiteral("--force")}, 2},
+        {{source, source, QStringLiteral("--reverse")}, 2},
+        {{source, source, QStringLiteral("--copy")}, 2},
+        {{source, source, QStringLiteral("--copy"), QStringLiteral(",")}, 2},
         {{source, dir.filePath(QStringLiteral("missing.fdb"))}, 1},
         {{source, QStringLiteral("mysql://u@h/db")}, 1},
     };

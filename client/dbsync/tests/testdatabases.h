@@ -1,0 +1,116 @@
+#pragma once
+
+// Real system databases for the data synchronisation tests, reached
+// through their data-access back-ends, and what two of them must agree on.
+
+#include "client/data/tda_firebird.h"
+#include "client/data/tda_postgresql.h"
+#include "database/systemdatabase.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/dataset/field.h"
+#include "platform/db/connectionparams.h"
+#include "platform/db/connectionpool.h"
+#include "platform/db/testsupport/postgresserver.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace kt::dbsync::testing {
+
+enum class Engine { Firebird, PostgreSql };
+
+inline void PrintTo(Engine engine, std::ostream *out)
+{
+    *out << (engine == Engine::Firebird ? "Firebird" : "PostgreSql");
+}
+
+struct Database {
+    QTemporaryDir dir;
+    db::ConnectionParams params;
+    std::unique_ptr<data::TDA> da;
+
+    ~Database()
+    {
+        da.reset();
+        db::ConnectionPool::closeIdle();
+    }
+
+    bool run(const QString &sql) const { return da->XRunSql(sql) == 1; }
+    QString value(const QString &sql) const { return da->XGetString(sql); }
+
+    // The rows in the given order, every column as text (blobs as hex,
+    // NULL marked). Empty text counts as NULL: the server back-ends store
+    // it so.
+    QStringList rows(const QString &table, const QString &orderBy) const
+    {
+        dataset::TClientDataSet ds;
+        if (da->XGetData(ds, QStringLiteral("select * from %1 order by %2").arg(table, orderBy)) != 1)
+            return {QStringLiteral("unreadable")};
+        QStringList result;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            QStringList row;
+            for (int i = 0; i < ds.fieldCount(); ++i) {
+                const dataset::TField &f = *ds.field(i);
+                row << (f.isNull() || f.asString().isEmpty()       ? QStringLiteral("\\N")
+                        : f.dataType() == dataset::FieldType::Blob ? QString::fromLatin1(f.asBytes().toHex())
+                                                                   : f.asString().trimmed());
+            }
+            result << row.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+
+    // Row count and a digest of the rows: equal only for equal contents.
+    QString digest(const QString &table, const QString &orderBy) const
+    {
+        const QStringList all = rows(table, orderBy);
+        return QStringLiteral("%1 rows %2")
+            .arg(all.size())
+            .arg(QString::fromLatin1(QCryptographicHash::hash(all.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex()));
+    }
+};
+
+// A new system database of the engine; nullptr with the reason when the
+// engine cannot be had.
+inline std::unique_ptr<Database> systemDatabase(Engine engine, const QString &name, QString *why)
+{
+    auto d = std::make_unique<Database>();
+    if (engine == Engine::Firebird) {
+        d->params.database = d->dir.filePath(name + QStringLiteral(".fdb"));
+        schema::createSystemDatabase(d->params, QStringLiteral("admin"), {}, schema::StarterContent::WithDocuments);
+        auto fb = std::make_unique<data::TDA_FireBird>();
+        fb->sDBName = d->params.database;
+        d->da = std::move(fb);
+    } else {
+        db::testing::PostgresServer *server = db::testing::PostgresServer::shared(why);
+        if (!server)
+            return nullptr;
+        static int made = 0; // a database of its own for every test
+        d->params = server->params(QStringLiteral("%1_%2_%3").arg(name).arg(QCoreApplication::applicationPid()).arg(++made));
+        schema::createSystemDatabase(d->params, QStringLiteral("admin"), {}, schema::StarterContent::WithDocuments);
+        auto pg = std::make_unique<data::TDA_PostgreSql>();
+        pg->sHost = d->params.host;
+        pg->sPort = QString::number(d->params.port);
+        pg->sDBName = d->params.database;
+        pg->sSa = d->params.user;
+        pg->sSaPasswd = d->params.password;
+        d->da = std::move(pg);
+    }
+    if (!d->da->Connect()) {
+        *why = QStringLiteral("cannot connect to ") + name;
+        return nullptr;
+    }
+    return d;
+}
+
+} // namespace kt::dbsync::testing
