@@ -1,5 +1,4 @@
-#include "client/data/tda_firebird.h"
-#include "client/data/tda_postgresql.h"
+#include "client/dbsync/tests/testdatabases.h"
 #include "client/dbsync/structuresync.h"
 #include "database/systemdatabase.h"
 #include "platform/dataset/clientdataset.h"
@@ -20,69 +19,9 @@
 using namespace kt;
 using dbsync::DatabaseStructure;
 using dbsync::StructureSync;
+using namespace dbsync::testing;
 
 namespace {
-
-enum class Engine { Firebird, PostgreSql };
-
-void PrintTo(Engine engine, std::ostream *out)
-{
-    *out << (engine == Engine::Firebird ? "Firebird" : "PostgreSql");
-}
-
-// A database reached through its data-access back-end.
-struct Database {
-    QTemporaryDir dir;
-    db::ConnectionParams params;
-    std::unique_ptr<data::TDA> da;
-
-    ~Database()
-    {
-        da.reset();
-        db::ConnectionPool::closeIdle();
-    }
-
-    // Each statement on its own, committed: Firebird uses new tables only then.
-    void run(const QStringList &statements) const
-    {
-        for (const QString &statement : statements)
-            ASSERT_EQ(da->XRunSql(statement), 1) << statement.toStdString();
-    }
-    DatabaseStructure structure() const { return dbsync::Catalogue::forDataAccess(*da)->read(); }
-};
-
-// An empty database of the engine; nullptr with the reason when it cannot be had.
-std::unique_ptr<Database> emptyDatabase(Engine engine, const QString &name, QString *why)
-{
-    auto d = std::make_unique<Database>();
-    if (engine == Engine::Firebird) {
-        d->params.database = d->dir.filePath(name + QStringLiteral(".fdb"));
-        auto fb = std::make_unique<data::TDA_FireBird>();
-        fb->sDBName = d->params.database;
-        d->da = std::move(fb);
-        return d;
-    }
-    db::testing::PostgresServer *server = db::testing::PostgresServer::shared(why);
-    if (!server)
-        return nullptr;
-    d->params = server->params(QStringLiteral("%1_%2").arg(name).arg(QCoreApplication::applicationPid()));
-    auto pg = std::make_unique<data::TDA_PostgreSql>();
-    pg->sHost = d->params.host;
-    pg->sPort = QString::number(d->params.port);
-    pg->sDBName = d->params.database;
-    pg->sSa = d->params.user;
-    pg->sSaPasswd = d->params.password;
-    d->da = std::move(pg);
-    return d;
-}
-
-std::unique_ptr<Database> systemDatabase(Engine engine, const QString &name, QString *why)
-{
-    std::unique_ptr<Database> d = emptyDatabase(engine, name, why);
-    if (d)
-        schema::createSystemDatabase(d->params, QStringLiteral("admin"), {}, schema::StarterContent::WithDocuments);
-    return d;
-}
 
 // What the comparison must make equal, one line per object.
 QStringList describe(const DatabaseStructure &s)
@@ -203,8 +142,8 @@ TEST_P(OlderDestination, IsBroughtToTheSourceWithoutLosingARow)
     std::unique_ptr<Database> source = systemDatabase(GetParam().first, QStringLiteral("source"), &why);
     std::unique_ptr<Database> destination = systemDatabase(GetParam().second, QStringLiteral("older"), &why);
     ASSERT_TRUE(source && destination) << why.toStdString();
-    destination->run(kOlderMake);
-    destination->run(kOlderRows);
+    destination->runEach(kOlderMake);
+    destination->runEach(kOlderRows);
     const DatabaseStructure before = destination->structure();
     const QMap<QString, QString> rowsBefore = contents(*destination->da, before);
 
@@ -250,9 +189,9 @@ struct SmallPair {
         db::Connection::createDatabase(source->params);
         db::Connection::createDatabase(destination->params);
         db::ConnectionPool::closeIdle();
-        source->run(sourceDdl);
-        destination->run(destinationDdl);
-        destination->run(destinationRows);
+        source->runEach(sourceDdl);
+        destination->runEach(destinationDdl);
+        destination->runEach(destinationRows);
     }
 };
 

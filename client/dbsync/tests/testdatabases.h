@@ -5,6 +5,7 @@
 
 #include "client/data/tda_firebird.h"
 #include "client/data/tda_postgresql.h"
+#include "client/dbsync/catalogue.h"
 #include "database/systemdatabase.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/field.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <ostream>
+#include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -46,6 +48,13 @@ struct Database {
     }
 
     bool run(const QString &sql) const { return da->XRunSql(sql) == 1; }
+    // Each statement on its own, committed: Firebird uses new tables only then.
+    void runEach(const QStringList &statements) const
+    {
+        for (const QString &statement : statements)
+            ASSERT_EQ(da->XRunSql(statement), 1) << statement.toStdString();
+    }
+    DatabaseStructure structure() const { return Catalogue::forDataAccess(*da)->read(); }
     QString value(const QString &sql) const { return da->XGetString(sql); }
 
     // The rows in the given order, every column as text (blobs as hex,
@@ -80,32 +89,41 @@ struct Database {
     }
 };
 
-// A new system database of the engine; nullptr with the reason when the
-// engine cannot be had.
-inline std::unique_ptr<Database> systemDatabase(Engine engine, const QString &name, QString *why)
+// A database of the engine reached through its back-end, not made yet (the
+// caller makes it); nullptr with the reason when the engine cannot be had.
+inline std::unique_ptr<Database> emptyDatabase(Engine engine, const QString &name, QString *why)
 {
     auto d = std::make_unique<Database>();
     if (engine == Engine::Firebird) {
         d->params.database = d->dir.filePath(name + QStringLiteral(".fdb"));
-        schema::createSystemDatabase(d->params, QStringLiteral("admin"), {}, schema::StarterContent::WithDocuments);
         auto fb = std::make_unique<data::TDA_FireBird>();
         fb->sDBName = d->params.database;
         d->da = std::move(fb);
-    } else {
-        db::testing::PostgresServer *server = db::testing::PostgresServer::shared(why);
-        if (!server)
-            return nullptr;
-        static int made = 0; // a database of its own for every test
-        d->params = server->params(QStringLiteral("%1_%2_%3").arg(name).arg(QCoreApplication::applicationPid()).arg(++made));
-        schema::createSystemDatabase(d->params, QStringLiteral("admin"), {}, schema::StarterContent::WithDocuments);
-        auto pg = std::make_unique<data::TDA_PostgreSql>();
-        pg->sHost = d->params.host;
-        pg->sPort = QString::number(d->params.port);
-        pg->sDBName = d->params.database;
-        pg->sSa = d->params.user;
-        pg->sSaPasswd = d->params.password;
-        d->da = std::move(pg);
+        return d;
     }
+    db::testing::PostgresServer *server = db::testing::PostgresServer::shared(why);
+    if (!server)
+        return nullptr;
+    static int made = 0; // a database of its own for every test
+    d->params = server->params(QStringLiteral("%1_%2_%3").arg(name).arg(QCoreApplication::applicationPid()).arg(++made));
+    auto pg = std::make_unique<data::TDA_PostgreSql>();
+    pg->sHost = d->params.host;
+    pg->sPort = QString::number(d->params.port);
+    pg->sDBName = d->params.database;
+    pg->sSa = d->params.user;
+    pg->sSaPasswd = d->params.password;
+    d->da = std::move(pg);
+    return d;
+}
+
+// A new system database of the engine; nullptr with the reason when the
+// engine cannot be had.
+inline std::unique_ptr<Database> systemDatabase(Engine engine, const QString &name, QString *why)
+{
+    std::unique_ptr<Database> d = emptyDatabase(engine, name, why);
+    if (!d)
+        return nullptr;
+    schema::createSystemDatabase(d->params, QStringLiteral("admin"), {}, schema::StarterContent::WithDocuments);
     if (!d->da->Connect()) {
         *why = QStringLiteral("cannot connect to ") + name;
         return nullptr;
