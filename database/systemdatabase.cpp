@@ -19,10 +19,7 @@ void build(const db::ConnectionParams &params, const QString &adminPassword, con
 {
     auto connection = db::Connection::createDatabase(params);
     created = true;
-    const Dialect dialect = params.engine == db::Engine::PostgreSql ? Dialect::PostgreSql
-                            : params.engine == db::Engine::SqlServer ? Dialect::SqlServer
-                                                                     : Dialect::Firebird;
-    const QStringList ddl = Schema::system().createStatements(dialect);
+    const QStringList ddl = Schema::system().createStatements(dialectOf(params.engine));
     {
         auto t = connection->begin();
         for (const QString &statement : ddl)
@@ -52,6 +49,16 @@ void build(const db::ConnectionParams &params, const QString &adminPassword, con
 }
 
 } // namespace
+
+Dialect dialectOf(db::Engine engine)
+{
+    switch (engine) {
+    case db::Engine::PostgreSql: return Dialect::PostgreSql;
+    case db::Engine::SqlServer: return Dialect::SqlServer;
+    case db::Engine::Firebird: break;
+    }
+    return Dialect::Firebird;
+}
 
 void createSystemDatabase(const db::ConnectionParams &params, const QString &adminPassword,
                           const std::function<void(const QString &)> &progress, StarterContent content)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/schema.h"
 #include "platform/db/connectionparams.h"
 
 #include <QString>
@@ -16,6 +17,9 @@ enum class StarterContent {
     WithDocuments, // the company plus the document windows and demo records shipped with the system
     CompanyOnly,   // the company, its users and settings only: for callers that bring their own windows
 };
+
+// The dialect of the schema's DDL for a connection's engine.
+Dialect dialectOf(db::Engine engine);
 
 void createSystemDatabase(const db::ConnectionParams &params, const QString &adminPassword,
                           const std::function<void(const QString &)> &progress = {},

@@ -3,6 +3,15 @@
 
 namespace kt::data {
 
+void TDA_PostgreSql::setConnection(const db::ConnectionParams &params)
+{
+    sHost = params.host;
+    sPort = params.port > 0 ? QString::number(params.port) : QString();
+    sDBName = params.database;
+    sSa = params.user;
+    sSaPasswd = params.password;
+}
+
 int TDA_PostgreSql::sqlDialect() const
 {
     return int(contracts::SqlDialect::PostgreSql);

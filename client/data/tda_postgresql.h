@@ -9,6 +9,9 @@ namespace kt::data {
 // with the metadata's SQL rewritten for PostgreSQL.
 class TDA_PostgreSql : public TDA_SQL2000 {
 public:
+    // Host, port, database and sign-in from connection parameters.
+    void setConnection(const db::ConnectionParams &params);
+
     int sqlDialect() const override;
     db::ConnectionParams connectionParams() const override;
 

@@ -106,12 +106,10 @@ int createDatabase(const QStringList &args)
     if (!dialect.isEmpty() && dialect != expected)
         return fail(QStringLiteral("--dialect %1 与数据库地址不符").arg(dialect), 2);
     kt::db::ConnectionParams params;
-    QString shown;
     if (server) {
         params = *parsed;
         if (params.password.isEmpty())
             params.password = qEnvironmentVariable("PGPASSWORD");
-        shown = QStringLiteral("postgresql://%1@%2:%3/%4").arg(params.user, params.host).arg(params.port > 0 ? params.port : 5432).arg(params.database);
     } else {
         const QString file = QFileInfo(target).absoluteFilePath();
         if (QFileInfo::exists(file))
@@ -119,7 +117,6 @@ int createDatabase(const QStringList &args)
         if (!QFileInfo(QFileInfo(file).absolutePath()).isDir())
             return fail(QStringLiteral("目录不存在：%1").arg(QFileInfo(file).absolutePath()));
         params.database = file;
-        shown = file;
     }
 
     // A stop request ends the build at its next step; the half-made file is removed.
@@ -138,7 +135,7 @@ int createDatabase(const QStringList &args)
         return fail(QStringLiteral("无法创建数据库：%1").arg(QString::fromUtf8(e.what())));
     }
 
-    say(QStringLiteral("数据库已创建：%1").arg(shown));
+    say(QStringLiteral("数据库已创建：%1").arg(kt::db::displayAddress(params)));
     // A password the administrator chose is not echoed; the default one is
     // told once so that the first sign-in is possible.
     if (passwordGiven)

@@ -31,6 +31,18 @@ QString engineName(Engine engine)
     return {};
 }
 
+QString displayAddress(const ConnectionParams &params)
+{
+    if (params.engine == Engine::PostgreSql)
+        return QStringLiteral("postgresql://%1@%2:%3/%4")
+            .arg(params.user, params.host)
+            .arg(params.port > 0 ? params.port : 5432)
+            .arg(params.database);
+    if (params.engine == Engine::SqlServer)
+        return params.host + QLatin1Char('/') + params.database;
+    return params.attachString();
+}
+
 std::optional<ConnectionParams> parseDatabaseAddress(const QString &address)
 {
     const QString text = address.trimmed();

@@ -37,4 +37,8 @@ std::optional<ConnectionParams> parseDatabaseAddress(const QString &address);
 
 QString engineName(Engine engine);
 
+// The database as an administrator reads it, without the password:
+// "postgresql://user@host:port/name", "host:path" or the file.
+QString displayAddress(const ConnectionParams &params);
+
 } // namespace kt::db

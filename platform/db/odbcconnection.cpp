@@ -1,4 +1,5 @@
 #include "platform/db/odbcconnection.h"
+#include "platform/db/operations.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -118,31 +119,22 @@ std::unique_ptr<Connection> OdbcConnection::createDatabase(const ConnectionParam
     if (params.database.trimmed().isEmpty())
         throw DbError(QStringLiteral("No database name is given"));
     {
-        ConnectionHandle dbc(environment());
-        connectTo(dbc, maintenanceParams(params));
+        auto maintenance = open(maintenanceParams(params));
+        {
+            auto t = maintenance->begin({true});
+            const QString exists = params.engine == Engine::PostgreSql
+                                       ? QStringLiteral("select count(*) from pg_database where datname = ?")
+                                       : QStringLiteral("select count(*) from sys.databases where name = ?");
+            if (firstValueText(t->query(exists, {params.database})).toLongLong() > 0)
+                throw DbError(QStringLiteral("Database '%1' already exists").arg(params.database));
+        }
         // CREATE DATABASE runs outside a transaction.
-        const QString exists = params.engine == Engine::PostgreSql
-                                   ? QStringLiteral("select count(*) from pg_database where datname = ?")
-                                   : QStringLiteral("select count(*) from sys.databases where name = ?");
-        StatementHandle statement(dbc.get());
-        SQLLEN indicator = 0;
-        const QString name = params.database;
-        SQLLEN nameLength = SQLLEN(name.size() * qsizetype(sizeof(SQLWCHAR)));
-        check(SQLBindParameter(statement.get(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, SQLULEN(name.size()), 0,
-                               const_cast<SQLWCHAR *>(wide(name)), nameLength, &nameLength),
-              SQL_HANDLE_STMT, statement.get());
-        check(SQLExecDirectW(statement.get(), const_cast<SQLWCHAR *>(wide(exists)), SQL_NTS), SQL_HANDLE_STMT, statement.get());
-        qint64 count = 0;
-        check(SQLFetch(statement.get()), SQL_HANDLE_STMT, statement.get());
-        check(SQLGetData(statement.get(), 1, SQL_C_SBIGINT, &count, sizeof count, &indicator), SQL_HANDLE_STMT, statement.get());
-        statement.reset();
-        if (count > 0)
-            throw DbError(QStringLiteral("Database '%1' already exists").arg(params.database));
-        const QString create = params.engine == Engine::PostgreSql
-                                   ? QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedName(name, params.engine))
-                                   : QStringLiteral("CREATE DATABASE %1").arg(quotedName(name, params.engine));
-        runDirect(dbc.get(), create);
-        SQLDisconnect(dbc.get());
+        auto *odbc = static_cast<OdbcConnection *>(maintenance.get());
+        check(SQLSetConnectAttr(odbc->handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_ON)), 0),
+              SQL_HANDLE_DBC, odbc->handle());
+        const QString name = quotedName(params.database, params.engine);
+        runDirect(odbc->handle(), params.engine == Engine::PostgreSql ? QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name)
+                                                                      : QStringLiteral("CREATE DATABASE %1").arg(name));
     }
     return open(params);
 }
@@ -162,6 +154,11 @@ SQLHSTMT OdbcConnection::prepared(const QString &sql)
 {
     if (StatementHandle *s = m_statements.value(sql))
         return s->get();
+    // Checked once per text, before it is prepared: the cache answers its later executions.
+    static const QRegularExpression control(QStringLiteral(R"(^\s*(commit|rollback|begin|start\s+transaction|end|savepoint|release)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (control.match(sql).hasMatch())
+        throw DbError(QStringLiteral("Transaction control statements are not allowed here: %1").arg(sql.left(80)));
     // Keep a bounded number of prepared statements per transaction.
     if (m_statements.size() >= 64)
         transactionEnded(nullptr);

@@ -1,19 +1,10 @@
 #include "platform/db/odbcconnection.h"
 #include "platform/db/odbcvalues.h"
 
-#include <QRegularExpression>
 
 namespace kt::db::odbc {
 
 namespace {
-
-// Statements that would end or start the driver's transaction behind its back.
-bool isTransactionControl(const QString &sql)
-{
-    static const QRegularExpression control(QStringLiteral(R"(^\s*(commit|rollback|begin|start\s+transaction|end|savepoint|release)\b)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return control.match(sql).hasMatch();
-}
 
 // Leaves the statement handle ready for its next execution. Its parameters
 // stay bound: every execution binds all of them again first, and keeping them
@@ -105,8 +96,6 @@ bool OdbcTransaction::run(SQLHSTMT statement, const QVariantList &params)
 dataset::DataPacket OdbcTransaction::query(const QString &sql, const QVariantList &params)
 {
     return guarded([&] {
-        if (isTransactionControl(sql))
-            throw DbError(QStringLiteral("Transaction control statements are not allowed here: %1").arg(sql.left(80)));
         SQLHSTMT statement = m_odbc.prepared(sql);
         Closer closer{statement};
         dataset::DataPacket packet;
@@ -140,8 +129,6 @@ dataset::DataPacket OdbcTransaction::query(const QString &sql, const QVariantLis
 qint64 OdbcTransaction::execute(const QString &sql, const QVariantList &params)
 {
     return guarded([&]() -> qint64 {
-        if (isTransactionControl(sql))
-            throw DbError(QStringLiteral("Transaction control statements are not allowed here: %1").arg(sql.left(80)));
         SQLHSTMT statement = m_odbc.prepared(sql);
         Closer closer{statement};
         if (!run(statement, params))

@@ -1,4 +1,5 @@
 #include "firebirdserverprocess.h"
+#include "cmake/freeport.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
@@ -8,20 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <csignal>
 
 namespace kt::server::testing {
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
 
 QString isqlProgram()
 {
@@ -171,7 +164,7 @@ bool FirebirdServerProcess::start()
     if (!prepareRoot() || !createAdministrator())
         return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freePort();
+        m_port = kt::testing::freeLoopbackPort();
         writeFirebirdConf();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessEnvironment(environment());

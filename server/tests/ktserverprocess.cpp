@@ -1,4 +1,5 @@
 #include "ktserverprocess.h"
+#include "cmake/freeport.h"
 
 #include "common/cipher/passwordcipher.h"
 #include "platform/db/testsupport/postgresserver.h"
@@ -7,22 +8,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <csignal>
 #include <gtest/gtest.h>
 
 namespace kt::server::testing {
-
-namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
-} // namespace
 
 QString program(const char *name)
 {
@@ -128,7 +117,7 @@ bool ServerProcess::launch(bool onAFreePort)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (onAFreePort)
-            m_port = freePort();
+            m_port = kt::testing::freeLoopbackPort();
         writeIni();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);

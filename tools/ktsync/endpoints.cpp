@@ -29,15 +29,12 @@ std::unique_ptr<data::TDA> openEndpoint(const QString &address, const QString &a
             *why = QStringLiteral("无法识别的数据库地址：") + address;
             return nullptr;
         }
+        db::ConnectionParams params = *p;
+        if (params.password.isEmpty())
+            params.password = qEnvironmentVariable("PGPASSWORD");
         auto pg = std::make_unique<data::TDA_PostgreSql>();
-        pg->sHost = p->host;
-        pg->sPort = p->port > 0 ? QString::number(p->port) : QString();
-        pg->sDBName = p->database;
-        pg->sSa = p->user;
-        pg->sSaPasswd = p->password.isEmpty() ? qEnvironmentVariable("PGPASSWORD") : p->password;
-        const QString shown =
-            QStringLiteral("postgresql://%1@%2:%3/%4").arg(p->user, p->host).arg(p->port > 0 ? p->port : 5432).arg(p->database);
-        return connected(std::move(pg), shown, why);
+        pg->setConnection(params);
+        return connected(std::move(pg), db::displayAddress(params), why);
     }
     static const QRegularExpression server(QStringLiteral("^([^:/\\\\]+):(\\d{1,5})$"));
     if (const QRegularExpressionMatch m = server.match(address); m.hasMatch() && !QFileInfo::exists(address)) {

@@ -40,8 +40,7 @@ protected:
         schema::createSystemDatabase(params, QStringLiteral("admin"), {}, schema::StarterContent::CompanyOnly);
         connection = db::Connection::open(params);
         auto t = connection->begin();
-        const schema::Dialect ddl = GetParam() == db::Engine::PostgreSql ? schema::Dialect::PostgreSql : schema::Dialect::Firebird;
-        for (const QString &statement : schema::Schema::system().tableFunctionStatements(ddl))
+        for (const QString &statement : schema::Schema::system().tableFunctionStatements(schema::dialectOf(GetParam())))
             t->execute(statement);
         t->commit();
     }

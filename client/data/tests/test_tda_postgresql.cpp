@@ -43,11 +43,7 @@ struct Database {
                            "insert into ss_number values ('im_order_head', 'order_number', 100);"
                            "insert into ss_number values ('im_order_item', 'item_number', null);"
                            "insert into im_order_head values (1, 'PO-1', '第一张', 12.3456, null);"));
-        da->sHost = params.host;
-        da->sPort = QString::number(params.port);
-        da->sDBName = params.database;
-        da->sSa = params.user;
-        da->sSaPasswd = params.password;
+        da->setConnection(params);
         Session.da[0] = da;
     }
     ~Database()

@@ -107,11 +107,7 @@ inline std::unique_ptr<Database> emptyDatabase(Engine engine, const QString &nam
     static int made = 0; // a database of its own for every test
     d->params = server->params(QStringLiteral("%1_%2_%3").arg(name).arg(QCoreApplication::applicationPid()).arg(++made));
     auto pg = std::make_unique<data::TDA_PostgreSql>();
-    pg->sHost = d->params.host;
-    pg->sPort = QString::number(d->params.port);
-    pg->sDBName = d->params.database;
-    pg->sSa = d->params.user;
-    pg->sSaPasswd = d->params.password;
+    pg->setConnection(d->params);
     d->da = std::move(pg);
     return d;
 }

@@ -1,11 +1,11 @@
 #include "platform/db/testsupport/postgresserver.h"
+#include "cmake/freeport.h"
 #include "platform/db/connection.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <grp.h>
@@ -16,13 +16,6 @@
 namespace kt::db::testing {
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QString randomPassword()
 {
@@ -147,7 +140,7 @@ bool PostgresServer::start()
         return false;
     }
     QFile::remove(passwordFile);
-    m_port = freePort();
+    m_port = kt::testing::freeLoopbackPort();
     m_process = std::make_unique<QProcess>();
     setUpProcess(*m_process);
     // Tests need no durability: a crash of the test machine throws the cluster away anyway.

@@ -1,21 +1,14 @@
 #include "platform/ftp/testsupport/ftpserver.h"
+#include "cmake/freeport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace kt::ftp::testing {
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // The server program; its settings come as arguments so that nothing is spliced into code.
 const char *kServerScript = R"(
@@ -53,7 +46,7 @@ FtpServer::~FtpServer()
 
 bool FtpServer::start()
 {
-    m_port = freePort();
+    m_port = kt::testing::freeLoopbackPort();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // Debian's interpreter, the one its python3-pyftpdlib is installed for (not a python3 a user put first on PATH).
