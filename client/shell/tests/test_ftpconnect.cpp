@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -121,11 +122,11 @@ TEST_F(FtpFiles, FailuresAnswerMinusOneWithoutAMessage)
     EXPECT_EQ(data::DownloadFile(QStringLiteral("a.bin"), local.filePath(QStringLiteral("b.bin")), 0), -1);
     EXPECT_FALSE(QFile::exists(local.filePath(QStringLiteral("b.bin"))));
 
-    // Closing the window stops a transfer that runs.
+    // Closing the window (Esc, as the user would) stops a transfer that runs.
     main.reset();
     useServer(server);
     const QString big = writeLocal(QStringLiteral("big.bin"), 4 * 1024 * 1024);
-    QTimer::singleShot(300, window, [this] { window->close(); });
+    QTimer::singleShot(300, window, [this] { QTest::keyClick(window, Qt::Key_Escape); });
     EXPECT_EQ(data::UploadFile(QStringLiteral("big.bin"), big, 0), -1);
     EXPECT_FALSE(QFile::exists(server.root() + QStringLiteral("/erp files/big.bin")));
     EXPECT_EQ(presenter.messages, QStringList{});
