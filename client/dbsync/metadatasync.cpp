@@ -1,6 +1,7 @@
 #include "client/dbsync/metadatasync.h"
 #include "client/data/tda.h"
 #include "client/dbsync/ddlwriter.h"
+#include "client/dbsync/gridlayoutrepair.h"
 #include "client/dbsync/transfer.h"
 #include "platform/dataset/field.h"
 
@@ -67,7 +68,7 @@ bool MetadataSync::run(const Report &report)
     return addMissing(QStringLiteral("ss_number"), counter, counter, QStringLiteral("max_number"), report)
            && addMissing(QStringLiteral("ss_num"), rule,
                          rule + QStringList{QStringLiteral("num_rule_name"), QStringLiteral("num_rule_str")}, QString(), report)
-           && stamp(report);
+           && repairLayouts(report) && stamp(report);
 }
 
 bool MetadataSync::syncTable(const QString &table, const QStringList &keys, const Report &report)
@@ -165,6 +166,19 @@ bool MetadataSync::addMissing(const QString &table, const QStringList &keys, con
         return false;
     }
     report(QStringLiteral("更新表") + table + QStringLiteral("完成"));
+    return true;
+}
+
+bool MetadataSync::repairLayouts(const Report &report)
+{
+    int changed = 0;
+    QString why;
+    if (!repairGridLayouts(m_destination, &changed, &why)) {
+        report(QStringLiteral("更新ss_frame_size错误:") + why);
+        return false;
+    }
+    if (changed > 0)
+        report(QStringLiteral("更新ss_frame_size：%1 行").arg(changed));
     return true;
 }
 

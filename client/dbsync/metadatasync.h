@@ -14,7 +14,8 @@
 // leaving the earlier tables saved and the destination's version stamp
 // (ss_company.fm_update_datetime) untouched. Then the counters (ss_number)
 // and numbering rules (ss_num) the destination lacks are added, a new
-// counter starting at 1, and the stamp is set to the source's.
+// counter starting at 1, the destination's grid layouts are repaired for the
+// columns that came with the metadata, and the stamp is set to the source's.
 //
 // Table and key names read from fm_table_sync go into the statements only
 // after passing the identifier check; a listed name that does not pass
@@ -49,6 +50,7 @@ private:
     // columns only, and startAtOne (when given) set to 1.
     bool addMissing(const QString &table, const QStringList &keys, const QStringList &copied, const QString &startAtOne,
                     const Report &report);
+    bool repairLayouts(const Report &report);
     bool stamp(const Report &report);
 
     data::TDA &m_source;

@@ -364,7 +364,7 @@ TEST_F(ScriptLibrary, NamedOperationsOfLaterSubjectsSaySoAndFailWhileTheOthersAn
         {ConnectType::Firebird, false, "'print', '采购订单', '0', 0, 0, 0", 1, {}},
         {ConnectType::Firebird, false, "'print', '没有的格式', '1', 0, 0, 0", -1, {}},
         {ConnectType::Firebird, false, "'print', 'x'' or ''1''=''1', '1', 0, 0, 0", -1, {}},
-        {ConnectType::Firebird, false, "'update_database', 'D:\\update', 0, 0, 0, 0", -1, caption + QStringLiteral("数据库更新功能尚未提供，暂时不能使用")},
+        {ConnectType::Firebird, false, "'update_database', 'D:\\update', 0, 0, 0, 0", -1, QStringLiteral("系统更新|无法读取更新文件D:\\update")},
         {ConnectType::Firebird, false, "'check_stock', 0, 0, 0, 0, 0", 1, {}},
         {ConnectType::Firebird, false, "'rebuild_fifo', '', 0, 0, 0, 0", 1, {}},
         {ConnectType::Firebird, false, "'rebuild_fifo', '1 or 1=1', 0, 0, 0, 0", -1, {}},
