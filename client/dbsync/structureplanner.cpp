@@ -70,7 +70,10 @@ public:
     }
 
 private:
-    void step(const QString &description, const QStringList &statements) { m_plan.steps << SyncStep{description, statements}; }
+    void step(const QString &description, const QStringList &statements, SyncStep::Kind kind = SyncStep::Kind::Table)
+    {
+        m_plan.steps << SyncStep{description, statements, kind};
+    }
     void note(const QString &text, bool difference) { m_plan.findings << SyncFinding{text, difference}; }
     bool holdsData(const QString &table, const QString &column = {})
     {
@@ -202,7 +205,8 @@ private:
             statements << m_ddl.dropConstraint(source.name, destination->primaryKeyName);
         }
         statements << m_ddl.addPrimaryKey(source.name, primaryKeyName(source), source.primaryKey);
-        step(QStringLiteral("重建主键 %1 (%2)").arg(source.name, source.primaryKey.join(QLatin1Char(','))), statements);
+        step(QStringLiteral("重建主键 %1 (%2)").arg(source.name, source.primaryKey.join(QLatin1Char(','))), statements,
+             SyncStep::Kind::Key);
     }
 
     void planIndexes(const CatalogueTable &source)
@@ -216,10 +220,10 @@ private:
             const CatalogueIndex *existing = destination ? destination->index(index.name) : nullptr;
             if (!existing) {
                 step(QStringLiteral("创建索引 %1 (%2)").arg(index.name, index.columns.join(QLatin1Char(','))),
-                     {m_ddl.createIndex(source.name, index)});
+                     {m_ddl.createIndex(source.name, index)}, SyncStep::Kind::Key);
             } else if (!sameNames(existing->columns, index.columns) || existing->unique != index.unique) {
                 step(QStringLiteral("重建索引 %1 (%2)").arg(index.name, index.columns.join(QLatin1Char(','))),
-                     {m_ddl.dropIndex(source.name, existing->name), m_ddl.createIndex(source.name, index)});
+                     {m_ddl.dropIndex(source.name, existing->name), m_ddl.createIndex(source.name, index)}, SyncStep::Kind::Key);
             }
         }
         if (!destination)
@@ -261,10 +265,10 @@ private:
                 for (const QString &table : std::as_const(m_altered))
                     renew = renew || mentionsTable(select, table);
                 if (renew)
-                    m_viewDrops << SyncStep{QStringLiteral("删除视图 ") + name, {m_ddl.dropView(name)}};
+                    m_viewDrops << SyncStep{QStringLiteral("删除视图 ") + name, {m_ddl.dropView(name)}, SyncStep::Kind::View};
             }
             if (renew)
-                m_viewCreates << SyncStep{QStringLiteral("创建视图 ") + name, {m_ddl.createView(name, select)}};
+                m_viewCreates << SyncStep{QStringLiteral("创建视图 ") + name, {m_ddl.createView(name, select)}, SyncStep::Kind::View};
         }
     }
 

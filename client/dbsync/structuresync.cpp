@@ -10,6 +10,15 @@ bool SyncPlan::leavesDifferences() const
     return std::any_of(findings.begin(), findings.end(), [](const SyncFinding &f) { return f.difference; });
 }
 
+SyncPlan SyncPlan::only(SyncStep::Kind kind) const
+{
+    SyncPlan part;
+    for (const SyncStep &step : steps)
+        if (step.kind == kind)
+            part.steps << step;
+    return part;
+}
+
 QStringList SyncPlan::describe() const
 {
     QStringList lines;
@@ -36,7 +45,7 @@ SyncPlan StructureSync::plan()
     return planStructureSync(source, destination->read(), destination->dialect(), *destination, m_options);
 }
 
-bool StructureSync::run(const SyncPlan &plan, const Report &report)
+bool StructureSync::run(const SyncPlan &plan, const Report &report, const QString &finished)
 {
     for (const SyncFinding &finding : plan.findings)
         report(finding.text);
@@ -59,7 +68,7 @@ bool StructureSync::run(const SyncPlan &plan, const Report &report)
         }
         report(step.description);
     }
-    report(QStringLiteral("同步表结构完成"));
+    report(finished);
     return true;
 }
 

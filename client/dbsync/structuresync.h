@@ -28,8 +28,12 @@ namespace kt::dbsync {
 
 // One unit of work: its report line and the statements that do it.
 struct SyncStep {
+    // Tables and columns; primary keys and indexes; the stock views.
+    enum class Kind { Table, Key, View };
+
     QString description; // "创建表 zx_box", "增加字段 dd_unit.unit_name", …
     QStringList statements;
+    Kind kind = Kind::Table;
 };
 
 struct SyncFinding {
@@ -45,6 +49,8 @@ struct SyncPlan {
     QList<SyncFinding> findings;
 
     bool isEmpty() const { return steps.isEmpty(); }
+    // The steps of one kind alone, without the findings.
+    SyncPlan only(SyncStep::Kind kind) const;
     bool leavesDifferences() const;
     // The findings, then every step with its statements: what a dry run shows.
     QStringList describe() const;
@@ -75,8 +81,8 @@ public:
     // Runs the steps in order, each in one transaction (on Firebird each
     // statement is committed before the next one uses it); reports the
     // findings, a line per step done, and either "失败：" + the step and the
-    // engine's words, or "同步表结构完成". True when every step ran.
-    bool run(const SyncPlan &plan, const Report &report);
+    // engine's words, or finished. True when every step ran.
+    bool run(const SyncPlan &plan, const Report &report, const QString &finished = QStringLiteral("同步表结构完成"));
 
 private:
     data::TDA &m_source;

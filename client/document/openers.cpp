@@ -1,4 +1,5 @@
 #include "client/document/openers.h"
+#include "client/dbsync/ui/setupdbsync.h"
 #include "client/document/ktorder.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
@@ -6,6 +7,8 @@
 #include "client/sessiondata/maindata.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/windowopeners.h"
+
+#include <QPointer>
 
 namespace kt::document {
 
@@ -234,6 +237,17 @@ void OpenMessageWindow(int type, int talking_employee_number, bool activate)
     w->model().bDirty = w->model().bNext = false;
 }
 
+// The synchronisation tool, one window at a time.
+void OpenSyncTool(QWidget *owner)
+{
+    static QPointer<dbsync::TSetup_DBSync> open;
+    if (!open)
+        open = new dbsync::TSetup_DBSync(owner ? owner->window() : nullptr);
+    open->show();
+    open->raise();
+    open->activateWindow();
+}
+
 void OpenWindow(const QString &function_name, int order_type_number, QWidget *owner)
 {
     if (order_type_number <= 0)
@@ -247,6 +261,8 @@ void OpenWindow(const QString &function_name, int order_type_number, QWidget *ow
             OpenModalQueryWindow(order_type_number, owner);
         else if (function_name == QLatin1String("kt_modal_append"))
             OpenModalAppendWindow(order_type_number);
+        else if (function_name == QLatin1String("kt_dbsync"))
+            OpenSyncTool(owner);
     } catch (const std::exception &e) {
         data::XSaveErrorMessage(order_type_number, 0,
                                 QStringLiteral("frame1_initData  ") + function_name + QStringLiteral("   ") + QString::fromUtf8(e.what()));

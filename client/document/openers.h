@@ -17,12 +17,14 @@ class TKTOrder;
 TKTOrder *LoadOrCreateFrm(int i_order_type);
 
 // Dispatches on the window kind: "kt_order", "kt_query", "kt_modal_query",
-// "kt_modal_append"; other names and types <= 0 open nothing.
+// "kt_modal_append", and "kt_dbsync" for the synchronisation tool (the menu
+// gives it to the administrator); other names and types <= 0 open nothing.
 void OpenWindow(const QString &function_name, int order_type_number, QWidget *owner);
 void OpenAppendWindow(int order_type_number);
 void OpenQueryWindow(int order_type_number);
 TKTOrder *OpenModalQueryWindow(int order_type_number, QWidget *owner);
 void OpenModalAppendWindow(int order_type_number);
+void OpenSyncTool(QWidget *owner);
 void OpenMessageWindow(int order_type_number, int talking_employee_number, bool activate);
 
 // The filter window of a query type, shown modally when the type has one.

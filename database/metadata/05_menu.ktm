@@ -382,6 +382,15 @@ ss_main:
   function_name: kt_query
   order_type_number: 241
   main_image_number: 12
+# For the administrator alone: no role below is granted it.
+ss_main:
+  main_number: 14302
+  main_caption: 数据同步
+  parent_number: 14300
+  type_number: 3
+  function_name: kt_dbsync
+  order_type_number: 1
+  main_image_number: 15
 
 # The administrator's role sees every entry anyway (f_all_menu); its grants
 # stand here for roles copied from it.
