@@ -2,6 +2,8 @@
 //
 //   ktdb create [--dialect firebird|postgresql] TARGET [--admin-password PASSWORD]
 //   ktdb ddl --dialect firebird|sqlserver|postgresql [--web]
+//   ktdb sync SOURCE DEST [--dry-run] [options of ktsync]
+//   ktdb update FILE DEST
 //
 // create makes a new database with every table, key, index and view of the
 // system and the minimal first company: TARGET is a Firebird database file, or
@@ -14,6 +16,10 @@
 // ddl prints the tables, keys, indexes and views as a script for the engine's
 // own tool (isql-fb, sqlcmd or psql), for a site that builds the database there;
 // --web adds the table functions of a database that serves several enterprises.
+//
+// sync and update are the synchronisation tool's (ktsync, installed beside
+// this program): sync brings DEST to the structure of SOURCE (see ktsync for
+// metadata and table copies), update applies an update file to DEST.
 
 #include "database/schema.h"
 #include "database/systemdatabase.h"
@@ -24,8 +30,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,7 +56,9 @@ struct Interrupted {};
 int usage()
 {
     std::fprintf(stderr, "usage: ktdb create [--dialect firebird|postgresql] FILE|postgresql://USER@HOST:PORT/NAME [--admin-password PASSWORD]\n"
-                         "       ktdb ddl --dialect firebird|sqlserver|postgresql [--web]\n");
+                         "       ktdb ddl --dialect firebird|sqlserver|postgresql [--web]\n"
+                         "       ktdb sync SOURCE DEST [--dry-run] [ktsync options]\n"
+                         "       ktdb update FILE DEST\n");
     return 2;
 }
 
@@ -145,6 +156,25 @@ int createDatabase(const QStringList &args)
     return 0;
 }
 
+// Hands the command line to ktsync, which replaces this process, so that
+// its output, exit status and stop signals are the user's own.
+int runSyncTool(QStringList args)
+{
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ktsync"));
+    if (!QFileInfo(tool).isExecutable())
+        return fail(QStringLiteral("找不到同步工具：") + tool);
+    args.prepend(tool);
+    std::vector<QByteArray> owned;
+    for (const QString &a : std::as_const(args))
+        owned.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &a : owned)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv.front(), argv.data());
+    return fail(QStringLiteral("无法启动同步工具：") + tool);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,5 +187,9 @@ int main(int argc, char **argv)
         return createDatabase(args);
     if (command == QLatin1String("ddl"))
         return printDdl(args);
+    if (command == QLatin1String("sync") && args.size() >= 3)
+        return runSyncTool(args.mid(1));
+    if (command == QLatin1String("update") && args.size() == 3)
+        return runSyncTool({QStringLiteral("--update"), args.at(1), args.at(2)});
     return usage();
 }

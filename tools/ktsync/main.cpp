@@ -3,6 +3,7 @@
 //
 //   ktsync SOURCE DEST [--dry-run] [--access-key KEY]
 //          [--structure] [--metadata] [--copy TABLE[,TABLE…] | --copy-all] [--reverse]
+//   ktsync --update FILE DEST [--access-key KEY]
 //
 // Without --metadata or a copy, the structure is synchronised; with either,
 // only what is asked for (--structure adds the structure, run first).
@@ -22,12 +23,19 @@
 // (KT_ACCESS_KEY in the environment keeps it out of the process list);
 // TLS follows the back-end's rule: plain on loopback, encrypted beyond it.
 //
+// --update applies an update file (a Firebird database file of a newer
+// version) to DEST as the client's update does: structure, metadata and
+// program table, then every client is asked to reload; a file older than
+// DEST is refused.
+//
 // A dry run prints what would be done, statement by statement, and changes
 // nothing. A run prints one line per step and stops at the first that fails.
 // Exit status: 0 done, 1 failed, 2 a wrong command line.
 
 #include "client/dbsync/metadatasync.h"
+#include "client/data/dahelpers.h"
 #include "client/dbsync/structuresync.h"
+#include "client/dbsync/systemupdate.h"
 #include "client/dbsync/tablecopy.h"
 #include "platform/db/enginesignals.h"
 #include "platform/service/stopflag.h"
@@ -57,6 +65,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: ktsync SOURCE DEST [--dry-run] [--access-key KEY]\n"
                          "              [--structure] [--metadata] [--copy TABLE[,TABLE...] | --copy-all] [--reverse]\n"
+                         "       ktsync --update FILE DEST [--access-key KEY]\n"
                          "       SOURCE, DEST: FILE.fdb | postgresql://USER@HOST:PORT/NAME | HOST:PORT (KTServer)\n");
     return 2;
 }
@@ -120,8 +129,38 @@ int copyTables(kt::data::TDA &source, kt::data::TDA &destination, QStringList ta
     return copy.run(tables, say) ? 0 : 1;
 }
 
+int update(const QString &file, const QString &address, const QString &accessKey)
+{
+    QString why;
+    std::unique_ptr<kt::data::TDA> source =
+        kt::dbsync::openUpdateFile(file, kt::dbsync::firebirdAdminPassword(kt::data::defaultConnectionIniPath()), &why);
+    if (!source)
+        return fail(why);
+    std::unique_ptr<kt::data::TDA> destination = kt::tools::openEndpoint(address, accessKey, &why);
+    if (!destination)
+        return fail(why);
+    const kt::dbsync::UpdateOutcome outcome = kt::dbsync::applyUpdate(*source, *destination, say);
+    if (outcome.result != kt::dbsync::UpdateResult::Updated)
+        return fail(outcome.result == kt::dbsync::UpdateResult::Failed ? outcome.message.section(QLatin1Char('\r'), 0, 0)
+                                                                       : outcome.message);
+    say(outcome.message);
+    return 0;
+}
+
 int sync(const QStringList &args)
 {
+    if (args.value(0) == QLatin1String("--update")) {
+        QString accessKey = qEnvironmentVariable("KT_ACCESS_KEY");
+        QStringList rest = args.mid(1);
+        if (const qsizetype key = rest.indexOf(QStringLiteral("--access-key")); key >= 0 && key + 1 < rest.size()) {
+            accessKey = rest.at(key + 1);
+            rest.remove(key, 2);
+        }
+        if (rest.size() != 2 || rest.at(0).startsWith(QLatin1String("--")) || rest.at(1).startsWith(QLatin1String("--")))
+            return usage();
+        return update(rest.at(0), rest.at(1), accessKey);
+    }
+
     QStringList endpoints;
     bool dryRun = false;
     bool structure = false, metadata = false, copy = false, reverse = false;

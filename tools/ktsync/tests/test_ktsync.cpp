@@ -176,6 +176,54 @@ TEST(Ktsync, ACopyCutByTheServerStoppingCompletesWhenRunAgain)
     EXPECT_EQ(server.client()->XGetString(sum), expected);
 }
 
+Outcome ktdb(const QStringList &args)
+{
+    QProcess p;
+    p.start(server::testing::program("ktdb"), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void runEach(const QString &file, const QStringList &statements)
+{
+    {
+        data::TDA_FireBird da;
+        da.sDBName = file;
+        for (const QString &statement : statements)
+            ASSERT_EQ(da.XRunSql(statement), 1) << statement.toStdString();
+    }
+    db::ConnectionPool::closeIdle();
+}
+
+// The administrator's command line: ktdb hands sync and update to ktsync.
+TEST(Ktsync, KtdbSynchronisesAndAppliesAnUpdateFile)
+{
+    QTemporaryDir dir;
+    const QString file = copyOfTemplate(dir, QStringLiteral("update.fdb"));
+    const QString installed = copyOfTemplate(dir, QStringLiteral("installed.fdb"));
+    runEach(file, {QStringLiteral("update ss_company set fm_update_datetime = '2030-01-01 00:00:00', f_need_update = 0")});
+    runEach(installed, kOlderMake + QStringList{QStringLiteral("update ss_company set fm_update_datetime = '2029-01-01 00:00:00', "
+                                                               "f_need_update = 0")});
+
+    const Outcome dry = ktdb({QStringLiteral("sync"), file, installed, QStringLiteral("--dry-run")});
+    EXPECT_EQ(dry.status, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.lines.contains(QStringLiteral("创建表 zx_zz"))) << dry.lines.join(QLatin1Char('\n')).toStdString();
+
+    const Outcome older = ktdb({QStringLiteral("update"), installed, file});
+    EXPECT_EQ(older.status, 1);
+    EXPECT_TRUE(older.err.contains(QStringLiteral("更新版本低于现有系统版本，无法更新"))) << older.err.toStdString();
+
+    const Outcome update = ktdb({QStringLiteral("update"), file, installed});
+    EXPECT_EQ(update.status, 0) << update.err.toStdString() << update.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(update.lines.value(update.lines.size() - 1), QStringLiteral("更新成功，请退出后重新登录系统"));
+    data::TDA_FireBird da;
+    da.sDBName = installed;
+    EXPECT_EQ(da.XGetString(QStringLiteral("select f_need_update from ss_company")), QStringLiteral("1"));
+    EXPECT_EQ(da.XGetString(QStringLiteral("select count(*) from zx_zz")), QStringLiteral("0")) << "the missing table is there";
+}
+
 TEST(Ktsync, RefusesWhatItCannotOpen)
 {
     QTemporaryDir dir;
@@ -191,6 +239,8 @@ TEST(Ktsync, RefusesWhatItCannotOpen)
         {{source, source, QStringLiteral("--copy"), QStringLiteral(",")}, 2},
         {{source, dir.filePath(QStringLiteral("missing.fdb"))}, 1},
         {{source, QStringLiteral("mysql://u@h/db")}, 1},
+        {{QStringLiteral("--update"), source}, 2},
+        {{QStringLiteral("--update"), dir.filePath(QStringLiteral("missing.fdb")), source}, 1},
     };
     for (const auto &c : cases) {
         const Outcome o = ktsync(c.args);
