@@ -21,14 +21,37 @@ struct Outcome {
     QString err;
 };
 
-Outcome ktsync(const QStringList &args)
+Outcome run(const char *program, const QStringList &args)
 {
     QProcess p;
-    p.start(server::testing::program("ktsync"), args);
+    p.start(server::testing::program(program), args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+Outcome ktsync(const QStringList &args)
+{
+    return run("ktsync", args);
+}
+
+Outcome ktdb(const QStringList &args)
+{
+    return run("ktdb", args);
+}
+
+// Runs statements on a database file, then lets go of it for the next
+// process (the embedded engine lets one process at a time have it).
+void runOn(const QString &file, const QStringList &statements)
+{
+    {
+        data::TDA_FireBird da;
+        da.sDBName = file;
+        for (const QString &statement : statements)
+            ASSERT_EQ(da.XRunSql(statement), 1) << statement.toStdString();
+    }
+    db::ConnectionPool::closeIdle();
 }
 
 // A database some versions old: a table and a column missing.
@@ -65,13 +88,7 @@ TEST(Ktsync, BringsADatabaseFileToTheSource)
     QTemporaryDir dir;
     const QString source = copyOfTemplate(dir, QStringLiteral("source.fdb"));
     const QString destination = copyOfTemplate(dir, QStringLiteral("older.fdb"));
-    {
-        data::TDA_FireBird da;
-        da.sDBName = destination;
-        for (const QString &statement : kOlderMake)
-            ASSERT_EQ(da.XRunSql(statement), 1) << statement.toStdString();
-    }
-    db::ConnectionPool::closeIdle(); // the embedded engine lets one process at a time have the file
+    runOn(destination, kOlderMake);
     expectSynchronised(source, destination);
 }
 
@@ -87,18 +104,6 @@ TEST(Ktsync, BringsTheDatabaseBehindAnApplicationServerToTheSource)
             ASSERT_EQ(da->XRunSql(statement), 1) << statement.toStdString();
     }
     expectSynchronised(source, QStringLiteral("127.0.0.1:%1").arg(server.port()));
-}
-
-// Runs statements on a database file, then lets go of it for the next process.
-void runOn(const QString &file, const QStringList &statements)
-{
-    {
-        data::TDA_FireBird da;
-        da.sDBName = file;
-        for (const QString &statement : statements)
-            ASSERT_EQ(da.XRunSql(statement), 1) << statement.toStdString();
-    }
-    db::ConnectionPool::closeIdle();
 }
 
 TEST(Ktsync, CarriesANewDocumentTypeAndTheMenuOver)
@@ -176,35 +181,14 @@ TEST(Ktsync, ACopyCutByTheServerStoppingCompletesWhenRunAgain)
     EXPECT_EQ(server.client()->XGetString(sum), expected);
 }
 
-Outcome ktdb(const QStringList &args)
-{
-    QProcess p;
-    p.start(server::testing::program("ktdb"), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-void runEach(const QString &file, const QStringList &statements)
-{
-    {
-        data::TDA_FireBird da;
-        da.sDBName = file;
-        for (const QString &statement : statements)
-            ASSERT_EQ(da.XRunSql(statement), 1) << statement.toStdString();
-    }
-    db::ConnectionPool::closeIdle();
-}
-
 // The administrator's command line: ktdb hands sync and update to ktsync.
 TEST(Ktsync, KtdbSynchronisesAndAppliesAnUpdateFile)
 {
     QTemporaryDir dir;
     const QString file = copyOfTemplate(dir, QStringLiteral("update.fdb"));
     const QString installed = copyOfTemplate(dir, QStringLiteral("installed.fdb"));
-    runEach(file, {QStringLiteral("update ss_company set fm_update_datetime = '2030-01-01 00:00:00', f_need_update = 0")});
-    runEach(installed, kOlderMake + QStringList{QStringLiteral("update ss_company set fm_update_datetime = '2029-01-01 00:00:00', "
+    runOn(file, {QStringLiteral("update ss_company set fm_update_datetime = '2030-01-01 00:00:00', f_need_update = 0")});
+    runOn(installed, kOlderMake + QStringList{QStringLiteral("update ss_company set fm_update_datetime = '2029-01-01 00:00:00', "
                                                                "f_need_update = 0")});
 
     const Outcome dry = ktdb({QStringLiteral("sync"), file, installed, QStringLiteral("--dry-run")});
