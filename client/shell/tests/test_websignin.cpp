@@ -1,0 +1,284 @@
+// The multi-enterprise sign-in and the registration of a new enterprise,
+// driven through their dialogs as a user drives them, on a database that
+// serves several enterprises (enterprise 1 is the first company and the template).
+
+#include "shellfixture.h"
+
+#include "client/shell/enterprisereg.h"
+#include "client/shell/enterpriseregistration.h"
+#include "client/shell/loginform_web.h"
+#include "database/schema.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace kt;
+using namespace kt::shell;
+using namespace kt::shell::testing;
+
+namespace {
+
+const QString kEnterprise = QStringLiteral("蓝天包装有限公司");
+const QString kEmail = QStringLiteral("li.lan@lantian.example.com");
+const QString kPassword = QStringLiteral("Lan-2026");
+
+class WebSignIn : public ClientFixture {
+protected:
+    schema::StarterContent starterContent() const override { return schema::StarterContent::WithDocuments; }
+    schema::Tenancy tenancy() const override { return schema::Tenancy::Enterprises; }
+
+    // Text as an input method commits it (Chinese is typed that way).
+    static void commitText(QWidget *w, const QString &text)
+    {
+        w->setFocus();
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QApplication::sendEvent(w, &e);
+    }
+    // Latin text key by key.
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+
+    struct Form {
+        QString enterprise = kEnterprise;
+        QString email = kEmail;
+        QString name = QStringLiteral("李兰");
+        QString password = kPassword;
+        QString password2 = kPassword;
+    };
+
+    // Fills the registration dialog and presses 注册.
+    static void fillAndRegister(TEnterprise_Reg &reg, const Form &f)
+    {
+        commitText(reg.edt_enterprise_name, f.enterprise);
+        type(reg.edt_email, f.email);
+        commitText(reg.edt_name, f.name);
+        type(reg.edt_passwd1, f.password);
+        type(reg.edt_passwd2, f.password2);
+        type(reg.edt_mobile, QStringLiteral("13800000001"));
+        type(reg.edt_phone, QStringLiteral("0571-1234567"));
+        QTest::mouseClick(reg.btn_login, Qt::LeftButton);
+    }
+
+    // Registers through a dialog of its own; the new enterprise's number or -1.
+    int registerThroughDialog(const Form &f)
+    {
+        TEnterprise_Reg reg;
+        fillAndRegister(reg, f);
+        return reg.bDirty ? reg.enterpriseNumber() : -1;
+    }
+
+    // Rows of the query, one "a|b" text per row (read as the signed-in session reads).
+    QStringList rows(const QString &sql)
+    {
+        dataset::TClientDataSet ds;
+        EXPECT_EQ(data::GetData(ds, sql), 1) << sql.toStdString();
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            QStringList values;
+            for (int i = 0; i < ds.fieldCount(); ++i)
+                values << ds.field(i)->asString().trimmed();
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    int count(const QString &sql) { return rows(sql).value(0).toInt(); }
+
+    // Rows of the enterprise in every table that carries enterprise_number.
+    int rowsOfEnterprise(int enterprise)
+    {
+        int total = 0;
+        for (const schema::Table *t : schema::Schema::system().enterpriseTables())
+            total += count(QStringLiteral("select count(*) from dbo.%1 where enterprise_number=%2").arg(t->name).arg(enterprise));
+        return total;
+    }
+
+    QString lastMessage() const { return presenter.messages.value(presenter.messages.size() - 1); }
+};
+
+} // namespace
+
+TEST_F(WebSignIn, ANewEnterpriseRegisteredThroughTheDialogSignsInAndSeesItsOwnStarterData)
+{
+    TFrmLogIn_Web login;
+    EXPECT_EQ(login.btn_setup->text(), QStringLiteral("新企业免费注册"));
+    EXPECT_TRUE(login.edt_server_desc->isHidden()) << "a direct connection has no server choice";
+
+    // 新企业免费注册 opens the registration dialog modally; it is filled in while it is shown.
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto *reg = qobject_cast<TEnterprise_Reg *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(reg);
+        EXPECT_EQ(reg->windowTitle(), QStringLiteral("新企业注册"));
+        driven = true;
+        fillAndRegister(*reg, Form());
+        if (reg->isVisible())
+            reg->reject(); // a failed registration must not leave the test waiting
+    });
+    QTest::mouseClick(login.btn_setup, Qt::LeftButton);
+    ASSERT_TRUE(driven);
+    ASSERT_EQ(lastMessage(), QStringLiteral("新企业注册|创建账户成功")) << presenter.messages.join('\n').toStdString();
+    EXPECT_EQ(login.edt_name->currentText(), kEmail) << "the new e-mail is put into the e-mail box";
+
+    // The password is kept with the cipher, never as typed.
+    const QString stored = rows(QStringLiteral("select user_passwd from dbo.ss_user where user_name='%1'").arg(kEmail)).value(0);
+    EXPECT_NE(stored, kPassword);
+    EXPECT_EQ(cipher::Decrypt(stored, cipher::storedPasswordKey()), kPassword);
+
+    type(login.edt_passwd, kPassword);
+    QTest::mouseClick(login.btn_login, Qt::LeftButton);
+    ASSERT_EQ(login.iLogIn, 1) << presenter.messages.join('\n').toStdString();
+    EXPECT_EQ(Session().enterprise_number, 2);
+    EXPECT_EQ(Session().enterprise_filter, QStringLiteral(" and enterprise_number=2"));
+    EXPECT_EQ(Session().function_prefix, QStringLiteral("fn_"));
+    EXPECT_EQ(Session().function_args, QStringLiteral("(2)"));
+    EXPECT_EQ(Session().employee_number, 2);
+    EXPECT_EQ(Session().employee_name, QStringLiteral("李兰"));
+    EXPECT_EQ(Session().role_number, QStringLiteral("1")) << "the template's administrator role, in the new enterprise";
+    EXPECT_TRUE(readFile(QStringLiteral("log.ini")).contains(kEmail));
+
+    // Its own rows, through its table functions: the template's settings under
+    // its name, roles and units; none of enterprise 1's vendors or orders.
+    EXPECT_EQ(rows(QStringLiteral("select company_name, file_path from ss_setup")), QStringList{kEnterprise + QStringLiteral("|files")});
+    EXPECT_EQ(rows(QStringLiteral("select employee_name, mobile from dd_employee")), QStringList{QStringLiteral("李兰|13800000001")});
+    const QStringList units = rows(QStringLiteral("select unit_number, unit_name from dd_unit order by unit_number"));
+    EXPECT_FALSE(units.isEmpty());
+    EXPECT_EQ(units, rows(QStringLiteral("select unit_number, unit_name from dbo.dd_unit where enterprise_number=1 order by unit_number")));
+    EXPECT_EQ(rows(QStringLiteral("select role_name from ss_role order by role_number")),
+              rows(QStringLiteral("select role_name from dbo.ss_role where enterprise_number=1 order by role_number")));
+    EXPECT_GT(count(QStringLiteral("select count(*) from dbo.dd_vendor where enterprise_number=1")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dd_vendor")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from im_order_head")), 0);
+    EXPECT_EQ(rows(QStringLiteral("select wb_enterprise_name, reg_employee_number from wb_enterprise where wb_enterprise_number=2")),
+              QStringList{kEnterprise + QStringLiteral("|2")});
+
+    // Its own counters continue after the rows it was given; tables it has no rows of start afresh.
+    EXPECT_EQ(rows(QStringLiteral("select max_number from dbo.ss_number_enterprise where enterprise_number=2 and table_name='dd_employee'")),
+              QStringList{QStringLiteral("3")});
+    const int maxUnit = units.last().section(QLatin1Char('|'), 0, 0).toInt();
+    if (maxUnit > 1)
+        EXPECT_EQ(rows(QStringLiteral("select max_number from dbo.ss_number_enterprise where enterprise_number=2 and table_name='dd_unit'")),
+                  QStringList{QString::number(maxUnit + 1)});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.ss_number_enterprise where enterprise_number=2 and table_name='im_order_head'")), 0);
+}
+
+TEST_F(WebSignIn, RegistrationRefusesIncompleteFormsBadAddressesAndTakenEmailsAndCreatesNothing)
+{
+    ASSERT_EQ(registerThroughDialog(Form()), 2) << presenter.messages.join('\n').toStdString();
+    const int rowsBefore = rowsOfEnterprise(3);
+    ASSERT_EQ(rowsBefore, 0);
+
+    const struct {
+        const char *what;
+        Form form;
+        const char *message;
+    } cases[] = {
+        {"no enterprise name", {QStringLiteral("  "), QStringLiteral("a@b.example.com")}, "请输入企业名称"},
+        {"no e-mail", {kEnterprise, QString()}, "请输入登录邮箱"},
+        {"no at sign", {kEnterprise, QStringLiteral("wang.example.com")}, "登录邮箱格式不正确"},
+        {"no domain", {kEnterprise, QStringLiteral("wang@")}, "登录邮箱格式不正确"},
+        {"quote", {kEnterprise, QStringLiteral("o'neil@x.example.com")}, "登录邮箱格式不正确"},
+        {"blank inside", {kEnterprise, QStringLiteral("wang li@x.example.com")}, "登录邮箱格式不正确"},
+        {"no name", {kEnterprise, QStringLiteral("wang@x.example.com"), QString()}, "请输入姓名"},
+        {"no password", {kEnterprise, QStringLiteral("wang@x.example.com"), QStringLiteral("王"), QString(), QString()}, "请输入登录密码"},
+        {"passwords differ", {kEnterprise, QStringLiteral("wang@x.example.com"), QStringLiteral("王"), QStringLiteral("a1"), QStringLiteral("a2")},
+         "输入的密码不相符"},
+        {"e-mail taken", {QStringLiteral("另一家"), kEmail}, "已有用户注册该邮箱"},
+        {"taken in other letter case", {QStringLiteral("另一家"), kEmail.toUpper()}, "已有用户注册该邮箱"},
+    };
+    for (const auto &c : cases) {
+        presenter.messages.clear();
+        EXPECT_EQ(registerThroughDialog(c.form), -1) << c.what;
+        EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("新企业注册|") + QString::fromUtf8(c.message)}) << c.what;
+    }
+    EXPECT_EQ(rowsOfEnterprise(3), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.wb_enterprise")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.ss_user")), 2);
+}
+
+TEST_F(WebSignIn, ARegistrationThatFailsAtItsLastStepLeavesNothingBehind)
+{
+    // The engine refuses the last statement of the registration: its counters.
+    sql(QStringLiteral("alter table ss_number_enterprise add constraint ck_refused check (enterprise_number <= 1)"));
+    EXPECT_EQ(registerThroughDialog(Form()), -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("新企业注册|创建账户失败"));
+    EXPECT_EQ(rowsOfEnterprise(2), 0) << "no enterprise row, employee, login, template copy or counter is left";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.wb_enterprise")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.ss_user where user_name='%1'").arg(kEmail)), 0);
+
+    // Nothing stands in the way of registering again.
+    sql(QStringLiteral("alter table ss_number_enterprise drop constraint ck_refused"));
+    const int enterprise = registerThroughDialog(Form());
+    ASSERT_GT(enterprise, 1) << presenter.messages.join('\n').toStdString();
+    EXPECT_GT(rowsOfEnterprise(enterprise), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.ss_user where user_name='%1'").arg(kEmail)), 1);
+}
+
+TEST_F(WebSignIn, TheSignInChecksItsFieldsAndThePassword)
+{
+    ASSERT_EQ(registerThroughDialog(Form()), 2);
+    TFrmLogIn_Web login;
+    login.edt_name->setEditText(QStringLiteral("  "));
+    QTest::mouseClick(login.btn_login, Qt::LeftButton);
+    EXPECT_EQ(lastMessage(), login.windowTitle() + QStringLiteral("|请输入登录邮箱和密码"));
+
+    login.edt_name->setEditText(kEmail);
+    type(login.edt_passwd, QStringLiteral("wrong"));
+    QTest::mouseClick(login.btn_login, Qt::LeftButton);
+    EXPECT_EQ(login.iLogIn, -1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("系统登录|错误的用户名或密码"));
+    EXPECT_EQ(login.i_try_times, 1);
+    EXPECT_EQ(Session().enterprise_number, 0) << "a refused sign-in enters no enterprise";
+
+    // Enterprise 1's administrator signs into enterprise 1.
+    login.edt_name->setEditText(QStringLiteral("admin"));
+    login.edt_passwd->clear();
+    type(login.edt_passwd, QStringLiteral("admin"));
+    QTest::mouseClick(login.btn_login, Qt::LeftButton);
+    EXPECT_EQ(login.iLogIn, 1) << presenter.messages.join('\n').toStdString();
+    EXPECT_EQ(Session().enterprise_number, 1);
+    EXPECT_EQ(Session().function_args, QStringLiteral("(1)"));
+}
+
+TEST_F(WebSignIn, ChoosingAServerRewritesConnectionIniInThisMode)
+{
+    writeFile(QStringLiteral("connection.ini"), QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=a.example.com\r\nServerPort=1228\r\n"
+                                                               "AgentPort=1229\r\nRemoteName=acct\r\nServerDesc=标准版\r\nWeb=1\r\n"));
+    writeFile(QStringLiteral("serverlist.ini"), QStringLiteral("[server1]\r\nServerDesc=标准版\r\nHost=a.example.com\r\n"
+                                                               "[server3]\r\nServerDesc=专业版\r\nHost= b.example.com \r\nServerPort=2228\r\n"
+                                                               "AgentPort=2229\r\nServerName=pro\r\nRemoteName=acct\r\n"));
+    TFrmLogIn_Web login;
+    EXPECT_FALSE(login.edt_server_desc->isHidden());
+    EXPECT_EQ(login.edt_server_desc->currentText(), QStringLiteral("标准版"));
+    EXPECT_EQ(login.edt_server_desc->count(), 2);
+
+    login.edt_server_desc->setCurrentIndex(1);
+    const QString ini = readFile(QStringLiteral("connection.ini"));
+    for (const char *line : {"ConnectType=2", "Host=b.example.com", "ServerPort=2228", "AgentPort=2229", "ServerName=pro", "Web=1"})
+        EXPECT_TRUE(ini.contains(QLatin1String(line))) << line << "\n" << ini.toStdString();
+    EXPECT_FALSE(ini.contains(QStringLiteral("RemoteName"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("专业版")));
+
+    // A stored choice that the list does not know is cleared.
+    writeFile(QStringLiteral("connection.ini"), QStringLiteral("[Connection1]\r\nConnectType=2\r\nServerDesc=旧版\r\nWeb=1\r\n"));
+    TFrmLogIn_Web again;
+    EXPECT_TRUE(again.edt_server_desc->currentText().isEmpty());
+}
+
+TEST(EmailAddresses, OnlyPlainAddressesAreTaken)
+{
+    for (const char *good : {"a@b.cn", "li.lan@lantian.example.com", "x_y+z@mail-1.example.org", "A1@B2.COM"})
+        EXPECT_TRUE(isEmailAddress(QLatin1String(good))) << good;
+    for (const char *bad : {"", "a", "a@b", "@b.cn", "a@.cn", "a@b.", ".a@b.cn", "a.@b.cn", "a..b@c.cn", "a@b..cn", "+a@b.cn",
+                            "a b@c.cn", "a'b@c.cn", "a@b@c.cn", "a;drop@c.cn", "a@-b.cn"})
+        EXPECT_FALSE(isEmailAddress(QLatin1String(bad))) << bad;
+}
