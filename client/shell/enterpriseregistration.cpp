@@ -285,6 +285,8 @@ int registerEnterprise(const EnterpriseApplication &application, const QString &
     } catch (const Failure &) {
     } catch (const dataset::DataSetError &) {
     } catch (const cipher::ConversionError &) {
+    } catch (const std::exception &) {
+        // The application server went away mid-call: the transaction it ran is gone with it.
     }
     ShowMsg(kFailed, caption);
     return -1;

@@ -3,7 +3,7 @@
 #include "client/foundation/session.h"
 #include "client/shell/appearance.h"
 #include "client/shell/clientpaths.h"
-#include "client/shell/loginbanner.h"
+#include "client/shell/loginparts.h"
 #include "client/shell/signin.h"
 #include "common/cipher/passwordcipher.h"
 #include "platform/ini/inifile.h"
@@ -256,21 +256,8 @@ void TFrmLogIn::btn_closeClick()
 
 void TFrmLogIn::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (edt_name->hasFocus() || (edt_name->lineEdit() && edt_name->lineEdit()->hasFocus())) {
-            edt_passwd->setFocus();
-            return;
-        }
-        if (edt_passwd->hasFocus()) {
-            btn_loginClick();
-            return;
-        }
-    }
-    if (event->key() == Qt::Key_Escape) {
-        btn_closeClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!handleSignInKey(controls(), event, [this] { btn_loginClick(); }, [this] { btn_closeClick(); }))
+        QDialog::keyPressEvent(event);
 }
 
 bool TFrmLogIn::saveIni()
@@ -307,6 +294,11 @@ bool TFrmLogIn::saveIni()
     return true;
 }
 
+SignInControls TFrmLogIn::controls()
+{
+    return {this, edt_name, edt_passwd, btn_login, btn_close, Label_update};
+}
+
 void TFrmLogIn::btn_loginClick()
 {
     const QString name = edt_name->currentText().trimmed();
@@ -330,17 +322,7 @@ void TFrmLogIn::btn_loginClick()
     context.logIni = besideExe(QStringLiteral("log.ini"));
     context.rememberPassword = CheckBox_savePasswd->isChecked();
     context.tryCount = &i_try_times;
-    context.onUpdateFound = [this](bool downloading) {
-        btn_login->hide();
-        btn_close->hide();
-        edt_name->setEnabled(false);
-        edt_passwd->setEnabled(false);
-        if (downloading) {
-            Label_update->setText(QStringLiteral("正在下载更新文件 ... "));
-            Label_update->show();
-            repaint();
-        }
-    };
+    context.onUpdateFound = [this](bool downloading) { showUpdateFound(controls(), downloading); };
     iLogIn = signIn(name, password, context);
     if (iLogIn == 1) {
         accept();

@@ -15,6 +15,8 @@ class QTabWidget;
 
 namespace kt::shell {
 
+struct SignInControls;
+
 // The sign-in dialog of the ordinary (single-company) mode: server choice
 // and connection settings, remembered names, the password check and the
 // self-update check. iLogIn tells the start-up sequence how it ended.
@@ -60,6 +62,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    SignInControls controls();
     void FormCreate();
     void buildControls();
     void edt_server_descPropertiesEditValueChanged();

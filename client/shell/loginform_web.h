@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace kt::shell {
 
+struct SignInControls;
+
 // The sign-in dialog of a database that serves several enterprises: users
 // sign in with their e-mail address, choosing a server rewrites
 // connection.ini at once (keeping this mode on), and a new enterprise can be
@@ -53,6 +55,7 @@ protected:
     virtual bool runRegistration(QString *email);
 
 private:
+    SignInControls controls();
     void FormCreate();
     void buildControls();
     void edt_server_descPropertiesEditValueChanged();

@@ -8,15 +8,24 @@
 #include "client/shell/enterpriseregistration.h"
 #include "client/shell/loginform_web.h"
 #include "database/schema.h"
+#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
+#include "server/tests/firebirdserverprocess.h"
+#include "server/tests/ktserverprocess.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 
 using namespace kt;
 using namespace kt::shell;
@@ -103,6 +112,12 @@ protected:
     }
 
     QString lastMessage() const { return presenter.messages.value(presenter.messages.size() - 1); }
+
+    static int firstNumber(db::Transaction &t, const QString &sql)
+    {
+        const auto rows = t.query(sql).rows;
+        return rows.empty() || rows.front().empty() ? -1 : rows.front().front().toInt();
+    }
 };
 
 } // namespace
@@ -223,6 +238,79 @@ TEST_F(WebSignIn, ARegistrationThatFailsAtItsLastStepLeavesNothingBehind)
     EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.ss_user where user_name='%1'").arg(kEmail)), 1);
 }
 
+TEST_F(WebSignIn, ARegistrationKilledHalfWayLeavesNoRows)
+{
+    using kt::server::testing::DatabaseServer;
+    using kt::server::testing::FirebirdServerProcess;
+    using kt::server::testing::ServerProcess;
+    QString why;
+    if (!FirebirdServerProcess::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    // The database on a Firebird server, an application server on it, and a
+    // client registering through that in a process of its own.
+    db::ConnectionPool::closeIdle();
+    const QString alias = QStringLiteral("ktweb");
+    FirebirdServerProcess firebird(alias, database.database, QStringLiteral("web-kill-4b7e"));
+    ASSERT_TRUE(firebird.start()) << firebird.failure().toStdString();
+    DatabaseServer onFirebird;
+    onFirebird.host = firebird.host();
+    onFirebird.database = alias;
+    onFirebird.password = firebird.password();
+    ServerProcess server(onFirebird);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+
+    // Another session holds the e-mail's place among the unique sign-in names
+    // (uncommitted): the registration writes its first employee, then waits
+    // at its login, half-way through its transaction.
+    std::unique_ptr<db::Connection> holder = firebird.connect(alias);
+    std::unique_ptr<db::Transaction> holding = holder->begin();
+    holding->execute(QStringLiteral("insert into ss_user (user_name, enterprise_number, employee_number) values (?, 99, 1)"), {kEmail});
+
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral("connection.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=127.0.0.1\r\nServerPort=%1\r\nWeb=1\r\n").arg(server.port()).toUtf8());
+    ini.close();
+    QProcess registration;
+    registration.start(QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absoluteDir().filePath(QStringLiteral("register_enterprise")),
+                       {folder.path(), kEnterprise, kEmail, QStringLiteral("李兰"), kPassword});
+    ASSERT_TRUE(registration.waitForStarted()) << registration.errorString().toStdString();
+    const QDeadlineTimer deadline(60000);
+    while (!registration.canReadLine() && registration.state() == QProcess::Running && !deadline.hasExpired())
+        registration.waitForReadyRead(200);
+    ASSERT_EQ(registration.readLine().trimmed(), QByteArray("writing")) << registration.readAllStandardError().toStdString();
+
+    // The engine's monitoring shows the registration's login waiting; then
+    // the application server that runs its transaction is killed.
+    std::unique_ptr<db::Connection> watcher = firebird.connect(alias);
+    bool waiting = false;
+    while (!waiting && !deadline.hasExpired()) {
+        auto t = watcher->begin();
+        waiting = firstNumber(*t, QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
+                                                 "mon$attachment_id <> current_connection and mon$sql_text containing 'ss_user'"))
+                  > 0;
+        t->commit();
+        if (!waiting)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(waiting) << "the registration never reached its login";
+    server.kill9();
+    holding->rollback();
+    ASSERT_TRUE(registration.waitForFinished(60000));
+    const QString told = QString::fromUtf8(registration.readAllStandardError());
+    EXPECT_EQ(registration.exitStatus(), QProcess::NormalExit) << told.toStdString();
+    EXPECT_EQ(registration.exitCode(), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("创建账户失败"))) << told.toStdString();
+
+    auto t = watcher->begin();
+    int left = 0;
+    for (const schema::Table *table : schema::Schema::system().enterpriseTables())
+        left += firstNumber(*t, QStringLiteral("select count(*) from %1 where enterprise_number > 1").arg(table->name));
+    EXPECT_EQ(left, 0) << "no employee, login, template copy or counter of the killed registration";
+    EXPECT_EQ(firstNumber(*t, QStringLiteral("select count(*) from wb_enterprise")), 1);
+    t->commit();
+}
+
 TEST_F(WebSignIn, TheSignInChecksItsFieldsAndThePassword)
 {
     ASSERT_EQ(registerThroughDialog(Form()), 2);
@@ -272,6 +360,37 @@ TEST_F(WebSignIn, ChoosingAServerRewritesConnectionIniInThisMode)
     writeFile(QStringLiteral("connection.ini"), QStringLiteral("[Connection1]\r\nConnectType=2\r\nServerDesc=旧版\r\nWeb=1\r\n"));
     TFrmLogIn_Web again;
     EXPECT_TRUE(again.edt_server_desc->currentText().isEmpty());
+}
+
+TEST_F(WebSignIn, RegistrationAndSignInWorkThroughTheApplicationServer)
+{
+    // The server works on a copy of this test's database (the test process leaves the file alone).
+    kt::server::testing::ServerProcess server;
+    db::ConnectionPool::closeIdle();
+    ASSERT_TRUE(QFile::remove(server.databaseFile()));
+    ASSERT_TRUE(QFile::copy(database.database, server.databaseFile()));
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    writeFile(QStringLiteral("connection.ini"),
+              QStringLiteral("[Connection1]\r\nConnectType=2\r\nHost=127.0.0.1\r\nServerPort=%1\r\nAgentPort=1229\r\nWeb=1\r\n").arg(server.port()));
+
+    TFrmLogIn_Web login;
+    QTimer::singleShot(0, [&] {
+        if (auto *reg = qobject_cast<TEnterprise_Reg *>(QApplication::activeModalWidget())) {
+            fillAndRegister(*reg, Form());
+            if (reg->isVisible())
+                reg->reject();
+        }
+    });
+    QTest::mouseClick(login.btn_setup, Qt::LeftButton);
+    ASSERT_EQ(lastMessage(), QStringLiteral("新企业注册|创建账户成功")) << presenter.messages.join('\n').toStdString();
+    type(login.edt_passwd, kPassword);
+    QTest::mouseClick(login.btn_login, Qt::LeftButton);
+    ASSERT_EQ(login.iLogIn, 1) << presenter.messages.join('\n').toStdString();
+    EXPECT_EQ(Session().connect_type, 2);
+    EXPECT_EQ(Session().enterprise_number, 2);
+    EXPECT_EQ(rows(QStringLiteral("select company_name from ss_setup")), QStringList{kEnterprise});
+    EXPECT_EQ(rows(QStringLiteral("select employee_name from dd_employee")), QStringList{QStringLiteral("李兰")});
+    EXPECT_EQ(server.terminate(), 0);
 }
 
 TEST(EmailAddresses, OnlyPlainAddressesAreTaken)
