@@ -4,9 +4,12 @@
 
 #include "shellfixture.h"
 
+#include "client/sessiondata/ktdm.h"
 #include "client/shell/enterprisereg.h"
 #include "client/shell/enterpriseregistration.h"
 #include "client/shell/loginform_web.h"
+#include "client/shell/mainlist.h"
+#include "client/shell/mainwindow.h"
 #include "database/schema.h"
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
 #include <csignal>
 
@@ -184,6 +188,21 @@ TEST_F(WebSignIn, ANewEnterpriseRegisteredThroughTheDialogSignsInAndSeesItsOwnSt
         EXPECT_EQ(rows(QStringLiteral("select max_number from dbo.ss_number_enterprise where enterprise_number=2 and table_name='dd_unit'")),
                   QStringList{QString::number(maxUnit + 1)});
     EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.ss_number_enterprise where enterprise_number=2 and table_name='im_order_head'")), 0);
+
+    // The main window loads for it, under its own name, with its menu page.
+    presenter.messages.clear();
+    sessiondata::TKTDM dm;
+    sessiondata::KTDM = &dm;
+    {
+        TMainFrmOne main;
+        main.initMain(dm);
+        auto *menu = new TMain_List(&main);
+        menu->initData();
+        EXPECT_EQ(main.mainPage()->count(), 1);
+    }
+    sessiondata::KTDM = nullptr;
+    EXPECT_TRUE(presenter.messages.isEmpty()) << presenter.messages.join('\n').toStdString();
+    EXPECT_EQ(Session().company_name, kEnterprise);
 }
 
 TEST_F(WebSignIn, RegistrationRefusesIncompleteFormsBadAddressesAndTakenEmailsAndCreatesNothing)
