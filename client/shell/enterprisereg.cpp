@@ -7,6 +7,7 @@
 #include "client/shell/progresswindow.h"
 
 #include <QFormLayout>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ QLineEdit *addRow(QFormLayout *form, const QString &caption, QWidget *parent, bo
     auto *edit = new QLineEdit(parent);
     if (masked)
         edit->setEchoMode(QLineEdit::Password);
-    form->addRow(caption, edit);
+    form->addRow(new QLabel(caption, parent), edit);
     return edit;
 }
 
@@ -89,6 +90,15 @@ void TEnterprise_Reg::FormCreate()
     f.setFamily(Session.font_name);
     f.setPointSize(12);
     setFont(f);
+    // The captions of all groups take the widest one's room, so that the edits line up.
+    const QList<QLabel *> captions = findChildren<QLabel *>(Qt::FindChildrenRecursively);
+    int widest = 0;
+    for (QLabel *caption : captions)
+        if (qobject_cast<QGroupBox *>(caption->parentWidget()))
+            widest = std::max(widest, caption->sizeHint().width());
+    for (QLabel *caption : captions)
+        if (qobject_cast<QGroupBox *>(caption->parentWidget()))
+            caption->setMinimumWidth(widest);
     resize(480, 560);
     setSizeGripEnabled(true);
 }
