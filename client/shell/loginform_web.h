@@ -50,11 +50,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // Opens the registration dialog modally; true when it created an enterprise
-    // (its e-mail then in *email). Tests drive the dialog through here.
-    virtual bool runRegistration(QString *email);
 
 private:
+    // Opens the registration dialog modally; true when it created an enterprise (its e-mail then in *email).
+    bool runRegistration(QString *email);
     SignInControls controls();
     void FormCreate();
     void buildControls();
