@@ -9,24 +9,32 @@ namespace kt::schema {
 
 namespace {
 
-QString columnDefinition(const Column &column, Dialect dialect)
+bool isEnterpriseColumn(const Column &column)
+{
+    return column.name.compare(QStringView(kEnterpriseColumn), Qt::CaseInsensitive) == 0;
+}
+
+QString columnDefinition(const Column &column, Dialect dialect, Tenancy tenancy)
 {
     QString sql = QStringLiteral("  ") + column.name + QLatin1Char(' ') + columnTypeSql(column, dialect);
-    if (column.notNull)
+    if (column.notNull || (tenancy == Tenancy::Enterprises && isEnterpriseColumn(column)))
         sql += QStringLiteral(" NOT NULL");
     else if (dialect == Dialect::SqlServer)
         sql += QStringLiteral(" NULL"); // the session default need not be nullable
     return sql;
 }
 
-QString createTable(const Table &table, Dialect dialect)
+QString createTable(const Table &table, Dialect dialect, Tenancy tenancy)
 {
     QStringList parts;
     for (const Column &column : table.columns)
-        parts << columnDefinition(column, dialect);
+        parts << columnDefinition(column, dialect, tenancy);
     if (!table.primaryKey.isEmpty()) {
-        parts << QStringLiteral("  CONSTRAINT %1 PRIMARY KEY (%2)")
-                     .arg(table.primaryKeyName(), table.primaryKey.join(QStringLiteral(", ")));
+        QStringList key = table.primaryKey;
+        // Each enterprise numbers its own rows: the key is unique per enterprise.
+        if (tenancy == Tenancy::Enterprises && table.column(kEnterpriseColumn))
+            key.prepend(QString::fromUtf16(kEnterpriseColumn));
+        parts << QStringLiteral("  CONSTRAINT %1 PRIMARY KEY (%2)").arg(table.primaryKeyName(), key.join(QStringLiteral(", ")));
     }
     return QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(table.name, parts.join(QStringLiteral(",\n")));
 }
@@ -62,19 +70,41 @@ QString columnTypeSql(const Column &column, Dialect dialect)
     return column.type == ColumnType::NVarChar ? name.arg(column.length) : name;
 }
 
-QStringList Schema::createStatements(Dialect dialect) const
+QStringList Schema::createStatements(Dialect dialect, Tenancy tenancy) const
 {
     QStringList statements;
     for (const Table &table : m_tables)
-        statements << createTable(table, dialect);
+        statements << createTable(table, dialect, tenancy);
     for (const Table &table : m_tables) {
         for (const Index &index : table.indexes) {
             statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                               .arg(index.name, table.name, index.columns.join(QStringLiteral(", ")));
         }
     }
+    // Users sign in with their e-mail alone, whatever their enterprise.
+    if (tenancy == Tenancy::Enterprises && table(u"ss_user"))
+        statements << QStringLiteral("CREATE UNIQUE INDEX UX_ss_user_name ON ss_user (user_name)");
     for (const View &view : m_views)
         statements << QStringLiteral("CREATE VIEW %1 AS\n%2").arg(view.name, view.select(dialect));
+    return statements;
+}
+
+QList<const Table *> Schema::enterpriseTables() const
+{
+    QList<const Table *> tables;
+    for (const Table &table : m_tables)
+        if (table.column(kEnterpriseColumn))
+            tables << &table;
+    return tables;
+}
+
+QStringList Schema::enterpriseDefaultStatements(int enterprise) const
+{
+    QStringList statements;
+    for (const Table *table : enterpriseTables()) {
+        statements << (enterprise > 0 ? QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT %3").arg(table->name, QString::fromUtf16(kEnterpriseColumn)).arg(enterprise)
+                                      : QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT").arg(table->name, QString::fromUtf16(kEnterpriseColumn)));
+    }
     return statements;
 }
 

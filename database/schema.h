@@ -33,6 +33,16 @@ enum class ColumnType { Int, Float, NVarChar, DateTime, Image, Text };
 
 enum class Dialect { Firebird, SqlServer, PostgreSql };
 
+// Single: one company per database. Enterprises: one database serves several
+// enterprises; every table with enterprise_number holds rows of one
+// enterprise each, so that column is NOT NULL and leads the table's primary
+// key (two enterprises may use the same numbers), and a sign-in name
+// (ss_user.user_name) is unique across the database.
+enum class Tenancy { Single, Enterprises };
+
+// The column that binds a row to its enterprise.
+inline constexpr char16_t kEnterpriseColumn[] = u"enterprise_number";
+
 // Firebird limits identifiers to 31 bytes; every name of the description keeps to it.
 inline constexpr int kMaxIdentifierBytes = 31;
 
@@ -92,11 +102,17 @@ public:
     const Table *table(QStringView name) const; // ignores letter case
     const View *view(QStringView name) const;   // ignores letter case
 
-    QStringList createStatements(Dialect dialect) const;
+    QStringList createStatements(Dialect dialect, Tenancy tenancy = Tenancy::Single) const;
     // "fn_" + table for every table with an enterprise_number column: its rows
     // of one enterprise, for a database that serves several enterprises. Run
     // after createStatements.
     QStringList tableFunctionStatements(Dialect dialect) const;
+    // The tables with an enterprise_number column.
+    QList<const Table *> enterpriseTables() const;
+    // Sets (enterprise > 0) or drops (0) a default enterprise number on every
+    // table with the column: a new database's first company is loaded into
+    // enterprise 1 this way. Firebird and PostgreSQL spell it alike.
+    QStringList enterpriseDefaultStatements(int enterprise) const;
 
 private:
     friend class SchemaParser;

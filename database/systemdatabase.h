@@ -21,8 +21,13 @@ enum class StarterContent {
 // The dialect of the schema's DDL for a connection's engine.
 Dialect dialectOf(db::Engine engine);
 
+// With Tenancy::Enterprises the database serves several enterprises: the
+// tables take the keys of that mode, the first company becomes enterprise 1
+// (whose roles, rights, settings and dictionaries are the template that a
+// newly registered enterprise copies), its counters are enterprise 1's own,
+// and the "fn_" table functions are created.
 void createSystemDatabase(const db::ConnectionParams &params, const QString &adminPassword,
                           const std::function<void(const QString &)> &progress = {},
-                          StarterContent content = StarterContent::WithDocuments);
+                          StarterContent content = StarterContent::WithDocuments, Tenancy tenancy = Tenancy::Single);
 
 } // namespace kt::schema

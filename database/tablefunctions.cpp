@@ -11,7 +11,7 @@ namespace kt::schema {
 
 namespace {
 
-const QString kTenantColumn = QStringLiteral("enterprise_number");
+const QString kTenantColumn = QString::fromUtf16(kEnterpriseColumn);
 
 QString firebirdProcedure(const Table &table)
 {
@@ -47,9 +47,8 @@ QString tableFunction(const Table &table, Dialect dialect)
 QStringList Schema::tableFunctionStatements(Dialect dialect) const
 {
     QStringList statements;
-    for (const Table &table : m_tables)
-        if (table.column(kTenantColumn))
-            statements << tableFunction(table, dialect);
+    for (const Table *table : enterpriseTables())
+        statements << tableFunction(*table, dialect);
     return statements;
 }
 

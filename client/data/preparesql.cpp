@@ -64,6 +64,20 @@ QString useTableFunctions(QString text)
     return text;
 }
 
+// Replaces a word of the SQL text outside its string literals: a value the
+// user typed (a sign-in name, an e-mail address) stays exactly as typed.
+QString replaceOutsideLiterals(const QString &text, const QString &from, const QString &to)
+{
+    if (!text.contains(from))
+        return text;
+    // Split at the quotes: the even parts are SQL, the odd parts literal text
+    // (a doubled quote inside a literal makes an empty SQL part, which is harmless).
+    QStringList parts = text.split(QLatin1Char('\''));
+    for (qsizetype i = 0; i < parts.size(); i += 2)
+        parts[i].replace(from, to);
+    return parts.join(QLatin1Char('\''));
+}
+
 } // namespace
 
 QString PrepareSql(int dialect, const QString &sqlText, bool noRewrite)
@@ -80,13 +94,18 @@ QString PrepareSql(int dialect, const QString &sqlText, bool noRewrite)
         }
         if (text.contains(QStringLiteral("substring")))
             text = rewriteSubstrings(text);
-        static const char16_t *const replacements[][2] = {
+        // Firebird has no schemas: "dbo." only kept a table from its table function above.
+        static const char16_t *const words[][2] = {
+            {u"dbo.", u""},
             {u"rtrim", u"trim"},          {u"len(", u"CHAR_LENGTH("},  {u"ltrim", u"trim"},
             {u"nvarchar)", u"varchar(100))"}, {u"as int)", u"AS INTEGER)"}, {u" top ", u" first "},
-            {u"+'", u"||'"},              {u"'+", u"'||"},              {u"getdate()", u"CURRENT_TIMESTAMP"},
+            {u"getdate()", u"CURRENT_TIMESTAMP"},
         };
-        for (const auto &r : replacements)
-            text.replace(QString::fromUtf16(r[0]), QString::fromUtf16(r[1]));
+        for (const auto &r : words)
+            text = replaceOutsideLiterals(text, QString::fromUtf16(r[0]), QString::fromUtf16(r[1]));
+        // Text joined with "+" next to a literal; the quotes themselves stay where they are.
+        text.replace(QStringLiteral("+'"), QStringLiteral("||'"));
+        text.replace(QStringLiteral("'+"), QStringLiteral("'||"));
         for (int i = 0; i < FirebirdCaptionAliases.size(); ++i)
             text.replace(FirebirdCaptionAliases.at(i), QStringLiteral("FF%1").arg(i));
         return text;

@@ -33,8 +33,11 @@ QDateTime TDA_FireBird::XGetTime()
     return QDateTime::currentDateTime();
 }
 
-std::optional<int> TDA_FireBird::reserve(int, const QString &table_info, const QString &, int number_count)
+std::optional<int> TDA_FireBird::reserve(int enterprise_number, const QString &table_info, const QString &field_info, int number_count)
 {
+    // A database that serves several enterprises numbers each enterprise's rows on its own counters.
+    if (enterprise_number > 0)
+        return counters::reserveEnterpriseNumbers(connectionParams(), enterprise_number, table_info, field_info, number_count);
     return counters::reserveTableNumbers(connectionParams(), table_info, number_count);
 }
 

@@ -8,7 +8,8 @@ namespace kt::data {
 // the embedded engine (so only one running program can have it open). The
 // section's Host is read but not used. Updates must touch exactly one row,
 // empty strings stay empty, the clock is this computer's and there is one
-// counter per table.
+// counter per table (per enterprise and table in a database that serves
+// several enterprises).
 class TDA_FireBird : public TDA_SQL2000 {
 public:
     TDA_FireBird();

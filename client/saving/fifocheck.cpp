@@ -1,6 +1,7 @@
 #include "client/saving/fifocheck.h"
 
 #include "client/data/dahelpers.h"
+#include "client/foundation/session.h"
 #include "client/model/fieldvalues.h"
 #include "client/saving/postingline.h"
 
@@ -16,6 +17,13 @@ const QString kFifoOrder = QStringLiteral(" order by issue_date,issue_order_numb
 QString materialCondition(int only, const QString &prefix)
 {
     return only > 0 ? prefix + QStringLiteral("material_number=") + QString::number(only) : QString();
+}
+
+// The condition on the stock views: one material or all, of the session's
+// enterprise (the views hold every enterprise's lines).
+QString viewCondition(int only)
+{
+    return QStringLiteral(" where 1=1") + materialCondition(only, QStringLiteral(" and ")) + foundation::Session.enterprise_filter;
 }
 
 QHash<int, std::vector<FifoMovement>> byMaterial(std::vector<FifoMovement> &&movements)
@@ -49,7 +57,7 @@ bool TSetup_CheckFIFO::report(int done, int total, int material_number)
 bool TSetup_CheckFIFO::readMaterials(int only, std::vector<int> &materials)
 {
     TClientDataSet rows;
-    if (data::GetData(rows, QStringLiteral(" select distinct material_number from view_issue_order ") + materialCondition(only, QStringLiteral(" where "))
+    if (data::GetData(rows, QStringLiteral(" select distinct material_number from view_issue_order ") + viewCondition(only)
                                 + QStringLiteral(" order by material_number"))
         != 1)
         return false;
@@ -63,7 +71,7 @@ bool TSetup_CheckFIFO::readMovements(int only)
 {
     // One read per side; each material's lines stay in position order.
     std::vector<FifoMovement> receipts, issues;
-    const QString where = materialCondition(only, QStringLiteral(" where "));
+    const QString where = viewCondition(only);
     if (!saving::readMovements(QStringLiteral("select * from view_receipt_order") + where
                                    + QStringLiteral(" order by material_number,receipt_date,receipt_order_number,receipt_item_number"),
                                QStringLiteral("receipt"), receipts)

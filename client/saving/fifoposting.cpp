@@ -2,6 +2,7 @@
 
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
+#include "client/foundation/session.h"
 #include "client/model/documentmodel.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ public:
         QString where = QStringLiteral("(") + joined(m_parts) + QStringLiteral(")");
         if (!m_unbounded && m_earliest.isValid())
             where = QStringLiteral("a.%1_date>='%2' and ").arg(m_side, m_earliest.toString(QStringLiteral("yyyy-MM-dd"))) + where;
+        where += foundation::Session.enterprise_filter; // the views hold every enterprise's lines
         std::vector<FifoMovement> rows;
         if (!readMovements(QStringLiteral(" select a.*,a.quantity as %1_q  from %2 as a where ").arg(m_side, view) + where
                                + QStringLiteral(" order by %1_date,%1_order_number,%1_item_number").arg(m_side),

@@ -3,6 +3,7 @@
 #include "client/foundation/session.h"
 #include "client/shell/appearance.h"
 #include "client/shell/clientpaths.h"
+#include "client/shell/loginparts.h"
 #include "client/shell/signin.h"
 #include "common/cipher/passwordcipher.h"
 #include "platform/ini/inifile.h"
@@ -13,8 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -27,39 +26,6 @@ using foundation::ShowMsg;
 namespace {
 
 constexpr int kWidth = 420;
-
-QString decryptOrEmpty(const QString &stored)
-{
-    if (stored.trimmed().isEmpty())
-        return {};
-    try {
-        return cipher::Decrypt(stored.trimmed(), cipher::storedPasswordKey());
-    } catch (const cipher::ConversionError &) {
-        return {};
-    }
-}
-
-// The banner across the top of the dialog: the application title on a band of colour.
-class Banner : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QLinearGradient g(0, 0, width(), height());
-        g.setColorAt(0, QColor(42, 110, 160));
-        g.setColorAt(1, QColor(120, 180, 140));
-        p.fillRect(rect(), g);
-        p.setPen(Qt::white);
-        QFont f = font();
-        f.setPointSize(16);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(rect().adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Session.app_title);
-    }
-};
 
 QLineEdit *labelledEdit(QWidget *page, const QString &caption, int y)
 {
@@ -82,7 +48,7 @@ TFrmLogIn::TFrmLogIn(QWidget *parent)
 
 void TFrmLogIn::buildControls()
 {
-    auto *banner = new Banner(this);
+    auto *banner = new LoginBanner(this);
     banner->setGeometry(0, 0, kWidth, 90);
 
     lb_server = new QLabel(QStringLiteral("服务器"), this);
@@ -195,27 +161,12 @@ void TFrmLogIn::FormCreate()
 
     const QString serverList = besideExe(QStringLiteral("serverlist.ini"));
     if (bNeed_Save_Ini && QFile::exists(serverList)) {
-        ini::IniFile list;
-        try {
-            list = ini::IniFile(serverList);
-        } catch (const ini::IniError &) {
-        }
+        server_list = readServerList(serverList);
         for (int i = 1; i <= 20; ++i) {
-            const QString section = QStringLiteral("server%1").arg(i);
-            const QString desc = list.readString(section, QStringLiteral("ServerDesc"));
-            if (desc.isEmpty())
+            if (server_list[size_t(i)].ServerDesc.isEmpty())
                 continue;
-            ServerInfo &e = server_list[size_t(i)];
-            e.index = i;
-            e.ServerDesc = desc;
-            e.host = list.readString(section, QStringLiteral("Host"), QStringLiteral("localhost"));
-            e.ServerPort = list.readString(section, QStringLiteral("ServerPort"), QStringLiteral("1228"));
-            e.AgentPort = list.readString(section, QStringLiteral("AgentPort"), QStringLiteral("1229"));
-            e.ServerName = list.readString(section, QStringLiteral("ServerName"));
-            e.RemoteName = list.readString(section, QStringLiteral("RemoteName"));
-            e.RemotePasswd = decryptOrEmpty(list.readString(section, QStringLiteral("RemotePasswd")));
             const QString text = edt_server_desc->currentText();
-            edt_server_desc->addItem(desc);
+            edt_server_desc->addItem(server_list[size_t(i)].ServerDesc);
             edt_server_desc->setEditText(text);
         }
     } else {
@@ -305,21 +256,8 @@ void TFrmLogIn::btn_closeClick()
 
 void TFrmLogIn::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (edt_name->hasFocus() || (edt_name->lineEdit() && edt_name->lineEdit()->hasFocus())) {
-            edt_passwd->setFocus();
-            return;
-        }
-        if (edt_passwd->hasFocus()) {
-            btn_loginClick();
-            return;
-        }
-    }
-    if (event->key() == Qt::Key_Escape) {
-        btn_closeClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!handleSignInKey(controls(), event, [this] { btn_loginClick(); }, [this] { btn_closeClick(); }))
+        QDialog::keyPressEvent(event);
 }
 
 bool TFrmLogIn::saveIni()
@@ -356,6 +294,11 @@ bool TFrmLogIn::saveIni()
     return true;
 }
 
+SignInControls TFrmLogIn::controls()
+{
+    return {this, edt_name, edt_passwd, btn_login, btn_close, Label_update};
+}
+
 void TFrmLogIn::btn_loginClick()
 {
     const QString name = edt_name->currentText().trimmed();
@@ -379,17 +322,7 @@ void TFrmLogIn::btn_loginClick()
     context.logIni = besideExe(QStringLiteral("log.ini"));
     context.rememberPassword = CheckBox_savePasswd->isChecked();
     context.tryCount = &i_try_times;
-    context.onUpdateFound = [this](bool downloading) {
-        btn_login->hide();
-        btn_close->hide();
-        edt_name->setEnabled(false);
-        edt_passwd->setEnabled(false);
-        if (downloading) {
-            Label_update->setText(QStringLiteral("正在下载更新文件 ... "));
-            Label_update->show();
-            repaint();
-        }
-    };
+    context.onUpdateFound = [this](bool downloading) { showUpdateFound(controls(), downloading); };
     iLogIn = signIn(name, password, context);
     if (iLogIn == 1) {
         accept();

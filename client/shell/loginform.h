@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/shell/rememberednames.h"
+#include "client/shell/serverlist.h"
 
 #include <QDialog>
 #include <array>
@@ -14,17 +15,7 @@ class QTabWidget;
 
 namespace kt::shell {
 
-// One entry of serverlist.ini.
-struct ServerInfo {
-    int index = 0;
-    QString host;
-    QString ServerPort;
-    QString AgentPort;
-    QString ServerName;
-    QString ServerDesc;
-    QString RemoteName;
-    QString RemotePasswd; // in clear, in memory only
-};
+struct SignInControls;
 
 // The sign-in dialog of the ordinary (single-company) mode: server choice
 // and connection settings, remembered names, the password check and the
@@ -71,6 +62,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    SignInControls controls();
     void FormCreate();
     void buildControls();
     void edt_server_descPropertiesEditValueChanged();
@@ -79,7 +71,7 @@ private:
     void setCollapsed(bool collapsed);
 
     bool bEditchanged = false;
-    std::array<ServerInfo, 21> server_list; // entries 1..20
+    ServerList server_list; // entries 1..20
     QString sOld_Server, sOld_port, sOld_port_message, sOld_sever_name, sOld_remote_name, sOld_remote_password;
     RememberedNames m_remembered;
 };

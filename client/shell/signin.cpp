@@ -59,6 +59,36 @@ bool updaterTrusted(const QByteArray &program)
     return false;
 }
 
+// The user with employee, role and font size. In the multi-enterprise
+// database the employee and role are those of the user's enterprise, and the
+// tables are named with their schema so that they are read whole, not
+// through the table functions of an enterprise not yet known.
+QString userQuery(bool web)
+{
+    if (web)
+        return QStringLiteral(
+            " select a.employee_number,b.dept_number,a.user_passwd,b.employee_id,b.employee_name,a.user_name,"
+            "a.font_size_number,d.font_size,a.enterprise_number as login_enterprise_number,c.* from dbo.ss_user as a "
+            "left join dbo.dd_employee as b on b.employee_number=a.employee_number and b.enterprise_number=a.enterprise_number "
+            "left join dbo.ss_role as c on c.role_number=b.role_number and c.enterprise_number=a.enterprise_number "
+            "left join dbo.fm_font_size as d on d.font_size_number=a.font_size_number where rtrim(a.user_name)='");
+    return QStringLiteral(" select a.employee_number,b.dept_number,a.user_passwd,b.employee_id,b.employee_name,a.user_name,"
+                          "a.font_size_number,d.font_size,c.* from ss_user as a left join dd_employee as b on "
+                          "b.employee_number=a.employee_number left join ss_role as c on c.role_number=b.role_number left join "
+                          "fm_font_size as d on d.font_size_number=a.font_size_number where rtrim(a.user_name)='");
+}
+
+// The session values of the multi-enterprise mode: the enterprise's number,
+// the filter that the client's own statements append, and the table-function
+// call that its queries use in place of a table.
+void enterEnterprise(int enterprise)
+{
+    Session.enterprise_number = enterprise;
+    Session.enterprise_filter = QStringLiteral(" and enterprise_number=") + QString::number(enterprise);
+    Session.function_prefix = QStringLiteral("fn_");
+    Session.function_args = QStringLiteral("(%1)").arg(enterprise);
+}
+
 } // namespace
 
 bool checkForUpdate(const std::function<void(bool downloading)> &onUpdateFound)
@@ -106,15 +136,10 @@ int signIn(const QString &name, const QString &password, SignInContext &context)
         dataset::TClientDataSet login;
         QString literal = name;
         literal.replace(QLatin1Char('\''), QLatin1String("''"));
-        readOrThrow(login, QStringLiteral(
-                               " select a.employee_number,b.dept_number,a.user_passwd,b.employee_id,b.employee_name,a.user_name,"
-                               "a.font_size_number,d.font_size,c.* from ss_user as a left join dd_employee as b on "
-                               "b.employee_number=a.employee_number left join ss_role as c on c.role_number=b.role_number left join "
-                               "fm_font_size as d on d.font_size_number=a.font_size_number where rtrim(a.user_name)='")
-                               + literal + QLatin1Char('\''));
+        readOrThrow(login, userQuery(context.web) + literal + QLatin1Char('\''));
         login.first();
         if (dataset::TField *enterprise = login.findField(QStringLiteral("enterprise_number"));
-            enterprise && !login.isEmpty() && enterprise->asInteger() > 0) {
+            !context.web && enterprise && !login.isEmpty() && enterprise->asInteger() > 0) {
             ShowMsg(QStringLiteral("系统配置文件设置错误，无法连接到服务器"), kCaption);
             return -1;
         }
@@ -124,6 +149,12 @@ int signIn(const QString &name, const QString &password, SignInContext &context)
             if (context.tryCount && ++*context.tryCount >= 3)
                 foundation::requestTerminate();
             return -1;
+        }
+        if (context.web) {
+            const int enterprise = login.fieldByName(QStringLiteral("login_enterprise_number"))->asInteger();
+            if (enterprise <= 0) // a login that belongs to no enterprise opens none
+                throw ReadFailure{};
+            enterEnterprise(enterprise);
         }
         Session.employee_number = login.fieldByName(QStringLiteral("employee_number"))->asInteger();
         Session.dept_number = login.fieldByName(QStringLiteral("dept_number"))->asInteger();

@@ -9,6 +9,9 @@ class RememberedNames;
 
 // What the sign-in step needs from the dialog around it.
 struct SignInContext {
+    // The multi-enterprise sign-in: the name is an e-mail address, the user's
+    // enterprise becomes the session's, and table functions serve its rows.
+    bool web = false;
     QString connectionIni;
     RememberedNames *remembered = nullptr; // updated and written to logIni on success
     QString logIni;

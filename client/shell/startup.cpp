@@ -6,6 +6,7 @@
 #include "client/shell/guardedapplication.h"
 #include "client/sessiondata/ktdm.h"
 #include "client/shell/loginform.h"
+#include "client/shell/loginform_web.h"
 #include "client/shell/mainlist.h"
 #include "client/shell/mainwindow.h"
 #include "client/shell/qtmessages.h"
@@ -70,13 +71,13 @@ int runClient(int argc, char **argv)
         foundation::ShowMsg(QStringLiteral("无法读取环境变量"), QStringLiteral("启动异常"));
         return 1;
     }
-    if (Session.xb_web) {
-        foundation::ShowMsg(QStringLiteral("多企业网络登录尚不可用"), QStringLiteral("启动异常"));
-        return 1;
-    }
 
     int signedIn = 0;
-    {
+    if (Session.xb_web) {
+        TFrmLogIn_Web login;
+        login.exec();
+        signedIn = login.iLogIn;
+    } else {
         TFrmLogIn login;
         login.setWindowTitle(Session.app_title);
         login.exec();

@@ -1,6 +1,6 @@
 // ktdb — builds system database files.
 //
-//   ktdb create [--dialect firebird|postgresql] TARGET [--admin-password PASSWORD]
+//   ktdb create [--dialect firebird|postgresql] TARGET [--admin-password PASSWORD] [--web]
 //   ktdb ddl --dialect firebird|sqlserver|postgresql [--web]
 //   ktdb sync SOURCE DEST [--dry-run] [options of ktsync]
 //   ktdb update FILE DEST
@@ -12,6 +12,9 @@
 // process list). The administrator signs in as "admin" with the given
 // password (default "admin"), stored with the password cipher. An existing
 // file or database is never touched; a failed build leaves nothing behind.
+// --web makes a database that serves several enterprises: the first company
+// becomes enterprise 1, the template of every enterprise registered later,
+// and the table functions of that mode are created with it.
 //
 // ddl prints the tables, keys, indexes and views as a script for the engine's
 // own tool (isql-fb, sqlcmd or psql), for a site that builds the database there;
@@ -55,10 +58,14 @@ struct Interrupted {};
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ktdb create [--dialect firebird|postgresql] FILE|postgresql://USER@HOST:PORT/NAME [--admin-password PASSWORD]\n"
-                         "       ktdb ddl --dialect firebird|sqlserver|postgresql [--web]\n"
-                         "       ktdb sync SOURCE DEST [--dry-run] [ktsync options]\n"
-                         "       ktdb update FILE DEST\n");
+    std::fprintf(stderr, "usage: ktdb create [--dialect firebird|postgresql] FILE|postgresql://USER@HOST:PORT/NAME [--admin-password PASSWORD] [--web]
+"
+                         "       ktdb ddl --dialect firebird|sqlserver|postgresql [--web]
+"
+                         "       ktdb sync SOURCE DEST [--dry-run] [ktsync options]
+"
+                         "       ktdb update FILE DEST
+");
     return 2;
 }
 
@@ -77,7 +84,7 @@ int printDdl(const QStringList &args)
     for (const auto &[name, dialect] : dialects) {
         if (args.at(2) == name) {
             const kt::schema::Schema &schema = kt::schema::Schema::system();
-            QStringList statements = schema.createStatements(dialect);
+            QStringList statements = schema.createStatements(dialect, web ? kt::schema::Tenancy::Enterprises : kt::schema::Tenancy::Single);
             if (web) // a database that serves several enterprises: their table functions too
                 statements << schema.tableFunctionStatements(dialect);
             std::fputs(kt::schema::createScript(statements, dialect).toUtf8().constData(), stdout);
@@ -87,14 +94,17 @@ int printDdl(const QStringList &args)
     return usage();
 }
 
-// ktdb create [--dialect NAME] TARGET [--admin-password PASSWORD]
+// ktdb create [--dialect NAME] TARGET [--admin-password PASSWORD] [--web]
 int createDatabase(const QStringList &args)
 {
     QString target, dialect;
     QString adminPassword = QStringLiteral("admin");
     bool passwordGiven = false;
+    kt::schema::Tenancy tenancy = kt::schema::Tenancy::Single;
     for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--admin-password") && i + 1 < args.size())
+        if (args.at(i) == QLatin1String("--web"))
+            tenancy = kt::schema::Tenancy::Enterprises;
+        else if (args.at(i) == QLatin1String("--admin-password") && i + 1 < args.size())
             adminPassword = args.at(++i), passwordGiven = true;
         else if (args.at(i) == QLatin1String("--dialect") && i + 1 < args.size())
             dialect = args.at(++i);
@@ -139,7 +149,7 @@ int createDatabase(const QStringList &args)
             throw Interrupted{};
     };
     try {
-        kt::schema::createSystemDatabase(params, adminPassword, progress);
+        kt::schema::createSystemDatabase(params, adminPassword, progress, kt::schema::StarterContent::WithDocuments, tenancy);
     } catch (const Interrupted &) {
         return fail(QStringLiteral("已中止，未创建数据库"), 128 + kt::service::stopflag::raised());
     } catch (const std::exception &e) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QMap>
+#include <QRegularExpression>
 
 using namespace kt::schema;
 
@@ -212,4 +213,33 @@ TEST(SystemSchema, StatementsComeAsTablesThenIndexesThenViews)
             EXPECT_FALSE(statements[i].trimmed().endsWith(u';'));
         }
     }
+}
+
+TEST(SystemSchema, ADatabaseForSeveralEnterprisesKeysEveryEnterpriseRowByItsEnterprise)
+{
+    const Schema &s = Schema::system();
+    for (const Dialect dialect : {Dialect::Firebird, Dialect::SqlServer, Dialect::PostgreSql}) {
+        const QStringList single = s.createStatements(dialect);
+        const QStringList web = s.createStatements(dialect, Tenancy::Enterprises);
+        ASSERT_EQ(web.size(), single.size() + 1);
+        const qsizetype unique = web.indexOf(u"CREATE UNIQUE INDEX UX_ss_user_name ON ss_user (user_name)"_qs);
+        EXPECT_GT(unique, s.tables().size()) << "sign-in names are unique, once the tables are there";
+        for (qsizetype i = 0; i < s.tables().size(); ++i) {
+            const Table &t = s.tables().at(i);
+            if (!t.column(u"enterprise_number")) {
+                EXPECT_EQ(web.at(i), single.at(i)) << t.name.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(web.at(i).contains(QRegularExpression(QStringLiteral("\\n  enterprise_number \\S+ NOT NULL"))))
+                << web.at(i).toStdString();
+            if (!t.primaryKey.isEmpty())
+                EXPECT_TRUE(web.at(i).contains(QStringLiteral("PRIMARY KEY (enterprise_number, ") + t.primaryKey.join(QStringLiteral(", ")) + u')'))
+                    << web.at(i).toStdString();
+        }
+    }
+    // The first company's rows are loaded into enterprise 1, then every row names its enterprise itself.
+    const QStringList set = s.enterpriseDefaultStatements(1);
+    ASSERT_EQ(set.size(), s.enterpriseTables().size());
+    EXPECT_TRUE(set.contains(u"ALTER TABLE dd_unit ALTER COLUMN enterprise_number SET DEFAULT 1"_qs));
+    EXPECT_TRUE(s.enterpriseDefaultStatements(0).contains(u"ALTER TABLE dd_unit ALTER COLUMN enterprise_number DROP DEFAULT"_qs));
 }

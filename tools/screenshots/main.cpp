@@ -6,7 +6,8 @@
 // (a goods receipt, a sales issue and a transfer saved, the stock balances,
 // the FIFO ledger and the data maintenance window), a verified order printed
 // (the preview, page 1 of its PDF and the template designer), on a fresh
-// database of the starter company. Run offscreen:
+// database of the starter company; and the sign-in and registration dialogs
+// of a database that serves several enterprises, filled in. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen kt-screenshots OUTPUT_FOLDER
 
@@ -21,7 +22,9 @@
 #include "client/shell/appearance.h"
 #include "client/shell/clientpaths.h"
 #include "client/sessiondata/ktdm.h"
+#include "client/shell/enterprisereg.h"
 #include "client/shell/loginform.h"
+#include "client/shell/loginform_web.h"
 #include "client/shell/mainlist.h"
 #include "client/shell/mainwindow.h"
 #include "platform/widgets/celldelegate.h"
@@ -387,6 +390,27 @@ bool savePrintScreens(const QDir &out, const QString &scratch)
 
 } // namespace
 
+// The multi-enterprise sign-in and the registration of a new enterprise, as a user fills them in.
+bool saveWebScreens(const QDir &out)
+{
+    shell::TFrmLogIn_Web login;
+    login.show();
+    login.edt_name->setEditText(QStringLiteral("li.lan@lantian.example.com"));
+    login.edt_passwd->setText(QStringLiteral("Lan-2026"));
+    bool ok = save(&login, out.filePath(QStringLiteral("websignin.png")));
+
+    shell::TEnterprise_Reg reg;
+    reg.show();
+    reg.edt_enterprise_name->setText(QStringLiteral("蓝天包装有限公司"));
+    reg.edt_email->setText(QStringLiteral("li.lan@lantian.example.com"));
+    reg.edt_name->setText(QStringLiteral("李兰"));
+    reg.edt_passwd1->setText(QStringLiteral("Lan-2026"));
+    reg.edt_passwd2->setText(QStringLiteral("Lan-2026"));
+    reg.edt_mobile->setText(QStringLiteral("13800000001"));
+    reg.edt_phone->setText(QStringLiteral("0571-1234567"));
+    return save(&reg, out.filePath(QStringLiteral("enterprisereg.png"))) && ok;
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -417,11 +441,12 @@ int main(int argc, char **argv)
     foundation::initSessionDefaults();
     foundation::Session.work_dir = dir.path();
 
+    bool ok = saveWebScreens(out);
     shell::TFrmLogIn login;
     login.show();
     login.edt_name->setEditText(QStringLiteral("admin"));
     login.edt_passwd->setText(QStringLiteral("admin"));
-    bool ok = save(&login, out.filePath(QStringLiteral("signin.png")));
+    ok = save(&login, out.filePath(QStringLiteral("signin.png"))) && ok;
     login.btn_loginClick();
     if (login.iLogIn != 1) {
         std::fprintf(stderr, "sign-in failed\n");

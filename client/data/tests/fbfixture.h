@@ -32,6 +32,7 @@ struct PresenterScope {
 
 inline const char *kTestSchema = R"(
 create table ss_number (table_name varchar(50), field_name varchar(50), max_number integer);
+create table ss_number_enterprise (enterprise_number integer, table_name varchar(50), field_name varchar(50), max_number integer);
 create table ss_error (error_datetime timestamp, employee_number integer, order_type_number integer, order_number integer, error_text varchar(4000));
 create table im_order_head (order_number integer not null primary key, order_code varchar(30), memo varchar(200), pic blob sub_type 0);
 create table im_order_item (order_number integer not null, item_number integer not null, qty double precision, primary key (order_number, item_number));

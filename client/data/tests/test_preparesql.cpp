@@ -55,6 +55,10 @@ TEST(PrepareSql, FirebirdRewrites)
         {"select substring(x) from t", "select substring(x) from t"},
         {"substring, only one comma", "substring, only one comma"},
         {"substring(a,1,2) then substring(b)", "substring(a FROM 1 FOR 2) then substring(b)"},
+        // Firebird has no schemas; a value typed by the user is left as typed
+        {"select * from dbo.ss_user as a where rtrim(a.user_name)='waltrimble@dbo.example.com'",
+         "select * from ss_user as a where trim(a.user_name)='waltrimble@dbo.example.com'"},
+        {"where x='it''s len( top rtrim' and rtrim(y)='a'+b", "where x='it''s len( top rtrim' and trim(y)='a'||b"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PrepareSql(3, QString::fromUtf8(c.in), false), QString::fromUtf8(c.out)) << c.in;
@@ -74,6 +78,9 @@ TEST(PrepareSql, WebModeTableFunctions)
               QStringLiteral("select * from dbo.ss_main_custom a, ss_main_custom, x\r"));
     EXPECT_EQ(PrepareSql(1, QStringLiteral("delete from ss_main_custom where a=1"), true),
               QStringLiteral("delete from ss_main_custom where a=1\r")) << "statements keep their table names";
+    // Firebird: the function takes the table's place; a table named with "dbo." is the table itself.
+    EXPECT_EQ(PrepareSql(3, QStringLiteral("select * from ss_main_custom as a join dbo.ss_main_custom as b on 1=1"), false),
+              QStringLiteral("select * from fn_ss_main_custom(12) as a join ss_main_custom as b on 1=1"));
 }
 
 TEST(PrepareSql, PostgreSqlRewritesTheSqlServerIdioms)

@@ -37,12 +37,9 @@ protected:
             params.password = QStringLiteral("masterkey");
             dialect = foundation::ConnectType::Firebird;
         }
-        schema::createSystemDatabase(params, QStringLiteral("admin"), {}, schema::StarterContent::CompanyOnly);
+        // A database made for several enterprises brings the table functions with it.
+        schema::createSystemDatabase(params, QStringLiteral("admin"), {}, schema::StarterContent::CompanyOnly, schema::Tenancy::Enterprises);
         connection = db::Connection::open(params);
-        auto t = connection->begin();
-        for (const QString &statement : schema::Schema::system().tableFunctionStatements(schema::dialectOf(GetParam())))
-            t->execute(statement);
-        t->commit();
     }
     void TearDown() override
     {
@@ -93,6 +90,11 @@ TEST_P(TableFunctions, EachEnterpriseSeesOnlyItsRows)
     foundation::Session.enterprise_number = 8;
     EXPECT_EQ(column(data::PrepareSql(dialect, QStringLiteral("select unit_name from dd_unit where unit_number > 900"), false)),
               QStringList{QStringLiteral("托")});
+    // The first company is enterprise 1; a table named with its schema is read whole.
+    foundation::Session.enterprise_number = 1;
+    EXPECT_EQ(column(data::PrepareSql(dialect, QStringLiteral("select user_name from ss_user"), false)), QStringList{QStringLiteral("admin")});
+    EXPECT_EQ(column(data::PrepareSql(dialect, QStringLiteral("select count(*) from dbo.dd_unit where unit_number > 900"), false)),
+              QStringList{QStringLiteral("3")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableFunctions, ::testing::Values(db::Engine::Firebird, db::Engine::PostgreSql),

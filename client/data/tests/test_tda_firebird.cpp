@@ -75,7 +75,12 @@ TEST(TDA_FireBird, CountersFollowTheFirebirdRules)
     Backend b;
     EXPECT_EQ(b.da->XGetMaxNumber(0, QStringLiteral("im_order_head"), QStringLiteral("whatever_field"), 1), 41);
     EXPECT_EQ(b.da->XGetString(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")), QStringLiteral("42"));
-    EXPECT_EQ(b.da->XGetMaxNumber(7, QStringLiteral("im_order_head"), QString(), 5), 42) << "the enterprise number is ignored";
+    EXPECT_EQ(b.da->XGetMaxNumber(0, QStringLiteral("im_order_head"), QString(), 5), 42) << "one counter per table, whatever the field";
+    EXPECT_EQ(b.da->XGetString(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")), QStringLiteral("47"));
+    // An enterprise of a database that serves several numbers on its own counter, which starts at 1.
+    EXPECT_EQ(b.da->XGetMaxNumber(7, QStringLiteral("im_order_head"), QStringLiteral("order_number"), 5), 1);
+    EXPECT_EQ(b.da->XGetMaxNumber(7, QStringLiteral("im_order_head"), QStringLiteral("order_number"), 1), 6);
+    EXPECT_EQ(b.da->XGetMaxNumber(8, QStringLiteral("im_order_head"), QStringLiteral("order_number"), 1), 1);
     EXPECT_EQ(b.da->XGetString(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")), QStringLiteral("47"));
     EXPECT_EQ(b.da->XGetMaxNumber(0, QStringLiteral("no_counter"), QString(), 1), -1);
     EXPECT_EQ(b.da->XGetMaxNumber(0, QStringLiteral("im_order_item"), QString(), 1), -1) << "a null counter";

@@ -50,6 +50,7 @@ protected:
         if (HasFatalFailure())
             return;
         shell::SignInContext context;
+        context.web = tenancy() == schema::Tenancy::Enterprises;
         context.connectionIni = dir.filePath(QStringLiteral("connection.ini"));
         ASSERT_EQ(shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context), 1) << presenter.messages.join('\n').toStdString();
         if (recordsQueries()) {

@@ -43,7 +43,7 @@ protected:
         setExeDir(dir.path());
         database.database = dir.filePath(QStringLiteral("erp.fdb"));
         database.password = QStringLiteral("masterkey");
-        ASSERT_TRUE(QFile::copy(templateDatabase(starterContent()), database.database));
+        ASSERT_TRUE(QFile::copy(templateDatabase(starterContent(), tenancy()), database.database));
         QFile::setPermissions(database.database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         writeDirectIni();
     }
@@ -63,16 +63,19 @@ protected:
     // The shell's tests bring their own document types; the document window's use the shipped ones.
     virtual schema::StarterContent starterContent() const { return schema::StarterContent::CompanyOnly; }
 
+    // A database that serves several enterprises, or one company.
+    virtual schema::Tenancy tenancy() const { return schema::Tenancy::Single; }
+
     // A new system database is built once per test program and kind, and copied for each test.
-    static QString templateDatabase(schema::StarterContent content)
+    static QString templateDatabase(schema::StarterContent content, schema::Tenancy tenancy = schema::Tenancy::Single)
     {
         static QTemporaryDir folder;
-        static std::map<schema::StarterContent, QString> built;
-        QString &path = built[content];
+        static std::map<std::pair<schema::StarterContent, schema::Tenancy>, QString> built;
+        QString &path = built[{content, tenancy}];
         if (path.isEmpty()) {
             db::ConnectionParams p;
-            p.database = folder.filePath(QStringLiteral("template%1.fdb").arg(int(content)));
-            schema::createSystemDatabase(p, QStringLiteral("admin"), {}, content);
+            p.database = folder.filePath(QStringLiteral("template%1_%2.fdb").arg(int(content)).arg(int(tenancy)));
+            schema::createSystemDatabase(p, QStringLiteral("admin"), {}, content, tenancy);
             db::ConnectionPool::closeIdle(p);
             path = p.database;
         }
@@ -82,8 +85,10 @@ protected:
     void writeDirectIni()
     {
         writeFile(QStringLiteral("connection.ini"),
-                  QStringLiteral("[Connection1]\r\nConnectType=3\r\nUserName=SYSDBA\r\nUserPasswd=%1\r\nDBName=erp.fdb\r\n")
-                      .arg(cipher::Encrypt(QStringLiteral("masterkey"), cipher::storedPasswordKey())));
+                  QStringLiteral("[Connection1]\r\nConnectType=3\r\nUserName=SYSDBA\r\nUserPasswd=%1\r\nDBName=erp.fdb\r\n%2")
+                      .arg(cipher::Encrypt(QStringLiteral("masterkey"), cipher::storedPasswordKey()),
+                           tenancy() == schema::Tenancy::Enterprises ? QStringLiteral("Web=1\r\n") : QString()));
+        Session().xb_web = tenancy() == schema::Tenancy::Enterprises;
     }
 
     void writeFile(const QString &name, const QString &text)

@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         file = dir.filePath(QStringLiteral("erp.fdb"));
-        const Outcome created = run("ktdb", {QStringLiteral("create"), file});
+        const Outcome created = run("ktdb", QStringList{QStringLiteral("create"), file} + createOptions());
         ASSERT_EQ(created.status, 0) << created.err.toStdString();
         const Outcome key = run("ktsql", {QStringLiteral("--encrypt"), QStringLiteral("masterkey")});
         ini = dir.filePath(QStringLiteral("connection.ini"));
@@ -47,7 +47,10 @@ protected:
                     .arg(key.out.trimmed()).toUtf8());
     }
 
+    virtual QStringList createOptions() const { return {}; }
     Outcome sql(QStringList args) { return run("ktsql", QStringList{QStringLiteral("--ini"), ini} + args, dir.path()); }
+    QString value(const QString &query) { return sql({QStringLiteral("--string"), query}).out.trimmed(); }
+    int execute(const QString &statement) { return sql({QStringLiteral("--run"), statement}).out.trimmed().toInt(); }
 
     QTemporaryDir dir;
     QString file;
@@ -129,6 +132,33 @@ TEST_F(Database, TheDatabaseToolNeverOverwrites)
     EXPECT_EQ(run("ktdb", {QStringLiteral("create"), dir.filePath(QStringLiteral("y.fdb")), QStringLiteral("--admin-password"),
                            QStringLiteral("密码")}).status, 2);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("y.fdb"))));
+}
+
+// A database that serves several enterprises, made from the command line.
+class WebDatabase : public Database {
+protected:
+    QStringList createOptions() const override { return {QStringLiteral("--web")}; }
+};
+
+TEST_F(WebDatabase, TheFirstCompanyIsEnterpriseOneWithTableFunctionsAndKeysPerEnterprise)
+{
+    EXPECT_GT(value(QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name starting with 'FN_'")).toInt(), 30);
+    EXPECT_EQ(value(QStringLiteral("select wb_enterprise_number || ':' || wb_enterprise_name from wb_enterprise")), QStringLiteral("1:青禾示范公司"));
+    EXPECT_EQ(value(QStringLiteral("select max_number from ss_number where table_name='wb_enterprise'")), QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("select max_number from ss_number_enterprise where enterprise_number=1 and table_name='im_order_head'")),
+              value(QStringLiteral("select max_number from ss_number where table_name='im_order_head'")));
+    const int units = value(QStringLiteral("select count(*) from dd_unit")).toInt();
+    EXPECT_GT(units, 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from dd_unit where enterprise_number=1")).toInt(), units);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fn_dd_unit(1)")).toInt(), units);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fn_dd_unit(2)")), QStringLiteral("0"));
+
+    // Keys are unique per enterprise; every row names its enterprise; a sign-in name is unique.
+    EXPECT_EQ(execute(QStringLiteral("insert into dd_unit (enterprise_number, unit_number, unit_name) values (2, 1, 'x')")), 1);
+    EXPECT_EQ(execute(QStringLiteral("insert into dd_unit (enterprise_number, unit_number, unit_name) values (1, 1, 'x')")), -1);
+    EXPECT_EQ(execute(QStringLiteral("insert into dd_unit (unit_number, unit_name) values (99, 'x')")), -1);
+    EXPECT_EQ(execute(QStringLiteral("insert into ss_user (user_name, enterprise_number, employee_number) values ('admin', 2, 2)")), -1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fn_dd_unit(2)")), QStringLiteral("1"));
 }
 
 TEST(Ktsql, CipherAndCommandLineErrors)
