@@ -58,14 +58,10 @@ struct Interrupted {};
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ktdb create [--dialect firebird|postgresql] FILE|postgresql://USER@HOST:PORT/NAME [--admin-password PASSWORD] [--web]
-"
-                         "       ktdb ddl --dialect firebird|sqlserver|postgresql [--web]
-"
-                         "       ktdb sync SOURCE DEST [--dry-run] [ktsync options]
-"
-                         "       ktdb update FILE DEST
-");
+    std::fprintf(stderr, "usage: ktdb create [--dialect firebird|postgresql] FILE|postgresql://USER@HOST:PORT/NAME [--admin-password PASSWORD] [--web]\n"
+                         "       ktdb ddl --dialect firebird|sqlserver|postgresql [--web]\n"
+                         "       ktdb sync SOURCE DEST [--dry-run] [ktsync options]\n"
+                         "       ktdb update FILE DEST\n");
     return 2;
 }
 
