@@ -3,6 +3,7 @@
 #include "client/document/ktorder.h"
 #include "client/data/dahelpers.h"
 #include "client/foundation/messages.h"
+#include "client/foundation/session.h"
 #include "client/sessiondata/ktdm.h"
 #include "client/sessiondata/maindata.h"
 #include "client/shell/mainwindow.h"
@@ -237,9 +238,15 @@ void OpenMessageWindow(int type, int talking_employee_number, bool activate)
     w->model().bDirty = w->model().bNext = false;
 }
 
-// The synchronisation tool, one window at a time.
+// The synchronisation tool, one window at a time. It overwrites whole
+// tables of either database, so only the system administrator's role of a
+// single-company database may open it, whatever the menu shows.
 void OpenSyncTool(QWidget *owner)
 {
+    if (foundation::Session.xb_web || foundation::Session.role_number.trimmed() != QLatin1String("1")) {
+        foundation::ShowMsg(QStringLiteral("只有系统管理员可以使用数据同步"), QStringLiteral("数据同步"));
+        return;
+    }
     static QPointer<dbsync::TSetup_DBSync> open;
     if (!open)
         open = new dbsync::TSetup_DBSync(owner ? owner->window() : nullptr);

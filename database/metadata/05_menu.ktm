@@ -382,7 +382,7 @@ ss_main:
   function_name: kt_query
   order_type_number: 241
   main_image_number: 12
-# For the administrator alone: no role below is granted it.
+# For administrators: only the administrator's role is granted it.
 ss_main:
   main_number: 14302
   main_caption: 数据同步
@@ -463,3 +463,5 @@ pv_main:
   main_number: 14300
 pv_main:
   main_number: 14301
+pv_main:
+  main_number: 14302

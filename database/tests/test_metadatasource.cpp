@@ -241,7 +241,9 @@ TEST(MetadataSource, EveryNumberTheShippedRowsNameExists)
         check(r, "dblclick_component_number", component);
     }
     for (const ShippedRow &r : shippedRows(QStringLiteral("ss_main"))) {
-        check(r, "order_type_number", in(types));
+        // The synchronisation tool is a window of its own: its number names no document type.
+        if (r.value("function_name").toString() != u"kt_dbsync")
+            check(r, "order_type_number", in(types));
         check(r, "parent_number", in(entries));
         check(r, "main_image_number", in(pictures));
         check(r, "main_number", in(granted));

@@ -169,6 +169,34 @@ TEST_F(Openers, UnknownKindsAndTypesOpenNothing)
     EXPECT_EQ(errorLogLines(QStringLiteral("frame1_initData")), 0);
 }
 
+// The synchronisation tool overwrites whole tables: the menu entry opens it
+// for the administrator's role only.
+TEST_F(Openers, TheSynchronisationToolOpensForTheAdministratorOnly)
+{
+    const auto openTools = [] {
+        int shown = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            shown += w->objectName() == QLatin1String("TSetup_DBSync") && w->isVisible();
+        return shown;
+    };
+    const QString role = Session().role_number;
+    Session().role_number = QStringLiteral("2");
+    OpenWindow(QStringLiteral("kt_dbsync"), 1, main.get());
+    EXPECT_EQ(openTools(), 0);
+    EXPECT_EQ(presenter.messages, QStringList{QStringLiteral("数据同步|只有系统管理员可以使用数据同步")});
+
+    presenter.messages.clear();
+    Session().role_number = QStringLiteral("1");
+    OpenWindow(QStringLiteral("kt_dbsync"), 1, main.get());
+    OpenWindow(QStringLiteral("kt_dbsync"), 1, main.get());
+    EXPECT_EQ(openTools(), 1) << "one window at a time";
+    EXPECT_TRUE(presenter.messages.isEmpty());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("TSetup_DBSync"))
+            w->close();
+    Session().role_number = role;
+}
+
 TEST_F(Openers, AQueryWithAFilterAsksFirst)
 {
     sql(QStringLiteral("insert into im_order_head (order_number, order_type_number, order_id, order_date, vendor_number, operator_number, f_delete)"
