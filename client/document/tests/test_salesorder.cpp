@@ -39,6 +39,18 @@ protected:
         return text(table(*order, "head"), "order_id");
     }
 
+    // Types another tax rate into the order's head, as the user does.
+    static void typeTaxRate(TKTOrder &w, const QString &rate)
+    {
+        auto *taxRate = w.findChild<QWidget *>(QStringLiteral("edt_tax_rate"));
+        auto *line = taxRate ? taxRate->findChild<QLineEdit *>() : nullptr;
+        ASSERT_TRUE(line);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, rate);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+
     // The open quantity the order list shows for an order, read again with 刷新.
     QString openInList(TKTOrder &list, const QString &orderId)
     {
@@ -147,12 +159,17 @@ TEST_F(SalesOrder, ANewOrderShowsItsColumnsAndButtonsAndNumbersItselfOnSave)
         listRows(*order, {"item_index", "material_id", "material_name", "order_unit_number", "order_quantity", "total_value_er"}, "item"),
         QStringList({QStringLiteral("1|M001|六角螺栓 M8|1|100|120"), QStringLiteral("2|M003|纸箱 60×40|2|4|100")}));
     EXPECT_EQ(lines->footerText(lines->columnByField(QStringLiteral("total_value_er"))), QStringLiteral("220.00"));
+    // Another tax rate: every line's price without tax follows.
+    ASSERT_NO_FATAL_FAILURE(typeTaxRate(*order, QStringLiteral("13")));
+    EXPECT_EQ(listRows(*order, {"item_tax_rate", "unit_price_notax"}, "item"),
+              QStringList({QStringLiteral("13|1.0619"), QStringLiteral("13|22.1239")}));
     save(*order);
     const QString orderId = text(table(*order, "head"), "order_id");
     EXPECT_TRUE(orderId.startsWith(QStringLiteral("XS")) && orderId.size() == 14) << orderId.toStdString();
-    EXPECT_EQ(rows(QStringLiteral("select order_type_number, customer_number, main_item_value_er from im_order_head where order_id='")
-                   + orderId + QLatin1Char('\'')),
-              QStringList{QStringLiteral("202|1|220")});
+    EXPECT_EQ(
+        rows(QStringLiteral("select order_type_number, customer_number, tax_rate, main_item_value_er from im_order_head where order_id='")
+             + orderId + QLatin1Char('\'')),
+        QStringList{QStringLiteral("202|1|13|220")});
     verifyFully(*order);
     EXPECT_EQ(order->windowCaption(), QStringLiteral("销售订单【已审核】"));
 
@@ -186,6 +203,17 @@ TEST_F(SalesOrder, IssuesMadeFromTheOrderWriteBackWhatTheyTookAndTheListsShowThe
     ASSERT_TRUE(list) << messages().toStdString();
     EXPECT_EQ(list->windowCaption(), QStringLiteral("销售订单查询"));
     EXPECT_EQ(openInList(*list, orderId), QStringLiteral("150"));
+    // 打开 on the list's row opens the order in a tab.
+    const int tabs = main->mainPage()->count();
+    ASSERT_TRUE(table(*list, "list").locate(QStringLiteral("order_id"), orderId));
+    ASSERT_TRUE(clickToolButton(*list, "btn_open"));
+    ASSERT_EQ(main->mainPage()->count(), tabs + 1);
+    TKTOrder *opened = current();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->model().iOrder_type_number, 202);
+    EXPECT_EQ(text(table(*opened, "head"), "order_id"), orderId);
+    EXPECT_EQ(text(table(*opened, "head"), "customer_name"), QStringLiteral("东方机械厂"));
+    opened->close();
     TKTOrder *open = openQuery(333);
     ASSERT_TRUE(open) << messages().toStdString();
     EXPECT_EQ(open->windowCaption(), QStringLiteral("销售订单未出库明细"));
