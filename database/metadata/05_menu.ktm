@@ -218,6 +218,49 @@ ss_main:
   function_name: kt_query
   order_type_number: 102
   main_image_number: 13
+# Sales orders, and the issues made from them (also under 库存业务).
+ss_main:
+  main_number: 12200
+  main_caption: 销售业务
+  parent_number: 12000
+  type_number: 2
+ss_main:
+  main_number: 12201
+  main_caption: 销售订单
+  parent_number: 12200
+  type_number: 3
+  function_name: kt_order
+  order_type_number: 202
+  main_image_number: 11
+ss_main:
+  main_number: 12202
+  main_caption: 销售出库单
+  parent_number: 12200
+  type_number: 3
+  function_name: kt_order
+  order_type_number: 221
+  main_image_number: 11
+ss_main:
+  main_number: 12300
+  main_caption: 销售查询
+  parent_number: 12000
+  type_number: 2
+ss_main:
+  main_number: 12301
+  main_caption: 销售订单查询
+  parent_number: 12300
+  type_number: 3
+  function_name: kt_query
+  order_type_number: 305
+  main_image_number: 12
+ss_main:
+  main_number: 12302
+  main_caption: 销售出库单查询
+  parent_number: 12300
+  type_number: 3
+  function_name: kt_query
+  order_type_number: 322
+  main_image_number: 12
 # 库存
 ss_main:
   main_number: 13000
@@ -417,6 +460,18 @@ pv_main:
   main_number: 12100
 pv_main:
   main_number: 12101
+pv_main:
+  main_number: 12200
+pv_main:
+  main_number: 12201
+pv_main:
+  main_number: 12202
+pv_main:
+  main_number: 12300
+pv_main:
+  main_number: 12301
+pv_main:
+  main_number: 12302
 pv_main:
   main_number: 13000
 pv_main:

@@ -557,6 +557,156 @@ fm_order_com:
     end;
     result := 1;
 
+# Lines made from sales-order lines: 从销售订单生成 opens the open order lines
+# (333) of the issue's customer; the lines picked there become issue lines
+# pointing at the order line they came from, out of 原料仓. When the issue
+# has no customer yet, it takes the order's.
+fm_order_com:
+  component_number: 42
+  component_name: btn_from_order
+  component_type_number: 23
+  parent_component_number: 1
+  component_index: 5
+  caption_name: 从销售订单生成
+  table_number: 2
+  link_form_style_number: 8
+  link_order_type_number: 333
+  style_str: BeginGroup
+  variable_formula: |
+    if (XFieldAsInt('head', 'customer_number') <= 0) and (XFieldAsInt('item', 'mapping_order_number') > 0) then
+    begin
+      XSetValue('head', 'customer_number', XGetString('select customer_number from im_order_head where order_number=' + XFieldAsString('item', 'mapping_order_number')));
+      XSetValue('head', 'customer_name', XGetString('select c.customer_name from im_order_head as h join dd_customer as c on c.customer_number = h.customer_number where h.order_number=' + XFieldAsString('item', 'mapping_order_number')));
+      XPost('head');
+    end;
+    result := 1;
+fm_order_link:
+  component_number: 42
+  item_index: 1
+  table_number: 2
+  link_table_number: 1
+  link_field_name: material_number
+  field_name: material_number
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 2
+  table_number: 2
+  link_table_number: 1
+  link_field_name: material_id
+  field_name: material_id
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 3
+  table_number: 2
+  link_table_number: 1
+  link_field_name: material_name
+  field_name: material_name
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 4
+  table_number: 2
+  link_table_number: 1
+  link_field_name: unit_number
+  field_name: unit_number
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 5
+  table_number: 2
+  link_table_number: 1
+  link_field_name: order_unit_number
+  field_name: order_unit_number
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 6
+  table_number: 2
+  link_table_number: 1
+  link_field_name: order_factor1
+  field_name: order_factor1
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 7
+  table_number: 2
+  link_table_number: 1
+  link_field_name: order_factor2
+  field_name: order_factor2
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 8
+  table_number: 2
+  link_table_number: 1
+  link_field_name: open_quantity
+  field_name: order_quantity
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 9
+  table_number: 2
+  link_table_number: 1
+  link_field_name: unit_price
+  field_name: unit_price
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 10
+  table_number: 2
+  link_table_number: 1
+  link_field_name: item_tax_rate
+  field_name: item_tax_rate
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 11
+  table_number: 2
+  link_table_number: 1
+  link_field_name: open_value
+  field_name: total_value_er
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 12
+  table_number: 2
+  link_table_number: 1
+  link_field_name: out_party_number
+  field_name: out_party_number
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 13
+  table_number: 2
+  link_table_number: 1
+  link_field_name: order_number
+  field_name: mapping_order_number
+  link_copytype_number: 1
+fm_order_link:
+  component_number: 42
+  item_index: 14
+  table_number: 2
+  link_table_number: 1
+  link_field_name: item_number
+  field_name: mapping_item_number
+  link_copytype_number: 1
+
+# What the lines issued goes back into the order lines they were made from,
+# in the order line's unit: an issue line in cases fills an order line in
+# pieces through both lines' unit factors.
+fm_order_backfill:
+  table_number: 2
+  item_index: 1
+  backfill_table_id: 1
+  backfill_table_name: im_order_item
+  backfill_field_name: issued_quantity
+  field_name: order_quantity
+  mapping_order_field_name: mapping_order_number
+  mapping_item_field_name: mapping_item_number
+  backfill_type_number: 2
+
 # Rights and two levels of verification, as for the purchase order.
 ss_order_type_company:
   f_purview: 1

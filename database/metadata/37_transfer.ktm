@@ -27,6 +27,7 @@ fm_order_table:
   table_name: im_order_head
   table_formula_name: head
   table_save_mode_number: 1
+  f_print: 1
   select_sql: |
     select a.* from im_order_head as a
     where 1=1 [search_condition]
@@ -35,9 +36,13 @@ fm_order_table:
   table_name: im_order_item
   table_formula_name: item
   table_save_mode_number: 3
+  f_print: 1
   f_main_item: 1
   select_sql: |
-    select a.*, m.material_id, m.material_name from im_order_item as a
+    select a.*, m.material_id, m.material_name,
+      cast(null as varchar(50)) as print_unit_name, cast(null as varchar(50)) as print_out_party_name,
+      cast(null as varchar(50)) as print_in_party_name
+    from im_order_item as a
     left join dd_material_master as m on m.material_number = a.material_number
     where 1=1 [search_condition] order by a.item_index
 fm_order_table:
@@ -282,6 +287,7 @@ fm_order_com:
   field_name: order_unit_number
   key_field_name: unit_number
   value_field_name: unit_name
+  lookup_print_field_name: print_unit_name
   lookup_table_number: 3
   caption_name: 单位
   component_width: 60
@@ -295,6 +301,7 @@ fm_order_com:
   field_name: out_party_number
   key_field_name: party_number
   value_field_name: party_name
+  lookup_print_field_name: print_out_party_name
   lookup_table_number: 4
   caption_name: 调出仓库
   component_width: 80
@@ -309,6 +316,7 @@ fm_order_com:
   field_name: in_party_number
   key_field_name: party_number
   value_field_name: party_name
+  lookup_print_field_name: print_in_party_name
   lookup_table_number: 4
   caption_name: 调入仓库
   component_width: 80

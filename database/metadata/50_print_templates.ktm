@@ -21,6 +21,18 @@ ss_fr3:
   fr3_file: file:reports/sales_issue.fr3
   modify_number: 1
   modify_datetime: 2026-01-01 00:00:00
+ss_fr3:
+  fr3_number: 4
+  fr3_name: 销售订单
+  fr3_file: file:reports/sales_order.fr3
+  modify_number: 1
+  modify_datetime: 2026-01-01 00:00:00
+ss_fr3:
+  fr3_number: 5
+  fr3_name: 调拨单
+  fr3_file: file:reports/transfer.fr3
+  modify_number: 1
+  modify_datetime: 2026-01-01 00:00:00
 
 ss_fr3_order:
   order_type_number: 201
@@ -38,6 +50,18 @@ ss_fr3_order:
   order_type_number: 221
   fr3_number: 3
   show_name: 销售出库单
+  show_index: 1
+  operate_datetime: 2026-01-01 00:00:00
+ss_fr3_order:
+  order_type_number: 202
+  fr3_number: 4
+  show_name: 销售订单
+  show_index: 1
+  operate_datetime: 2026-01-01 00:00:00
+ss_fr3_order:
+  order_type_number: 231
+  fr3_number: 5
+  show_name: 调拨单
   show_index: 1
   operate_datetime: 2026-01-01 00:00:00
 

@@ -69,5 +69,5 @@ INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_quote_hea
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_box', 'box_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_zblb', 'zblb_number', 1);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('zx_zz', 'zz_number', 1);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('ss_fr3', 'fr3_number', 4);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('ss_fr3', 'fr3_number', 6);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('ss_print_company', 'print_company_number', 1);

@@ -164,14 +164,14 @@ TEST_F(Actions, RowsAreNumberedAsTheyAreAppendedInsertedCopiedMovedAndDeleted)
 
 TEST_F(Actions, AReferencedRowCannotBeDeleted)
 {
-    sql(QStringLiteral("insert into fm_order_type (order_type_number, order_type_name, company_number) values (202, '采购入库单', 1);"
+    sql(QStringLiteral("insert into fm_order_type (order_type_number, order_type_name, company_number) values (299, '采购入库单', 1);"
                        "insert into fm_order_table (order_type_number, table_number, table_name, table_formula_name, table_save_mode_number)"
-                       " values (202, 2, 'im_order_item', 'item', 3);"
+                       " values (299, 2, 'im_order_item', 'item', 3);"
                        "insert into fm_order_backfill (order_type_number, table_number, item_index, backfill_table_name, backfill_field_name,"
-                       " mapping_order_field_name, mapping_item_field_name) values (202, 2, 1, 'im_order_item', 'quantity',"
+                       " mapping_order_field_name, mapping_item_field_name) values (299, 2, 1, 'im_order_item', 'quantity',"
                        " 'mapping_order_number', 'mapping_item_number');"
                        "insert into im_order_item (order_number, item_number, item_index, order_type_number, mapping_order_number,"
-                       " mapping_item_number, f_delete) values (7, 1, 1, 202, 1, 2, 0)"));
+                       " mapping_item_number, f_delete) values (7, 1, 1, 299, 1, 2, 0)"));
     TKTOrder *w = order();
     ASSERT_TRUE(w);
     presenter.answer = kt::foundation::IDOK;

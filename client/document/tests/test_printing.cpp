@@ -325,32 +325,51 @@ TEST_F(Printing, ATemplateMovedAndRetitledInTheDesignerIsStoredAndPrintedWithThe
     EXPECT_TRUE(pdf.contains(QStringLiteral("采购订单（正本）"))) << pdf.toStdString();
 }
 
-TEST_F(Printing, TheShippedReceiptAndIssueTemplatesPrintTheirLinesWarehousesAndTotals)
+TEST_F(Printing, TheShippedDocumentTemplatesPrintTheirPartnersLinesWarehousesAndTotals)
 {
     const struct {
         int type;
-        const char *partnerEditor;
-        QString partnerTyped, partner, title, warehouseCaption, quantity, price, total;
+        const char *partnerEditor; // nullptr: the document has no partner
+        QString partnerTyped, quantity, price;
+        QStringList expected; // beside the code and the material of the line
     } cases[] = {
-        {211, "edt_vendor", QStringLiteral("宏达"), QStringLiteral("宏达五金"), QStringLiteral("采购入库单"), QStringLiteral("入库仓库"),
-         QStringLiteral("100"), QStringLiteral("0.35"), QStringLiteral("35.00")},
-        {221, "edt_customer", QStringLiteral("东方"), QStringLiteral("东方机械厂"), QStringLiteral("销售出库单"), QStringLiteral("出库仓库"),
-         QStringLiteral("40"), QStringLiteral("1.2"), QStringLiteral("48.00")},
+        {211, "edt_vendor", QStringLiteral("宏达"), QStringLiteral("100"), QStringLiteral("0.35"),
+         {QStringLiteral("采购入库单"), QStringLiteral("宏达五金"), QStringLiteral("入库仓库"), QStringLiteral("原料仓"), QStringLiteral("35.00"),
+          kt::foundation::MoneyInWords(35)}},
+        {221, "edt_customer", QStringLiteral("东方"), QStringLiteral("40"), QStringLiteral("1.2"),
+         {QStringLiteral("销售出库单"), QStringLiteral("东方机械厂"), QStringLiteral("出库仓库"), QStringLiteral("原料仓"), QStringLiteral("48.00"),
+          kt::foundation::MoneyInWords(48)}},
+        {202, "edt_customer", QStringLiteral("东方"), QStringLiteral("30"), QStringLiteral("2.5"),
+         {QStringLiteral("销售订单"), QStringLiteral("客户"), QStringLiteral("东方机械厂"), QStringLiteral("75.00"), kt::foundation::MoneyInWords(75)}},
+        {231, nullptr, QString(), QStringLiteral("12"), QString(),
+         {QStringLiteral("调拨单"), QStringLiteral("调出仓库"), QStringLiteral("调入仓库"), QStringLiteral("原料仓"), QStringLiteral("成品仓"),
+          QStringLiteral("成品仓12合计12"), QStringLiteral("调入仓管")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
         TKTOrder *w = openNew(c.type);
         ASSERT_TRUE(w) << messages().toStdString();
-        pickVendor(*w, c.partnerTyped, c.partnerEditor);
+        if (c.partnerEditor)
+            pickVendor(*w, c.partnerTyped, c.partnerEditor);
         enterLine(*w, 0, QStringLiteral("M001"), c.quantity, c.price);
         save(*w);
         verifyFully(*w);
         const QString code = text(table(*w, "head"), "order_id");
         const QString pdf = printToPdf(*w);
         ASSERT_FALSE(pdf.isEmpty()) << messages().toStdString();
-        for (const QString &expected : {c.title, code, c.partner, c.warehouseCaption, QStringLiteral("原料仓"), QStringLiteral("六角螺栓M8"), c.total,
-                                        kt::foundation::MoneyInWords(c.total.toDouble())})
-            EXPECT_TRUE(pdf.contains(expected)) << expected.toStdString() << "\n" << pdf.toStdString();
+        for (const QString &expected : QStringList{code, QStringLiteral("六角螺栓M8")} + c.expected)
+            EXPECT_TRUE(pdf.contains(QString(expected).remove(QLatin1Char(' ')))) << expected.toStdString() << "\n" << pdf.toStdString();
         w->close();
     }
+}
+
+// Every shipped document type with a 打印 button offers a template to print with.
+TEST_F(Printing, EveryShippedDocumentWithAPrintButtonHasATemplate)
+{
+    EXPECT_EQ(rows(QStringLiteral("select c.order_type_number from fm_order_com as c where c.component_name = 'btn_print'"
+                                  " and not exists (select 1 from ss_fr3_order as f join ss_fr3 as t on t.fr3_number = f.fr3_number"
+                                  " where f.order_type_number = c.order_type_number) order by 1")),
+              QStringList{});
+    EXPECT_EQ(rows(QStringLiteral("select count(distinct order_type_number) from fm_order_com where component_name = 'btn_print'")),
+              QStringList{QStringLiteral("5")});
 }

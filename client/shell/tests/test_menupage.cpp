@@ -106,6 +106,23 @@ TEST_F(MenuPage, AnEntryOpensItsWindowKindAndTypeAndKeepsOneHistoryRow)
     EXPECT_EQ(opened.back(), (OpenedWindow{QStringLiteral("kt_query"), 301}));
 }
 
+// The 销售 block: customers, the sales documents and their lists, each entry
+// opening its window kind and type.
+TEST_F(MenuPage, TheSalesBlockOpensTheSalesDocumentsAndTheirLists)
+{
+    start();
+    click(block(12000));
+    EXPECT_EQ(slotNumbers(12000, kSlotHeader), (std::vector<int>{12100, 12200, 12300}));
+    EXPECT_EQ(slotNumbers(12000, kSlotEntry), (std::vector<int>{12101, 12201, 12202, 12301, 12302}));
+    for (const int number : {12101, 12201, 12202, 12301, 12302})
+        click(entry(number, kSlotEntry));
+    EXPECT_EQ(opened, (std::vector<OpenedWindow>{{QStringLiteral("kt_query"), 102},
+                                                 {QStringLiteral("kt_order"), 202},
+                                                 {QStringLiteral("kt_order"), 221},
+                                                 {QStringLiteral("kt_query"), 305},
+                                                 {QStringLiteral("kt_query"), 322}}));
+}
+
 TEST_F(MenuPage, OnlyTheTenLatestHistoryRowsStay)
 {
     for (int day = 1; day <= 12; ++day)
