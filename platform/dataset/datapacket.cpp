@@ -136,14 +136,50 @@ void writeHeader(Writer &w, PacketKind kind, const FieldDefs &fields)
     }
 }
 
+// The value itself when it is held as a T, else nullptr.
+template <typename T> const T *held(const QVariant &v)
+{
+    return v.data_ptr().type() == QMetaType::fromType<T>() ? static_cast<const T *>(v.constData()) : nullptr;
+}
+
+constexpr qint64 kMsPerDay = 86400000;
+
 void writeValue(Writer &w, FieldType type, const QVariant &v)
 {
+    // Stored values have their field's storage form: read in place, they no
+    // longer go through QVariant's conversions, which took half of encoding.
+    switch (type) {
+    case FieldType::Integer:
+        if (const int *i = held<int>(v))
+            return w.le<qint32>(*i);
+        break;
+    case FieldType::LargeInt:
+    case FieldType::Currency:
+        if (const qlonglong *i = held<qlonglong>(v))
+            return w.le<qint64>(*i);
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        if (const QString *s = held<QString>(v))
+            return w.text(*s);
+        break;
+    case FieldType::DateTime:
+        if (const qlonglong *ms = held<qlonglong>(v)) {
+            // As values::wallDate() and wallTime() split it.
+            const qint64 day = *ms >= 0 ? *ms / kMsPerDay : -((-*ms + kMsPerDay - 1) / kMsPerDay);
+            w.le<qint32>(qint32(day));
+            return w.le<quint32>(quint32(*ms - day * kMsPerDay));
+        }
+        break;
+    default: break;
+    }
     switch (type) {
     case FieldType::Integer: w.le<qint32>(v.toInt()); break;
     case FieldType::LargeInt:
     case FieldType::Currency: w.le<qint64>(v.toLongLong()); break;
     case FieldType::Float: {
-        const double d = v.toDouble();
+        const double *stored = held<double>(v);
+        const double d = stored ? *stored : v.toDouble();
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
         w.le<quint64>(bits);
