@@ -123,6 +123,8 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
     QSet<int> kept;
     TClientDataSet rows;
     rows.cloneCursor(*t.work, true);
+    // Matching the columns by name for every line took most of this loop.
+    const model::ColumnCopy changedLine(rows, stored, backFilled), addedLine(rows, stored);
     for (rows.first(); !rows.eof(); rows.next()) {
         const int item = intField(rows, kItem);
         kept.insert(item);
@@ -132,14 +134,14 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
             postLine(t, PostingLine::of(stored), item, PostingLine::of(rows));
             logChange(ChangeLog::LineChanged, t, &stored, &rows);
             stored.edit();
-            copyColumns(rows, stored, backFilled);
+            changedLine.copyRow();
         } else {
             if (backFill(t, nullptr, &rows) < 0)
                 return -1;
             postLine(t, PostingLine(), item, PostingLine::of(rows));
             logChange(ChangeLog::LineAdded, t, nullptr, &rows);
             stored.append();
-            copyColumns(rows, stored);
+            addedLine.copyRow();
         }
         if (posting)
             zeroStockDimensions(stored);
