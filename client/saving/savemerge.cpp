@@ -131,14 +131,16 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
         if (stored.locate(kItem, item)) {
             if (backFill(t, &stored, &rows) < 0)
                 return -1;
-            postLine(t, PostingLine::of(stored), item, PostingLine::of(rows));
+            if (posting) // reading the posting fields of lines that post nothing took a quarter of this loop
+                postLine(t, PostingLine::of(stored), item, PostingLine::of(rows));
             logChange(ChangeLog::LineChanged, t, &stored, &rows);
             stored.edit();
             changedLine.copyRow();
         } else {
             if (backFill(t, nullptr, &rows) < 0)
                 return -1;
-            postLine(t, PostingLine(), item, PostingLine::of(rows));
+            if (posting)
+                postLine(t, PostingLine(), item, PostingLine::of(rows));
             logChange(ChangeLog::LineAdded, t, nullptr, &rows);
             stored.append();
             addedLine.copyRow();
