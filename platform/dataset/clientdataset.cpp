@@ -213,7 +213,7 @@ void TClientDataSet::setData(DataPacket &&packet)
 QByteArray TClientDataSet::delta() const
 {
     checkActive();
-    return encodeDeltaPacket(deltaOf(*m_store));
+    return encodeDelta(*m_store);
 }
 
 DeltaPacket TClientDataSet::deltaPacket() const

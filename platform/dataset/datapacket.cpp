@@ -565,6 +565,50 @@ PacketLimits packetLimits()
     return {g_maxFields.load(), g_maxValues.load()};
 }
 
+namespace {
+
+// Which fields of a modified row differ from the values as stored.
+std::vector<bool> changedFields(const FieldDefs &fields, const Record &r)
+{
+    std::vector<bool> changed(size_t(fields.size()), false);
+    for (size_t i = 0; i < changed.size(); ++i)
+        changed[i] = !values::identical(fields.at(qsizetype(i)).type, r.values[i], (*r.original)[i]);
+    return changed;
+}
+
+// One delta row: Insert carries `current`, Delete `stored`, Modify both and
+// the changed fields, of which only the changed values of `current` are written.
+void writeDeltaRow(Writer &w, const FieldDefs &fields, DeltaKind kind, const RowValues *stored, const RowValues *current,
+                   const std::vector<bool> *changed)
+{
+    const size_t n = size_t(fields.size());
+    const auto fits = [n](const auto *v) {
+        if (!v || v->size() != n)
+            throw PacketError(QStringLiteral("A delta row does not match its fields"));
+    };
+    w.u8(quint8(kind));
+    switch (kind) {
+    case DeltaKind::Insert:
+        fits(current);
+        writeValues(w, fields, *current);
+        break;
+    case DeltaKind::Delete:
+        fits(stored);
+        writeValues(w, fields, *stored);
+        break;
+    case DeltaKind::Modify:
+        fits(stored);
+        fits(current);
+        fits(changed);
+        writeValues(w, fields, *stored);
+        writeMask(w, *changed);
+        writeValues(w, fields, *current, changed);
+        break;
+    }
+}
+
+} // namespace
+
 DeltaPacket deltaOf(const DataStore &store)
 {
     DeltaPacket delta;
@@ -581,14 +625,11 @@ DeltaPacket deltaOf(const DataStore &store)
         case UpdateStatus::Modified:
             row.kind = DeltaKind::Modify;
             row.oldValues = *r->original;
+            row.changed = changedFields(delta.fields, *r);
             row.newValues.resize(n);
-            row.changed.assign(n, false);
-            for (size_t i = 0; i < n; ++i) {
-                if (!values::identical(delta.fields.at(qsizetype(i)).type, r->values[i], (*r->original)[i])) {
-                    row.changed[i] = true;
+            for (size_t i = 0; i < n; ++i)
+                if (row.changed[i])
                     row.newValues[i] = r->values[i];
-                }
-            }
             break;
         case UpdateStatus::Deleted:
             row.kind = DeltaKind::Delete;
@@ -607,27 +648,30 @@ QByteArray encodeDeltaPacket(const DeltaPacket &packet)
     Writer w(estimate(packet.fields, packet.rows.size() * 2));
     writeHeader(w, PacketKind::Delta, packet.fields);
     w.varint(packet.rows.size());
-    const size_t n = size_t(packet.fields.size());
-    for (const DeltaRow &row : packet.rows) {
-        w.u8(quint8(row.kind));
-        switch (row.kind) {
-        case DeltaKind::Insert:
-            if (row.newValues.size() != n)
-                throw PacketError(QStringLiteral("A delta row does not match its fields"));
-            writeValues(w, packet.fields, row.newValues);
+    for (const DeltaRow &row : packet.rows)
+        writeDeltaRow(w, packet.fields, row.kind, &row.oldValues, &row.newValues, &row.changed);
+    return w.finish();
+}
+
+QByteArray encodeDelta(const DataStore &store)
+{
+    // Written from the rows themselves: copying every changed row into a
+    // DeltaPacket first took more than half of the extraction.
+    const FieldDefs &fields = store.fields();
+    std::vector<const Record *> changed = store.changedRecords();
+    std::erase_if(changed, [](const Record *r) { return r->status == UpdateStatus::Unmodified; });
+    Writer w(estimate(fields, changed.size() * 2));
+    writeHeader(w, PacketKind::Delta, fields);
+    w.varint(changed.size());
+    for (const Record *r : changed) {
+        switch (r->status) {
+        case UpdateStatus::Inserted: writeDeltaRow(w, fields, DeltaKind::Insert, nullptr, &r->values, nullptr); break;
+        case UpdateStatus::Deleted: writeDeltaRow(w, fields, DeltaKind::Delete, &r->values, nullptr, nullptr); break;
+        default: {
+            const std::vector<bool> mask = changedFields(fields, *r);
+            writeDeltaRow(w, fields, DeltaKind::Modify, r->original.get(), &r->values, &mask);
             break;
-        case DeltaKind::Delete:
-            if (row.oldValues.size() != n)
-                throw PacketError(QStringLiteral("A delta row does not match its fields"));
-            writeValues(w, packet.fields, row.oldValues);
-            break;
-        case DeltaKind::Modify:
-            if (row.oldValues.size() != n || row.newValues.size() != n || row.changed.size() != n)
-                throw PacketError(QStringLiteral("A delta row does not match its fields"));
-            writeValues(w, packet.fields, row.oldValues);
-            writeMask(w, row.changed);
-            writeValues(w, packet.fields, row.newValues, &row.changed);
-            break;
+        }
         }
     }
     return w.finish();
