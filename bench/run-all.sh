@@ -45,7 +45,7 @@ declare -A small=(
   [bench_report]="200 1"
   [bench_saving]="100 10 1"
   [bench_script]=""
-  [bench_search]="10000 2"
+  [bench_search]="51000 2" # the code searched for, B05000, needs over 50 000 materials
   [bench_server]="10000 4 100"
   [bench_stock]="50 20 1"
   [bench_widgets]="10000"
@@ -93,7 +93,7 @@ to_rows() {
           heads = n; ratio = 0
           for (k = 1; k <= n; ++k) { h[k] = c[k]; if (tolower(c[k]) ~ /ratio/) ratio = k }
           # A first column that only says "operation" adds nothing to each row.
-          context = (tolower(h[1]) ~ /^(operation|measurement|work|script|clients)$/) ? "" : h[1] ": "
+          context = (tolower(h[1]) ~ /^(operation|measurement|work|script)$/) ? "" : h[1] ": "
           continue
         }
         # A row of its own that gives the ratio of the rows above it.

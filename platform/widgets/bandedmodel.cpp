@@ -161,7 +161,7 @@ QVariant BandedModel::footerValue(int column) const
                 if (r >= 0 && r < int(all.size()))
                     sum.add(all[size_t(r)]);
         } else {
-            // Added up in the walk: a copy of the column first took half the time of a footer.
+            // Added up during the walk: no copy of the whole column is made for a sum.
             m_rows->visitColumn(field, [&](const QVariant &v) { sum.add(v); });
         }
         m_footer[size_t(column)] = sum.result();
