@@ -4,6 +4,7 @@
 //
 //   bench_dataset [rows ...]      default: 100000 1000000
 
+#include "bench/benchmemory.h"
 #include "bench/benchtiming.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datapacket.h"
@@ -71,15 +72,24 @@ struct Result {
     double sqlite;    // seconds
 };
 
-void printTable(int n, const std::vector<Result> &results, double packetBytes, double sqliteBytes)
+struct Sizes {
+    double packet;      // bytes of the data packet
+    double serialized;  // bytes of the serialized SQLite database
+    double datasetHeap; // heap the dataset holds after appending (change log merged)
+    double sqliteHeap;  // heap the in-memory SQLite database holds after inserting
+};
+
+void printTable(int n, const std::vector<Result> &results, const Sizes &sizes)
 {
-    std::printf("\n%d rows\n\n", n);
-    std::printf("| operation | dataset (units/s) | SQLite (units/s) | ratio dataset/SQLite time |\n");
+    std::printf("\n| %d rows | dataset (units/s) | SQLite (units/s) | ratio dataset/SQLite time |\n", n);
     std::printf("|---|---:|---:|---:|\n");
     for (const Result &r : results)
         std::printf("| %s | %.0f | %.0f | %.2f |\n", r.operation, r.work / r.dataset, r.work / r.sqlite, r.dataset / r.sqlite);
-    std::printf("| bytes per row | %.1f (data packet) | %.1f (serialized database) | %.2f |\n", packetBytes / n,
-                sqliteBytes / n, packetBytes / sqliteBytes);
+    std::printf("\n| %d rows, bytes per row | dataset | SQLite | ratio dataset/SQLite |\n|---|---:|---:|---:|\n", n);
+    std::printf("| data packet vs serialized database | %.1f | %.1f | %.2f |\n", sizes.packet / n, sizes.serialized / n,
+                sizes.packet / sizes.serialized);
+    std::printf("| heap held after appending (change log merged) | %.1f | %.1f | %.2f |\n", sizes.datasetHeap / n,
+                sizes.sqliteHeap / n, sizes.datasetHeap / sizes.sqliteHeap);
 }
 
 void run(int n)
@@ -93,6 +103,7 @@ void run(int n)
         targets.push_back(int(rng() % unsigned(n)) + 1);
 
     // ------------------------------------------------ the dataset
+    const long long heapBeforeDataset = kt::bench::heapInUse();
     TClientDataSet ds;
     ds.fieldDefs() = {{QStringLiteral("id"), FieldType::Integer},     {QStringLiteral("code"), FieldType::String, 20},
                       {QStringLiteral("name"), FieldType::String, 60}, {QStringLiteral("qty"), FieldType::Float},
@@ -114,6 +125,7 @@ void run(int n)
         }
         ds.mergeChangeLog();
     });
+    const long long datasetHeap = kt::bench::heapInUse() - heapBeforeDataset;
     long found = 0;
     const double dsLocate = seconds([&] {
         for (int t : targets)
@@ -163,6 +175,7 @@ void run(int n)
         std::fprintf(stderr, "decode lost rows\n");
 
     // ------------------------------------------------ SQLite in memory
+    const long long heapBeforeSqlite = kt::bench::heapInUse();
     sqlite3 *db = nullptr;
     sqlite3_open(":memory:", &db);
     exec(db, "create table t(id integer, code text, name text, qty real, amount integer, stamp integer, changed integer default 0)");
@@ -183,6 +196,7 @@ void run(int n)
         exec(db, "commit");
     });
     sqlite3_finalize(ins);
+    const long long sqliteHeap = kt::bench::heapInUse() - heapBeforeSqlite;
     sqlite3_stmt *find = nullptr;
     sqlite3_prepare_v2(db, "select rowid from t where id=? limit 1", -1, &find, nullptr);
     long sqFound = 0;
@@ -257,7 +271,7 @@ void run(int n)
     results.push_back({"change log extraction (delta)", double(changedRows), dsDelta, sqDelta});
     results.push_back({"packet encode (rows)", double(n), dsEncode, sqEncode});
     results.push_back({"packet decode (rows)", double(n), dsDecode, sqDecode});
-    printTable(n, results, double(packet.size()), double(serializedSize));
+    printTable(n, results, {double(packet.size()), double(serializedSize), double(datasetHeap), double(sqliteHeap)});
     std::printf("\n(delta: %d changed rows, %lld bytes; SQLite read %ld bytes of changed rows)\n", changedRows,
                 (long long)delta.size(), changedBytes);
 }

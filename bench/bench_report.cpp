@@ -224,6 +224,7 @@ int main(int argc, char **argv)
     std::printf("| engine: write PDF | %.1f |\n", write * 1000);
     std::printf("| engine: prepare and write PDF | %.1f |\n", engine * 1000);
     std::printf("| QPainter straight into QPdfWriter | %.1f |\n", direct * 1000);
-    std::printf("\nratio engine / direct: %.2f (goal: at most 1.5)\n", engine / direct);
+    std::printf("\n| report of %d lines | ratio engine / direct (goal: at most 1.5) |\n|---|---:|\n", lines);
+    std::printf("| prepare and write PDF vs QPainter straight into QPdfWriter | %.2f |\n", engine / direct);
     return 0;
 }

@@ -197,7 +197,7 @@ double runLua(const Case &c, double &result)
 
 int main(int argc, char **argv)
 {
-    std::printf("%-18s %12s %12s %8s   %s\n", "script", "engine ms", "Lua 5.4 ms", "ratio", "results (engine / Lua)");
+    std::printf("| script | engine (ms) | Lua 5.4 (ms) | results (engine / Lua) | ratio |\n|---|---:|---:|---|---:|\n");
     for (const Case &c : kCases) {
         bool wanted = argc < 2;
         for (int k = 1; k < argc; ++k)
@@ -208,8 +208,8 @@ int main(int argc, char **argv)
         double luaResult = 0;
         const double e = runEngine(c, engineResult);
         const double l = runLua(c, luaResult);
-        std::printf("%-18s %12.1f %12.1f %8.2f   %s / %.10g\n", c.name, e * 1000, l * 1000, e / l,
-                    qPrintable(engineResult.toString()), luaResult);
+        std::printf("| %s | %.1f | %.1f | %s / %.10g | %.2f |\n", c.name, e * 1000, l * 1000,
+                    qPrintable(engineResult.toString()), luaResult, e / l);
     }
     return 0;
 }

@@ -1,20 +1,28 @@
 // The application server against direct database access in the same run:
 // a large query through KTServer and TDA_Rem against the same query through
 // TDA_FireBird on the same file, the round trip of GetTime on loopback, and
-// number reservations from several clients at once.
+// number reservations from several clients at once. The round trip is set
+// against a bare TCP exchange of the same sizes, and the server's peak
+// resident memory against the size of the packet it answered.
 //
 //   bench_server [rows] [clients] [reservations_per_client]   default: 100000 8 500
 //
 // The embedded engine lets one process at a time have the file, so the
 // direct runs come first and the server takes the file afterwards.
 
+#include "bench/benchecho.h"
+#include "bench/benchmemory.h"
 #include "bench/benchtiming.h"
+#include "common/contracts/viduvazir.h"
+#include "common/contracts/wiretypes.h"
 #include "client/data/tda_firebird.h"
 #include "client/data/tda_rem.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/db/connection.h"
 #include "platform/db/connectionpool.h"
 #include "platform/db/transaction.h"
+#include "platform/rpc/frame.h"
+#include "platform/rpc/message.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -72,7 +80,11 @@ quint16 startServer(QProcess &server, const QString &folder, const QString &data
     const QString ini = QDir(folder).filePath(QStringLiteral("server.ini"));
     QFile f(ini);
     f.open(QIODevice::WriteOnly);
-    f.write(QStringLiteral("[Connection]\r\nDBName=%1\r\n[Server]\r\nServerPort=%2\r\n").arg(database).arg(port).toUtf8());
+    // On loopback only: a server reachable from elsewhere would serve TLS, which is not what is measured here.
+    f.write(QStringLiteral("[Connection]\r\nDBName=%1\r\n[Server]\r\nServerPort=%2\r\nListenAddress=127.0.0.1\r\n")
+                .arg(database)
+                .arg(port)
+                .toUtf8());
     f.close();
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("KTServer")), {QStringLiteral("--config"), ini});
@@ -86,6 +98,17 @@ quint16 startServer(QProcess &server, const QString &folder, const QString &data
     }
     std::fprintf(stderr, "KTServer did not start: %s\n", output.constData());
     return 0;
+}
+
+// The sizes of a GetTime request and of its answer on the wire, frames included.
+std::pair<size_t, size_t> getTimeFrameSizes()
+{
+    using namespace kt::rpc;
+    const QString service = QString::fromLatin1(kt::contracts::kVIDuvazirService);
+    const Message request{MessageKind::Request, 1, service, QStringLiteral("GetTime"), {}};
+    const Message response{MessageKind::Response, 1, service, responseName(QStringLiteral("GetTime")),
+                           {kt::contracts::DateTime::toWire(QDateTime::currentDateTime())}};
+    return {size_t(encodeFrame(encodeMessage(request)).size()), size_t(encodeFrame(encodeMessage(response)).size())};
 }
 
 std::unique_ptr<kt::data::TDA_Rem> remoteClient(quint16 port)
@@ -168,8 +191,11 @@ int main(int argc, char **argv)
     const quint16 port = startServer(server, dir.path(), params.database);
     if (port == 0)
         return 1;
+    const pid_t serverPid = pid_t(server.processId());
+    long long serverIdleRss = -1;
     double remote = 1e9;
     int remoteRows = 0;
+    long long serverPeakRss = -1;
     qint64 packetBytes = 0;
     double timeRoundTrip = 0;
     constexpr int kTimeCalls = 2000;
@@ -177,12 +203,16 @@ int main(int argc, char **argv)
     {
         auto da = remoteClient(port);
         da->XSetLageFileTimeOut(); // so that larger row counts than the default (over 10 MiB) also fit
+        // Idle: the database attached and a one-row answer given, nothing large held yet.
+        da->iService().ReturnData(QStringLiteral("select id from orders where id = 1"));
+        serverIdleRss = kt::bench::procStatusBytes(serverPid, "VmRSS");
         for (int run = 0; run < kRuns; ++run) {
             kt::dataset::TClientDataSet ds;
             remote = std::min(remote, seconds([&] { da->XGetData(ds, kQuery); }));
             remoteRows = ds.recordCount();
         }
         packetBytes = da->iService().ReturnData(kQuery).toByteArray().size();
+        serverPeakRss = kt::bench::procStatusBytes(serverPid, "VmHWM");
         timeRoundTrip = seconds([&] {
                             for (int i = 0; i < kTimeCalls; ++i)
                                 da->XGetTime();
@@ -191,7 +221,9 @@ int main(int argc, char **argv)
         one = reserveConcurrently(port, 1, each);
         many = reserveConcurrently(port, clients, each);
     }
-    ::kill(pid_t(server.processId()), SIGTERM);
+    const auto [requestBytes, responseBytes] = getTimeFrameSizes();
+    const double echoRoundTrip = kt::bench::tcpRoundTrip(requestBytes, responseBytes, kTimeCalls);
+    ::kill(serverPid, SIGTERM);
     server.waitForFinished(30000);
 
     if (directRows != rows || remoteRows != rows)
@@ -200,7 +232,13 @@ int main(int argc, char **argv)
     std::printf("| %d-row ReturnData through KTServer vs TDA_FireBird on the same file (s) | %.3f | %.3f | %.2f |\n", rows, remote,
                 direct, remote / direct);
     std::printf("| data packet of that result (MB) | %.1f | | |\n", double(packetBytes) / 1e6);
-    std::printf("| GetTime round trip on loopback (µs, mean of %d) | %.1f | | |\n", kTimeCalls, timeRoundTrip * 1e6);
+    std::printf("| server's peak resident memory (VmHWM) vs that packet (MB) | %.1f | %.1f | %.2f |\n", double(serverPeakRss) / 1e6,
+                double(packetBytes) / 1e6, double(serverPeakRss) / double(packetBytes));
+    std::printf("| server's peak above its resident memory after a one-row answer vs that packet (MB) | %.1f | %.1f | %.2f |\n",
+                double(serverPeakRss - serverIdleRss) / 1e6, double(packetBytes) / 1e6,
+                double(serverPeakRss - serverIdleRss) / double(packetBytes));
+    std::printf("| GetTime round trip on loopback vs a bare TCP exchange of %zu / %zu bytes (µs, mean of %d) | %.1f | %.1f | %.2f |\n",
+                requestBytes, responseBytes, kTimeCalls, timeRoundTrip * 1e6, echoRoundTrip * 1e6, timeRoundTrip / echoRoundTrip);
     std::printf("| GetMaxNumber, %d clients × %d vs 1 client (reservations/s) | %.0f | %.0f | %.2f |\n", clients, each,
                 many.total / many.seconds, one.total / one.seconds, (many.total / many.seconds) / (one.total / one.seconds));
     std::printf("| numbers handed out twice (%d clients, %d reservations) | %d | | %s |\n", clients, many.total, many.duplicates,

@@ -180,5 +180,7 @@ int main(int argc, char **argv)
     for (const Result &r : results)
         std::printf("| %s | %.1f | %.1f | %s | %.2f |\n", r.operation, r.grid * 1000, r.alone * 1000, r.reference,
                     r.grid / r.alone);
+    std::printf("\n| %d rows | grid (µs a row) |\n|---|---:|\n", n);
+    std::printf("| cursor through all rows (grid follows), per row | %.2f |\n", follow * 1e6 / n);
     return sink == 0 ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 namespace kt::model {
 
@@ -96,18 +97,40 @@ inline QVariant valueOf(const dataset::TField &f)
     return f.isNull() ? QVariant() : f.value();
 }
 
-// Copies every column of `to` that `from` has, by name, into the current row
-// of `to` (which must be in edit or insert state); `skip` names columns that
-// are left alone. Only differing values are written.
+// Copies every column of `to` that `from` has, by name, from the current row
+// of `from` into the current row of `to` (which must be in edit or insert
+// state); `skip` names columns that are left alone. Only differing values are
+// written. The columns are matched once, then copied for as many rows as asked.
+class ColumnCopy {
+public:
+    ColumnCopy(const dataset::TClientDataSet &from, dataset::TClientDataSet &to,
+               const std::function<bool(const QString &column)> &skip = {})
+    {
+        for (int i = 0; i < to.fieldCount(); ++i) {
+            dataset::TField *target = to.field(i);
+            const QString name = target->fieldName();
+            const dataset::TField *source = from.findField(name);
+            if (source && !(skip && skip(name)))
+                m_columns.push_back({source, to.findField(name)});
+        }
+    }
+    void copyRow() const
+    {
+        for (const auto &[source, target] : m_columns) {
+            const QVariant value = valueOf(*source);
+            if (target->isNull() != !value.isValid() || (value.isValid() && target->value() != value))
+                target->setValue(value);
+        }
+    }
+
+private:
+    std::vector<std::pair<const dataset::TField *, dataset::TField *>> m_columns;
+};
+
 inline void copyColumns(const dataset::TClientDataSet &from, dataset::TClientDataSet &to,
                         const std::function<bool(const QString &column)> &skip = {})
 {
-    for (int i = 0; i < to.fieldCount(); ++i) {
-        const QString name = to.field(i)->fieldName();
-        const dataset::TField *source = from.findField(name);
-        if (source && !(skip && skip(name)))
-            setIfPresent(to, name, valueOf(*source));
-    }
+    ColumnCopy(from, to, skip).copyRow();
 }
 
 // Deletes every row whose key column holds a number, through a cursor of its own.

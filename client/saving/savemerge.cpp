@@ -123,23 +123,27 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
     QSet<int> kept;
     TClientDataSet rows;
     rows.cloneCursor(*t.work, true);
+    // Matching the columns by name for every line took most of this loop.
+    const model::ColumnCopy changedLine(rows, stored, backFilled), addedLine(rows, stored);
     for (rows.first(); !rows.eof(); rows.next()) {
         const int item = intField(rows, kItem);
         kept.insert(item);
         if (stored.locate(kItem, item)) {
             if (backFill(t, &stored, &rows) < 0)
                 return -1;
-            postLine(t, PostingLine::of(stored), item, PostingLine::of(rows));
+            if (posting) // reading the posting fields of lines that post nothing took a quarter of this loop
+                postLine(t, PostingLine::of(stored), item, PostingLine::of(rows));
             logChange(ChangeLog::LineChanged, t, &stored, &rows);
             stored.edit();
-            copyColumns(rows, stored, backFilled);
+            changedLine.copyRow();
         } else {
             if (backFill(t, nullptr, &rows) < 0)
                 return -1;
-            postLine(t, PostingLine(), item, PostingLine::of(rows));
+            if (posting)
+                postLine(t, PostingLine(), item, PostingLine::of(rows));
             logChange(ChangeLog::LineAdded, t, nullptr, &rows);
             stored.append();
-            copyColumns(rows, stored);
+            addedLine.copyRow();
         }
         if (posting)
             zeroStockDimensions(stored);

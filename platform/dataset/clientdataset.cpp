@@ -1,4 +1,5 @@
 #include "platform/dataset/clientdataset.h"
+#include "platform/dataset/sortkeys.h"
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/datasource.h"
 #include "platform/dataset/values.h"
@@ -212,7 +213,7 @@ void TClientDataSet::setData(DataPacket &&packet)
 QByteArray TClientDataSet::delta() const
 {
     checkActive();
-    return encodeDeltaPacket(deltaOf(*m_store));
+    return encodeDelta(*m_store);
 }
 
 DeltaPacket TClientDataSet::deltaPacket() const
@@ -351,11 +352,7 @@ void TClientDataSet::rebuildView() const
         for (const auto &r : rows)
             if (passesView(r.get(), key, fields))
                 m_view.push_back(r.get());
-        if (!m_indexParts.empty()) {
-            std::stable_sort(m_view.begin(), m_view.end(), [this](const Record *a, const Record *b) {
-                return m_store->compareKeys(m_indexParts, a->values, b->values) < 0;
-            });
-        }
+        sortByKey(m_view, m_store->fields(), m_indexParts);
     }
     m_viewVersion = m_store->version();
     int pos = -1;

@@ -136,14 +136,50 @@ void writeHeader(Writer &w, PacketKind kind, const FieldDefs &fields)
     }
 }
 
+// The value itself when it is held as a T, else nullptr.
+template <typename T> const T *held(const QVariant &v)
+{
+    return v.data_ptr().type() == QMetaType::fromType<T>() ? static_cast<const T *>(v.constData()) : nullptr;
+}
+
+constexpr qint64 kMsPerDay = 86400000;
+
 void writeValue(Writer &w, FieldType type, const QVariant &v)
 {
+    // Stored values have their field's storage form: read in place, they no
+    // longer go through QVariant's conversions, which took half of encoding.
+    switch (type) {
+    case FieldType::Integer:
+        if (const int *i = held<int>(v))
+            return w.le<qint32>(*i);
+        break;
+    case FieldType::LargeInt:
+    case FieldType::Currency:
+        if (const qlonglong *i = held<qlonglong>(v))
+            return w.le<qint64>(*i);
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        if (const QString *s = held<QString>(v))
+            return w.text(*s);
+        break;
+    case FieldType::DateTime:
+        if (const qlonglong *ms = held<qlonglong>(v)) {
+            // As values::wallDate() and wallTime() split it.
+            const qint64 day = *ms >= 0 ? *ms / kMsPerDay : -((-*ms + kMsPerDay - 1) / kMsPerDay);
+            w.le<qint32>(qint32(day));
+            return w.le<quint32>(quint32(*ms - day * kMsPerDay));
+        }
+        break;
+    default: break;
+    }
     switch (type) {
     case FieldType::Integer: w.le<qint32>(v.toInt()); break;
     case FieldType::LargeInt:
     case FieldType::Currency: w.le<qint64>(v.toLongLong()); break;
     case FieldType::Float: {
-        const double d = v.toDouble();
+        const double *stored = held<double>(v);
+        const double d = stored ? *stored : v.toDouble();
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
         w.le<quint64>(bits);
@@ -529,6 +565,50 @@ PacketLimits packetLimits()
     return {g_maxFields.load(), g_maxValues.load()};
 }
 
+namespace {
+
+// Which fields of a modified row differ from the values as stored.
+std::vector<bool> changedFields(const FieldDefs &fields, const Record &r)
+{
+    std::vector<bool> changed(size_t(fields.size()), false);
+    for (size_t i = 0; i < changed.size(); ++i)
+        changed[i] = !values::identical(fields.at(qsizetype(i)).type, r.values[i], (*r.original)[i]);
+    return changed;
+}
+
+// One delta row: Insert carries `current`, Delete `stored`, Modify both and
+// the changed fields, of which only the changed values of `current` are written.
+void writeDeltaRow(Writer &w, const FieldDefs &fields, DeltaKind kind, const RowValues *stored, const RowValues *current,
+                   const std::vector<bool> *changed)
+{
+    const size_t n = size_t(fields.size());
+    const auto fits = [n](const auto *v) {
+        if (!v || v->size() != n)
+            throw PacketError(QStringLiteral("A delta row does not match its fields"));
+    };
+    w.u8(quint8(kind));
+    switch (kind) {
+    case DeltaKind::Insert:
+        fits(current);
+        writeValues(w, fields, *current);
+        break;
+    case DeltaKind::Delete:
+        fits(stored);
+        writeValues(w, fields, *stored);
+        break;
+    case DeltaKind::Modify:
+        fits(stored);
+        fits(current);
+        fits(changed);
+        writeValues(w, fields, *stored);
+        writeMask(w, *changed);
+        writeValues(w, fields, *current, changed);
+        break;
+    }
+}
+
+} // namespace
+
 DeltaPacket deltaOf(const DataStore &store)
 {
     DeltaPacket delta;
@@ -545,14 +625,11 @@ DeltaPacket deltaOf(const DataStore &store)
         case UpdateStatus::Modified:
             row.kind = DeltaKind::Modify;
             row.oldValues = *r->original;
+            row.changed = changedFields(delta.fields, *r);
             row.newValues.resize(n);
-            row.changed.assign(n, false);
-            for (size_t i = 0; i < n; ++i) {
-                if (!values::identical(delta.fields.at(qsizetype(i)).type, r->values[i], (*r->original)[i])) {
-                    row.changed[i] = true;
+            for (size_t i = 0; i < n; ++i)
+                if (row.changed[i])
                     row.newValues[i] = r->values[i];
-                }
-            }
             break;
         case UpdateStatus::Deleted:
             row.kind = DeltaKind::Delete;
@@ -571,27 +648,30 @@ QByteArray encodeDeltaPacket(const DeltaPacket &packet)
     Writer w(estimate(packet.fields, packet.rows.size() * 2));
     writeHeader(w, PacketKind::Delta, packet.fields);
     w.varint(packet.rows.size());
-    const size_t n = size_t(packet.fields.size());
-    for (const DeltaRow &row : packet.rows) {
-        w.u8(quint8(row.kind));
-        switch (row.kind) {
-        case DeltaKind::Insert:
-            if (row.newValues.size() != n)
-                throw PacketError(QStringLiteral("A delta row does not match its fields"));
-            writeValues(w, packet.fields, row.newValues);
+    for (const DeltaRow &row : packet.rows)
+        writeDeltaRow(w, packet.fields, row.kind, &row.oldValues, &row.newValues, &row.changed);
+    return w.finish();
+}
+
+QByteArray encodeDelta(const DataStore &store)
+{
+    // Written from the rows themselves: copying every changed row into a
+    // DeltaPacket first took more than half of the extraction.
+    const FieldDefs &fields = store.fields();
+    std::vector<const Record *> changed = store.changedRecords();
+    std::erase_if(changed, [](const Record *r) { return r->status == UpdateStatus::Unmodified; });
+    Writer w(estimate(fields, changed.size() * 2));
+    writeHeader(w, PacketKind::Delta, fields);
+    w.varint(changed.size());
+    for (const Record *r : changed) {
+        switch (r->status) {
+        case UpdateStatus::Inserted: writeDeltaRow(w, fields, DeltaKind::Insert, nullptr, &r->values, nullptr); break;
+        case UpdateStatus::Deleted: writeDeltaRow(w, fields, DeltaKind::Delete, &r->values, nullptr, nullptr); break;
+        default: {
+            const std::vector<bool> mask = changedFields(fields, *r);
+            writeDeltaRow(w, fields, DeltaKind::Modify, r->original.get(), &r->values, &mask);
             break;
-        case DeltaKind::Delete:
-            if (row.oldValues.size() != n)
-                throw PacketError(QStringLiteral("A delta row does not match its fields"));
-            writeValues(w, packet.fields, row.oldValues);
-            break;
-        case DeltaKind::Modify:
-            if (row.oldValues.size() != n || row.newValues.size() != n || row.changed.size() != n)
-                throw PacketError(QStringLiteral("A delta row does not match its fields"));
-            writeValues(w, packet.fields, row.oldValues);
-            writeMask(w, row.changed);
-            writeValues(w, packet.fields, row.newValues, &row.changed);
-            break;
+        }
         }
     }
     return w.finish();

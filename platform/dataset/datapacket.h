@@ -65,5 +65,7 @@ DeltaPacket decodeDeltaPacket(const QByteArray &bytes);
 PacketKind packetKind(const QByteArray &bytes);
 
 DeltaPacket deltaOf(const DataStore &store);
+// The delta packet of a store's change log: encodeDeltaPacket(deltaOf(store)), without the copy.
+QByteArray encodeDelta(const DataStore &store);
 
 } // namespace kt::dataset

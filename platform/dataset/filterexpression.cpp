@@ -12,10 +12,25 @@ namespace {
 
 // A value met while evaluating: either a field's stored value (typed) or a
 // literal / computed value in its public form.
+//
+// Copying the row's values and the literals for every row took 60% of a
+// filter: a value that outlives the evaluation is referred to instead.
 struct Value {
-    QVariant v;
+    Value() = default;
+    Value(QVariant computed, std::optional<FieldType> type) : own(std::move(computed)), fieldType(type) {}
+    static Value of(const QVariant &held, std::optional<FieldType> type)
+    {
+        Value r;
+        r.held = &held;
+        r.fieldType = type;
+        return r;
+    }
+    const QVariant &v() const { return held ? *held : own; }
+    bool isNull() const { return !v().isValid(); }
+
+    QVariant own;
+    const QVariant *held = nullptr; // a row's or a literal's value
     std::optional<FieldType> fieldType;
-    bool isNull() const { return !v.isValid(); }
 };
 
 using Truth = std::optional<bool>;
@@ -39,9 +54,9 @@ struct FilterExpression::Node {
         const Value v = value(c);
         if (v.isNull())
             return std::nullopt;
-        if (v.v.typeId() == QMetaType::Bool)
-            return v.v.toBool();
-        return values::toDouble(v.fieldType.value_or(FieldType::Float), v.v) != 0;
+        if (v.v().typeId() == QMetaType::Bool)
+            return v.v().toBool();
+        return values::toDouble(v.fieldType.value_or(FieldType::Float), v.v()) != 0;
     }
 };
 
@@ -53,14 +68,14 @@ using NodePtr = std::unique_ptr<Node>;
 struct LiteralNode : Node {
     QVariant literal;
     explicit LiteralNode(QVariant v) : literal(std::move(v)) {}
-    Value value(const Context &) const override { return {literal, {}}; }
+    Value value(const Context &) const override { return Value::of(literal, {}); }
 };
 
 struct FieldNode : Node {
     int index;
     FieldType type;
     FieldNode(int i, FieldType t) : index(i), type(t) {}
-    Value value(const Context &c) const override { return {c.row[size_t(index)], type}; }
+    Value value(const Context &c) const override { return Value::of(c.row[size_t(index)], type); }
 };
 
 std::optional<double> numeric(const Value &v)
@@ -69,12 +84,12 @@ std::optional<double> numeric(const Value &v)
         return std::nullopt;
     if (v.fieldType) {
         if (isNumericType(*v.fieldType) || *v.fieldType == FieldType::Boolean)
-            return values::toDouble(*v.fieldType, v.v);
+            return values::toDouble(*v.fieldType, v.v());
     }
-    if (v.v.typeId() != QMetaType::QString)
-        return v.v.toDouble();
+    if (v.v().typeId() != QMetaType::QString)
+        return v.v().toDouble();
     double d = 0;
-    if (!codec::parseFloat(v.v.toString(), d))
+    if (!codec::parseFloat(v.v().toString(), d))
         return std::nullopt;
     return d;
 }
@@ -82,15 +97,15 @@ std::optional<double> numeric(const Value &v)
 QString textOf(const Value &v)
 {
     if (v.fieldType)
-        return values::toText(*v.fieldType, v.v);
-    if (v.v.typeId() == QMetaType::Double)
-        return codec::floatToText(v.v.toDouble());
-    return v.v.toString();
+        return values::toText(*v.fieldType, v.v());
+    if (v.v().typeId() == QMetaType::Double)
+        return codec::floatToText(v.v().toDouble());
+    return v.v().toString();
 }
 
 bool isTextLiteral(const Value &v)
 {
-    return !v.fieldType && v.v.typeId() == QMetaType::QString;
+    return !v.fieldType && v.v().typeId() == QMetaType::QString;
 }
 
 // Three-way comparison of two values; nullopt when either is null or they
@@ -100,11 +115,13 @@ std::optional<int> compareValues(const Value &a, const Value &b, const FilterExp
     if (a.isNull() || b.isNull())
         return std::nullopt;
     if (a.fieldType && b.fieldType && *a.fieldType == *b.fieldType)
-        return values::compareStored(*a.fieldType, a.v, b.v, o.caseInsensitive);
+        return values::compareStored(*a.fieldType, a.v(), b.v(), o.caseInsensitive);
+    if (a.fieldType && !b.fieldType) // a literal or a computed value is in its public form already
+        return values::compareLoose(*a.fieldType, a.v(), b.v(), o.caseInsensitive);
     if (a.fieldType)
-        return values::compareLoose(*a.fieldType, a.v, values::toPublic(b.fieldType.value_or(FieldType::String), b.v), o.caseInsensitive);
+        return values::compareLoose(*a.fieldType, a.v(), values::toPublic(*b.fieldType, b.v()), o.caseInsensitive);
     if (b.fieldType) {
-        const auto r = values::compareLoose(*b.fieldType, b.v, a.v, o.caseInsensitive);
+        const auto r = values::compareLoose(*b.fieldType, b.v(), a.v(), o.caseInsensitive);
         if (!r)
             return r;
         return -*r;
@@ -120,7 +137,7 @@ std::optional<int> compareValues(const Value &a, const Value &b, const FilterExp
 
 bool prefixPattern(const Value &v, const FilterExpression::Options &o)
 {
-    return !o.noPartialCompare && isTextLiteral(v) && v.v.toString().endsWith(QLatin1Char('*'));
+    return !o.noPartialCompare && isTextLiteral(v) && static_cast<const QString *>(v.v().constData())->endsWith(QLatin1Char('*'));
 }
 
 enum class CompareOp { Eq, Ne, Lt, Gt, Le, Ge };
@@ -133,7 +150,7 @@ struct CompareNode : Node {
     {
         const Value a = left->value(c), b = right->value(c);
         if ((op == CompareOp::Eq || op == CompareOp::Ne) && prefixPattern(b, c.options) && !a.isNull()) {
-            const QString prefix = b.v.toString().chopped(1);
+            const QString prefix = b.v().toString().chopped(1);
             const bool match = textOf(a).startsWith(prefix, c.options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
             return op == CompareOp::Eq ? match : !match;
         }

@@ -114,6 +114,7 @@ void ServerConnection::write(const QList<QByteArray> &frame)
         return;
     for (const QByteArray &part : frame)
         m_socket->write(part);
+    m_socket->flush(); // left to the event loop's next turn, a GetTime answer took four times as long
     reportUnsent();
 }
 

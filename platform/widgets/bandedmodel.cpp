@@ -154,15 +154,15 @@ QVariant BandedModel::footerValue(int column) const
     if (m_footerValid.size() != size_t(m_columns.size()))
         const_cast<BandedModel *>(this)->invalidateSummaries();
     if (!m_footerValid[size_t(column)]) {
-        const std::vector<QVariant> all = m_rows->columnValues(field);
         SummaryAccumulator sum(c->footerSummary(), m_rows->fieldType(field));
         if (const std::vector<int> *counted = countedRows()) {
+            const std::vector<QVariant> all = m_rows->columnValues(field);
             for (int r : *counted)
                 if (r >= 0 && r < int(all.size()))
                     sum.add(all[size_t(r)]);
         } else {
-            for (const QVariant &v : all)
-                sum.add(v);
+            // Added up during the walk: no copy of the whole column is made for a sum.
+            m_rows->visitColumn(field, [&](const QVariant &v) { sum.add(v); });
         }
         m_footer[size_t(column)] = sum.result();
         m_footerValid[size_t(column)] = true;

@@ -506,8 +506,34 @@ void BandedView::syncFromCursor()
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
     if (!m_cellSelect)
         flags |= QItemSelectionModel::Rows;
+    if (!m_view->isVisible()) {
+        m_view->selectionModel()->setCurrentIndex(target, flags);
+        m_view->scrollTo(target);
+        return;
+    }
+    // A shown view scrolled by one row blits its whole viewport: a walk over
+    // every row spent 80% of its time there. The view scrolls once, when the walk is over.
+    const bool autoScroll = m_view->hasAutoScroll();
+    m_view->setAutoScroll(false);
     m_view->selectionModel()->setCurrentIndex(target, flags);
-    m_view->scrollTo(target);
+    m_view->setAutoScroll(autoScroll);
+    scrollToCurrentSoon();
+}
+
+void BandedView::scrollToCurrentSoon()
+{
+    if (m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scrollPending = false;
+            const QModelIndex current = m_view->currentIndex();
+            if (m_model && current.isValid())
+                m_view->scrollTo(current);
+        },
+        Qt::QueuedConnection);
 }
 
 void BandedView::onViewCurrentChanged(const QModelIndex &current)

@@ -170,6 +170,7 @@ private:
     void onSectionResized(int logical, int oldSize, int newSize);
     void applySelectionMode();
     void reportError(const QString &message);
+    void scrollToCurrentSoon();
 
     DataSetRows *m_rows;
     BandedModel *m_model = nullptr;
@@ -190,6 +191,7 @@ private:
     bool m_editing = true;
     bool m_enterMovesToNextCell = true;
     bool m_syncing = false;
+    bool m_scrollPending = false;
     bool m_layingOut = false;
     int m_tag = 0;
 };

@@ -119,22 +119,26 @@ QVariant DataSetRows::storedValue(int row, int field) const
 std::vector<QVariant> DataSetRows::columnValues(int field) const
 {
     std::vector<QVariant> values;
+    if (dataSet())
+        values.reserve(size_t(rowCount()));
+    visitColumn(field, [&](const QVariant &v) { values.push_back(v); });
+    return values;
+}
+
+void DataSetRows::visitColumn(int field, const std::function<void(const QVariant &)> &visit) const
+{
     TClientDataSet *ds = dataSet();
     if (!ds || field < 0 || field >= ds->fieldCount())
-        return values;
+        return;
     TClientDataSet *clone = reader();
-    values.reserve(size_t(rowCount()));
-    dataset::TField *f = clone->field(field);
-    for (clone->first(); !clone->eof(); clone->next())
-        values.push_back(f->storedValue());
-    if (ds->state() == DataSetState::Edit) {
-        const int current = currentRow();
-        if (current >= 0 && current < int(values.size()))
-            values[size_t(current)] = ds->field(field)->storedValue();
-    } else if (ds->state() == DataSetState::Insert) {
-        values.push_back(ds->field(field)->storedValue());
-    }
-    return values;
+    // The row in edit shows its edit buffer; a row being inserted comes last.
+    const int edited = ds->state() == DataSetState::Edit ? currentRow() : -1;
+    const dataset::TField *f = clone->field(field);
+    int row = 0;
+    for (clone->first(); !clone->eof(); clone->next(), ++row)
+        visit(row == edited ? ds->field(field)->storedValue() : f->storedValue());
+    if (ds->state() == DataSetState::Insert)
+        visit(ds->field(field)->storedValue());
 }
 
 template <typename F>

@@ -4,6 +4,7 @@
 #include "platform/dataset/datasource.h"
 
 #include <QObject>
+#include <functional>
 
 namespace kt::widgets {
 
@@ -38,6 +39,8 @@ public:
     QVariant storedValue(int row, int field) const;
     // Every row's stored value of one field, in row order: one walk for sorts and sums.
     std::vector<QVariant> columnValues(int field) const;
+    // The same values handed to visit one by one, none of them copied.
+    void visitColumn(int field, const std::function<void(const QVariant &)> &visit) const;
 
     // Move the user's cursor; false (after error()) when the dataset refuses,
     // for instance because the pending edit cannot be posted.

@@ -57,7 +57,15 @@ void DBEditor::setDataSource(dataset::TDataSource *source)
 void DBEditor::setDataField(const QString &name)
 {
     m_dataField = name;
-    buildEditor(); // the field's type decides the conversions
+    if (m_editor->fieldType() != valueType()) {
+        buildEditor(); // the field's type decides the conversions
+        return;
+    }
+    // An editor of that type is there already: it shows what a new one would.
+    if (field())
+        refresh();
+    else
+        applyReadOnly();
 }
 
 dataset::TField *DBEditor::field() const
@@ -164,6 +172,13 @@ void DBEditor::refresh()
     if (m_writing || m_destroying)
         return;
     const dataset::TField *f = field();
+    // A field gone with its dataset keeps the editor and what it shows, as a
+    // rebuilt unbound editor would: rebuilding it on every close and reopen
+    // took two thirds of binding a document's editors.
+    if (!f && m_editor->fieldType() != unboundType(m_properties.kind)) {
+        applyReadOnly();
+        return;
+    }
     if (m_editor->fieldType() != valueType()) {
         buildEditor();
         return;

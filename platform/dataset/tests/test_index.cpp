@@ -98,3 +98,72 @@ TEST(Index, UniqueIndexRefusesDuplicatesNamingTheIndex)
     EXPECT_THROW(addRow(codes, 2, QStringLiteral("a01"), QVariant(), QVariant()), DataSetError)
         << "case-insensitive unique index";
 }
+
+// Every kind of field, with nulls and many equal keys, sorts as the store's
+// own key comparison orders the rows, ties in natural order.
+TEST(Index, SortingAgreesWithTheKeyComparisonForEveryFieldType)
+{
+    TClientDataSet ds;
+    ds.fieldDefs() = {{QStringLiteral("id"), FieldType::Integer},     {QStringLiteral("big"), FieldType::LargeInt},
+                      {QStringLiteral("code"), FieldType::String, 20}, {QStringLiteral("memo"), FieldType::Memo},
+                      {QStringLiteral("qty"), FieldType::Float},      {QStringLiteral("price"), FieldType::Currency},
+                      {QStringLiteral("flag"), FieldType::Boolean},   {QStringLiteral("day"), FieldType::Date},
+                      {QStringLiteral("at"), FieldType::Time},        {QStringLiteral("stamp"), FieldType::DateTime},
+                      {QStringLiteral("raw"), FieldType::Blob}};
+    ds.createDataSet();
+    // Long texts that share their first eight units and differ after them.
+    const QStringList texts = {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("ab"), QStringLiteral("a"),
+                               QStringLiteral("螺丝钉 1234567b"), QStringLiteral(""), QStringLiteral("Ab"),
+                               QStringLiteral("螺丝钉 1234567"), QStringLiteral("螺丝钉 1234567a"), QStringLiteral("螺丝钉 12")};
+    quint32 seed = 12345;
+    const auto next = [&](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const auto maybe = [&](const QVariant &v) { return next(7) == 0 ? QVariant() : v; };
+    for (int id = 1; id <= 400; ++id) {
+        ds.append();
+        ds.field(0)->setValue(id);
+        ds.field(1)->setValue(maybe(qlonglong(next(5)) - 2));
+        ds.field(2)->setValue(maybe(texts[qsizetype(next(10))]));
+        ds.field(3)->setValue(maybe(texts[qsizetype(next(10))] + texts[qsizetype(next(10))]));
+        ds.field(4)->setValue(maybe(double(next(5)) - 2.5));
+        ds.field(5)->setValue(maybe(double(next(4)) / 4));
+        ds.field(6)->setValue(maybe(next(2) == 1));
+        ds.field(7)->setValue(maybe(QDate(2024, 1, 1).addDays(next(4))));
+        ds.field(8)->setValue(maybe(QTime(0, 0).addSecs(int(next(4)) * 3600)));
+        ds.field(9)->setValue(maybe(QDateTime(QDate(2024, 1, 1 + int(next(3))), QTime(int(next(3)), 0))));
+        ds.field(10)->setValue(maybe(QByteArray(1 + int(next(2)), char('a' + next(3)))));
+        ds.post();
+    }
+    const DataStore &store = *ds.store();
+    const auto expected = [&](const IndexDef &def) {
+        const std::vector<IndexKeyPart> parts = store.keyParts(def);
+        std::vector<const Record *> rows;
+        for (const auto &r : store.rows())
+            rows.push_back(r.get());
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const Record *a, const Record *b) { return store.compareKeys(parts, a->values, b->values) < 0; });
+        std::vector<int> out;
+        for (const Record *r : rows)
+            out.push_back(r->values[0].toInt());
+        return out;
+    };
+    const QStringList keys = {QStringLiteral("big"),        QStringLiteral("code"),         QStringLiteral("memo;id"),
+                              QStringLiteral("qty;flag"),   QStringLiteral("price;day;at"), QStringLiteral("stamp;code"),
+                              QStringLiteral("raw;big"),    QStringLiteral("flag;day;code;qty")};
+    for (const QString &key : keys) {
+        ds.setIndexFieldNames(key);
+        IndexDef def;
+        def.fields = key.split(QLatin1Char(';'));
+        EXPECT_EQ(ids(ds), expected(def)) << key.toStdString();
+    }
+    ds.setIndexFieldNames(QString());
+    // Descending and case-insensitive parts, on their own and mixed.
+    ds.addIndex(QStringLiteral("mixed"), QStringLiteral("code;qty;memo"), {}, QStringLiteral("qty"), QStringLiteral("code;memo"));
+    ds.addIndex(QStringLiteral("down"), QStringLiteral("day;stamp;code"), {}, QStringLiteral("day;stamp;code"));
+    for (const QString &name : {QStringLiteral("mixed"), QStringLiteral("down")}) {
+        ds.setIndexName(name);
+        EXPECT_EQ(ids(ds), expected(*store.findIndex(name))) << name.toStdString();
+    }
+}

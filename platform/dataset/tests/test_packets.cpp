@@ -168,6 +168,39 @@ TEST(Packets, DeltaPacketsRoundTrip)
     EXPECT_EQ(packetKind(ds.data()), PacketKind::Data);
 }
 
+// The delta written straight from the change log is, byte for byte, the
+// encoding of the delta packet made from it.
+TEST(Packets, TheDeltaOfAStoreIsTheEncodingOfItsDeltaPacket)
+{
+    TClientDataSet ds;
+    ds.fieldDefs() = everyType();
+    ds.createDataSet();
+    ds.setData(DataPacket{everyType(), trickyRows()});
+    EXPECT_EQ(ds.delta(), encodeDeltaPacket(ds.deltaPacket())) << "no changes";
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("s"))->setValue(QStringLiteral("其他"));
+    ds.fieldByName(QStringLiteral("f"))->clear();
+    ds.post();
+    ds.next();
+    ds.deleteRecord(); // the row of nulls
+    ds.edit(); // changed and changed back: still a modified row, with nothing changed
+    const QVariant was = ds.fieldByName(QStringLiteral("i"))->value();
+    ds.fieldByName(QStringLiteral("i"))->setValue(7);
+    ds.post();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("i"))->setValue(was);
+    ds.post();
+    for (const QString &text : {QStringLiteral("new 新"), QStringLiteral("x")}) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("s"))->setValue(text);
+        ds.post();
+    }
+    const QByteArray delta = ds.delta();
+    EXPECT_EQ(delta, encodeDeltaPacket(ds.deltaPacket()));
+    EXPECT_EQ(decodeDeltaPacket(delta).rows.size(), ds.deltaPacket().rows.size());
+}
+
 TEST(Packets, MalformedPacketsAreRefusedAndNothingIsHalfLoaded)
 {
     TClientDataSet good;
