@@ -52,7 +52,7 @@ TEST_F(MenuPage, TheShippedMenuShowsTheCustomBlockFirstWithPicturesAndVersion)
 
     click(block(kBasic));
     EXPECT_EQ(slotNumbers(kBasic, kSlotHeader), (std::vector<int>{14100, 14200, 14300}));
-    EXPECT_EQ(slotNumbers(kBasic, kSlotEntry), (std::vector<int>{14101, 14102, 14201, 14202, 14203, 14301}));
+    EXPECT_EQ(slotNumbers(kBasic, kSlotEntry), (std::vector<int>{14101, 14102, 14201, 14202, 14203, 14301, 14302}));
     QWidget *settings = control(entry(14203, kSlotEntry));
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->isVisible());
