@@ -34,14 +34,20 @@ QString firebirdAdminPassword(const QString &connectionIniPath)
     return stored.isEmpty() ? QStringLiteral("masterkey") : data::DecodeDbPassword(stored);
 }
 
+std::unique_ptr<data::TDA> firebirdFile(const QString &path, const QString &adminPassword)
+{
+    auto fb = std::make_unique<data::TDA_FireBird>();
+    fb->iConnectType = 3;
+    fb->sDBName = QFileInfo(path.trimmed()).absoluteFilePath();
+    fb->sSa = QStringLiteral("SYSDBA");
+    fb->sSaPasswd = adminPassword;
+    return fb;
+}
+
 std::unique_ptr<data::TDA> openUpdateFile(const QString &path, const QString &adminPassword, QString *why)
 {
     const QFileInfo file(path.trimmed());
-    auto fb = std::make_unique<data::TDA_FireBird>();
-    fb->iConnectType = 3;
-    fb->sDBName = file.absoluteFilePath();
-    fb->sSa = QStringLiteral("SYSDBA");
-    fb->sSaPasswd = adminPassword;
+    std::unique_ptr<data::TDA> fb = firebirdFile(path, adminPassword);
     // Attaching to a missing file would not create it, but it would show the
     // engine's words instead of ours.
     if (file.isFile()) {

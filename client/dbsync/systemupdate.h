@@ -38,6 +38,9 @@ struct UpdateOutcome {
 // the password cipher; "masterkey", Firebird's own default, when not set.
 QString firebirdAdminPassword(const QString &connectionIniPath);
 
+// A Firebird database file reached as the administrator, not connected yet.
+std::unique_ptr<data::TDA> firebirdFile(const QString &path, const QString &adminPassword);
+
 // Opens a Firebird database file as the administrator; nullptr with
 // "无法读取更新文件" + the file in *why when it is missing or does not open.
 std::unique_ptr<data::TDA> openUpdateFile(const QString &path, const QString &adminPassword, QString *why);

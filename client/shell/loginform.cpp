@@ -119,10 +119,7 @@ void TFrmLogIn::FormCreate()
     QFile::remove(besideExe(QStringLiteral("KTUpdate.exe"))); // left over from a self-update
 
     computeMachineInfo();
-    QFont f = font();
-    f.setFamily(Session.font_name);
-    f.setPointSize(9);
-    setFont(f);
+    setSignInFont(this);
 
     bNeed_Save_Ini = false;
     const QString connectionIni = besideExe(QStringLiteral("connection.ini"));
@@ -174,22 +171,12 @@ void TFrmLogIn::FormCreate()
         edt_server_desc->hide();
     }
 
-    const QString logIni = besideExe(QStringLiteral("log.ini"));
-    if (QFile::exists(logIni)) {
-        try {
-            m_remembered = RememberedNames::read(ini::IniFile(logIni));
-        } catch (const ini::IniError &) {
-        }
-        edt_name->addItems(m_remembered.dropDown());
-        edt_name->setEditText(QString());
-        bEditchanged = true;
-    }
+    loadRememberedNames(controls(), m_remembered);
     edt_passwd->clear();
     CheckBox_savePasswd->setChecked(false);
     bEditchanged = true;
 
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    move(screen.center() - QPoint(width() / 2, height() / 2));
+    centreOnScreen(this);
 }
 
 void TFrmLogIn::rememberConnectionFields()
@@ -235,17 +222,7 @@ void TFrmLogIn::btn_setupClick()
 
 void TFrmLogIn::loadPasswd()
 {
-    const QString name = edt_name->currentText().trimmed();
-    if (name.isEmpty())
-        return;
-    const QString password = m_remembered.passwordFor(name);
-    if (!password.isNull()) {
-        edt_passwd->setText(password);
-        CheckBox_savePasswd->setChecked(true);
-    } else {
-        CheckBox_savePasswd->setChecked(false);
-        edt_passwd->clear();
-    }
+    fillRememberedPassword(controls(), m_remembered);
 }
 
 void TFrmLogIn::btn_closeClick()
@@ -296,7 +273,7 @@ bool TFrmLogIn::saveIni()
 
 SignInControls TFrmLogIn::controls()
 {
-    return {this, edt_name, edt_passwd, btn_login, btn_close, Label_update};
+    return {this, edt_name, edt_passwd, btn_login, btn_close, Label_update, CheckBox_savePasswd};
 }
 
 void TFrmLogIn::btn_loginClick()

@@ -84,10 +84,7 @@ void TFrmLogIn_Web::FormCreate()
     QFile::remove(besideExe(QStringLiteral("KTUpdate.exe"))); // left over from a self-update
 
     computeMachineInfo();
-    QFont f = font();
-    f.setFamily(Session.font_name);
-    f.setPointSize(9);
-    setFont(f);
+    setSignInFont(this);
     setFixedSize(kWidth, kHeight);
 
     m_managesServer = false;
@@ -124,21 +121,12 @@ void TFrmLogIn_Web::FormCreate()
         edt_server_desc->hide();
     }
 
-    const QString logIni = besideExe(QStringLiteral("log.ini"));
-    if (QFile::exists(logIni)) {
-        try {
-            m_remembered = RememberedNames::read(ini::IniFile(logIni));
-        } catch (const ini::IniError &) {
-        }
-        edt_name->addItems(m_remembered.dropDown());
-        edt_name->setEditText(QString());
-    }
+    loadRememberedNames(controls(), m_remembered);
     edt_passwd->clear();
     CheckBox_savePasswd->setChecked(false);
     bEditchanged = true;
 
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    move(screen.center() - QPoint(width() / 2, height() / 2));
+    centreOnScreen(this);
 }
 
 // Choosing a server takes effect at once: connection.ini names it, in this
@@ -180,17 +168,7 @@ void TFrmLogIn_Web::edt_server_descPropertiesEditValueChanged()
 
 void TFrmLogIn_Web::loadPasswd()
 {
-    const QString name = edt_name->currentText().trimmed();
-    if (name.isEmpty())
-        return;
-    const QString password = m_remembered.passwordFor(name);
-    if (!password.isNull()) {
-        edt_passwd->setText(password);
-        CheckBox_savePasswd->setChecked(true);
-    } else {
-        CheckBox_savePasswd->setChecked(false);
-        edt_passwd->clear();
-    }
+    fillRememberedPassword(controls(), m_remembered);
 }
 
 void TFrmLogIn_Web::btn_closeClick()
@@ -223,7 +201,7 @@ void TFrmLogIn_Web::keyPressEvent(QKeyEvent *event)
 
 SignInControls TFrmLogIn_Web::controls()
 {
-    return {this, edt_name, edt_passwd, btn_login, btn_close, Label_update};
+    return {this, edt_name, edt_passwd, btn_login, btn_close, Label_update, CheckBox_savePasswd};
 }
 
 void TFrmLogIn_Web::btn_loginClick()

@@ -1,7 +1,14 @@
 #include "client/shell/loginparts.h"
 #include "client/foundation/session.h"
 
+#include "client/shell/clientpaths.h"
+#include "client/shell/rememberednames.h"
+#include "platform/ini/inifile.h"
+
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +63,48 @@ void showUpdateFound(const SignInControls &c, bool downloading)
         c.updateNote->show();
         c.dialog->repaint();
     }
+}
+
+void loadRememberedNames(const SignInControls &controls, RememberedNames &remembered)
+{
+    const QString logIni = besideExe(QStringLiteral("log.ini"));
+    if (!QFile::exists(logIni))
+        return;
+    try {
+        remembered = RememberedNames::read(ini::IniFile(logIni));
+    } catch (const ini::IniError &) {
+    }
+    controls.name->addItems(remembered.dropDown());
+    controls.name->setEditText(QString());
+}
+
+void fillRememberedPassword(const SignInControls &controls, const RememberedNames &remembered)
+{
+    const QString name = controls.name->currentText().trimmed();
+    if (name.isEmpty())
+        return;
+    const QString password = remembered.passwordFor(name);
+    if (!password.isNull()) {
+        controls.password->setText(password);
+        controls.savePassword->setChecked(true);
+    } else {
+        controls.savePassword->setChecked(false);
+        controls.password->clear();
+    }
+}
+
+void setSignInFont(QWidget *dialog)
+{
+    QFont f = dialog->font();
+    f.setFamily(foundation::Session.font_name);
+    f.setPointSize(9);
+    dialog->setFont(f);
+}
+
+void centreOnScreen(QWidget *dialog)
+{
+    const QRect screen = dialog->screen() ? dialog->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    dialog->move(screen.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
 
 } // namespace kt::shell

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -10,6 +11,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace kt::shell {
+
+class RememberedNames;
 
 // The banner across the top of the sign-in dialogs: the application title on a band of colour.
 class LoginBanner : public QWidget {
@@ -28,12 +31,24 @@ struct SignInControls {
     QPushButton *login = nullptr;
     QPushButton *close = nullptr;
     QLabel *updateNote = nullptr;
+    QCheckBox *savePassword = nullptr;
 };
 
 // Enter in the name box moves on to the password, Enter in the password box
 // signs in, Esc cancels. True when the key was one of those.
 bool handleSignInKey(const SignInControls &controls, QKeyEvent *event, const std::function<void()> &signIn,
                      const std::function<void()> &cancel);
+
+// The remembered sign-in names of log.ini beside the program into the name
+// box's drop-down (the box itself left empty); nothing when there is none.
+void loadRememberedNames(const SignInControls &controls, RememberedNames &remembered);
+
+// The name in the box chose a remembered sign-in: its password, or none.
+void fillRememberedPassword(const SignInControls &controls, const RememberedNames &remembered);
+
+// The dialog's font and its place in the middle of the screen.
+void setSignInFont(QWidget *dialog);
+void centreOnScreen(QWidget *dialog);
 
 // A stored update was found: the buttons go and the boxes are disabled; while
 // it downloads, the update note says so.

@@ -1,7 +1,6 @@
 #include "client/dbsync/ui/setupdbsync.h"
 
 #include "client/data/dahelpers.h"
-#include "client/data/tda_firebird.h"
 #include "client/data/tda_postgresql.h"
 #include "client/data/tda_rem.h"
 #include "client/dbsync/metadatasync.h"
@@ -11,6 +10,7 @@
 #include "client/dbsync/transfer.h"
 #include "client/foundation/messages.h"
 #include "client/foundation/session.h"
+#include "client/foundation/systemutils.h"
 #include "platform/dataset/field.h"
 #include "platform/db/connectionparams.h"
 #include "platform/ini/inifile.h"
@@ -34,7 +34,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTcpSocket>
 #include <QVBoxLayout>
 
 namespace kt::dbsync {
@@ -55,13 +54,6 @@ template <class W> W *named(W *w, const QString &name)
 {
     w->setObjectName(name);
     return w;
-}
-
-bool reachable(const QString &host, quint16 port)
-{
-    QTcpSocket probe;
-    probe.connectToHost(host, port);
-    return probe.waitForConnected(5000);
 }
 
 } // namespace
@@ -371,13 +363,8 @@ std::unique_ptr<data::TDA> TSetup_DBSync::makeDestination(QString *where)
         *where = rem->sHost;
         return rem;
     }
-    auto fb = std::make_unique<data::TDA_FireBird>();
-    fb->iConnectType = 3;
-    fb->sDBName = QFileInfo(edt3_db->text().trimmed()).absoluteFilePath();
-    fb->sSa = QStringLiteral("SYSDBA");
-    fb->sSaPasswd = firebirdAdminPassword(data::defaultConnectionIniPath());
     *where = edt3_db->text().trimmed();
-    return fb;
+    return firebirdFile(*where, firebirdAdminPassword(data::defaultConnectionIniPath()));
 }
 
 QString TSetup_DBSync::describe(data::TDA &da, const QString &where)
@@ -397,7 +384,7 @@ bool TSetup_DBSync::connectDestination()
     QString where;
     std::unique_ptr<data::TDA> destination = makeDestination(&where);
     if (rb2->isChecked()) {
-        if (!reachable(where, quint16(edt2_port->text().trimmed().toUInt()))) {
+        if (!foundation::PortOpen(where, edt2_port->text().trimmed().toInt())) {
             foundation::ShowMsg(QStringLiteral("无法连接到服务器：") + where, QStringLiteral("启动异常"));
             return false;
         }
