@@ -15,6 +15,8 @@ namespace kt::schema {
 namespace {
 
 constexpr int kFirstEnterprise = 1;
+// The user name of the shipped company's purchaser (database/metadata/70_purchaser.ktm).
+const QString kStarterPurchaser = QStringLiteral("张采购");
 
 // The first company as enterprise 1: its registration row, the counter that
 // numbers further enterprises, and its own copies of the document counters.
@@ -44,8 +46,8 @@ void runCommitted(db::Connection &connection, const QStringList &statements)
     t->commit(); // Firebird: a changed table takes rows only once committed
 }
 
-void build(const db::ConnectionParams &params, const QString &adminPassword, const std::function<void(const QString &)> &progress,
-           StarterContent content, Tenancy tenancy, bool &created)
+void build(const db::ConnectionParams &params, const QString &adminPassword, const QString &purchaserPassword,
+           const std::function<void(const QString &)> &progress, StarterContent content, Tenancy tenancy, bool &created)
 {
     auto connection = db::Connection::createDatabase(params);
     created = true;
@@ -72,6 +74,12 @@ void build(const db::ConnectionParams &params, const QString &adminPassword, con
                                       {cipher::Encrypt(adminPassword, cipher::storedPasswordKey()), QStringLiteral("admin")});
     if (updated != 1)
         throw db::DbError(QStringLiteral("the starter company has no user admin"));
+    // The purchaser of the shipped company comes with its documents.
+    if (content == StarterContent::WithDocuments
+        && t->execute(QStringLiteral("update ss_user set user_passwd = ? where user_name = ?"),
+                      {cipher::Encrypt(purchaserPassword, cipher::storedPasswordKey()), kStarterPurchaser})
+               != 1)
+        throw db::DbError(QStringLiteral("the starter company has no purchaser"));
     if (enterprises)
         for (const QString &statement : firstEnterpriseStatements())
             t->execute(statement);
@@ -101,13 +109,14 @@ Dialect dialectOf(db::Engine engine)
 }
 
 void createSystemDatabase(const db::ConnectionParams &params, const QString &adminPassword,
-                          const std::function<void(const QString &)> &progress, StarterContent content, Tenancy tenancy)
+                          const std::function<void(const QString &)> &progress, StarterContent content, Tenancy tenancy,
+                          const QString &purchaserPassword)
 {
     if (params.isEmbedded() && QFileInfo::exists(params.database))
         throw db::DbError(QStringLiteral("Database file '%1' already exists").arg(params.database));
     bool created = false;
     try {
-        build(params, adminPassword, progress, content, tenancy, created);
+        build(params, adminPassword, purchaserPassword, progress, content, tenancy, created);
     } catch (...) {
         db::ConnectionPool::closeIdle(params);
         // Nothing half-built stays behind; a database that was there before is never touched.

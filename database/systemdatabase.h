@@ -28,6 +28,7 @@ Dialect dialectOf(db::Engine engine);
 // and the "fn_" table functions are created.
 void createSystemDatabase(const db::ConnectionParams &params, const QString &adminPassword,
                           const std::function<void(const QString &)> &progress = {},
-                          StarterContent content = StarterContent::WithDocuments, Tenancy tenancy = Tenancy::Single);
+                          StarterContent content = StarterContent::WithDocuments, Tenancy tenancy = Tenancy::Single,
+                          const QString &purchaserPassword = QStringLiteral("1234"));
 
 } // namespace kt::schema

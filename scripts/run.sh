@@ -29,7 +29,7 @@ if [ "$mode" = --server ]; then
     echo "没有可用的图形显示（DISPLAY 未设置），无法打开桌面客户端；服务已在运行。"
     exit 1
   fi
-  echo "启动青禾企业管理软件（网络版）。登录用户名 admin，密码 admin。"
+  echo "启动青禾企业管理软件（网络版）。登录用户名 admin，密码 admin（采购员：张采购，密码 1234）。"
   cd "$clientdir"
   exec ./KTErp
 fi
@@ -54,6 +54,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 1
 fi
 
-echo "启动青禾企业管理软件（单机版）。登录用户名 admin，密码 admin。"
+echo "启动青禾企业管理软件（单机版）。登录用户名 admin，密码 admin（采购员：张采购，密码 1234）。"
 cd "$bin"
 exec ./KTErp

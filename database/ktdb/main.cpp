@@ -1,6 +1,6 @@
 // ktdb — builds system database files.
 //
-//   ktdb create [--dialect firebird|postgresql] TARGET [--admin-password PASSWORD] [--web]
+//   ktdb create [--dialect firebird|postgresql] TARGET [--admin-password PASSWORD] [--purchaser-password PASSWORD] [--web]
 //   ktdb ddl --dialect firebird|sqlserver|postgresql [--web]
 //   ktdb sync SOURCE DEST [--dry-run] [options of ktsync]
 //   ktdb update FILE DEST
@@ -10,7 +10,8 @@
 // postgresql://user@host:port/name for a new database on a PostgreSQL server
 // (the password in the address, or in PGPASSWORD so that it stays out of the
 // process list). The administrator signs in as "admin" with the given
-// password (default "admin"), stored with the password cipher. An existing
+// password (default "admin"), the purchaser as "张采购" with his (default
+// "1234"), both stored with the password cipher. An existing
 // file or database is never touched; a failed build leaves nothing behind.
 // --web makes a database that serves several enterprises: the first company
 // becomes enterprise 1, the template of every enterprise registered later,
@@ -58,7 +59,7 @@ struct Interrupted {};
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ktdb create [--dialect firebird|postgresql] FILE|postgresql://USER@HOST:PORT/NAME [--admin-password PASSWORD] [--web]\n"
+    std::fprintf(stderr, "usage: ktdb create [--dialect firebird|postgresql] FILE|postgresql://USER@HOST:PORT/NAME [--admin-password PASSWORD] [--purchaser-password PASSWORD] [--web]\n"
                          "       ktdb ddl --dialect firebird|sqlserver|postgresql [--web]\n"
                          "       ktdb sync SOURCE DEST [--dry-run] [ktsync options]\n"
                          "       ktdb update FILE DEST\n");
@@ -90,18 +91,21 @@ int printDdl(const QStringList &args)
     return usage();
 }
 
-// ktdb create [--dialect NAME] TARGET [--admin-password PASSWORD] [--web]
+// ktdb create [--dialect NAME] TARGET [--admin-password PASSWORD] [--purchaser-password PASSWORD] [--web]
 int createDatabase(const QStringList &args)
 {
     QString target, dialect;
     QString adminPassword = QStringLiteral("admin");
-    bool passwordGiven = false;
+    QString purchaserPassword = QStringLiteral("1234");
+    bool passwordGiven = false, purchaserPasswordGiven = false;
     kt::schema::Tenancy tenancy = kt::schema::Tenancy::Single;
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--web"))
             tenancy = kt::schema::Tenancy::Enterprises;
         else if (args.at(i) == QLatin1String("--admin-password") && i + 1 < args.size())
             adminPassword = args.at(++i), passwordGiven = true;
+        else if (args.at(i) == QLatin1String("--purchaser-password") && i + 1 < args.size())
+            purchaserPassword = args.at(++i), purchaserPasswordGiven = true;
         else if (args.at(i) == QLatin1String("--dialect") && i + 1 < args.size())
             dialect = args.at(++i);
         else if (target.isEmpty() && !args.at(i).startsWith(QLatin1String("--")))
@@ -111,7 +115,7 @@ int createDatabase(const QStringList &args)
     }
     if (target.isEmpty())
         return usage();
-    for (QChar c : adminPassword)
+    for (QChar c : adminPassword + purchaserPassword)
         if (c.unicode() < 1 || c.unicode() > 254)
             return fail(QStringLiteral("密码只能使用编码 1–254 的字符（password characters must be in 1..254)"), 2);
 
@@ -145,7 +149,8 @@ int createDatabase(const QStringList &args)
             throw Interrupted{};
     };
     try {
-        kt::schema::createSystemDatabase(params, adminPassword, progress, kt::schema::StarterContent::WithDocuments, tenancy);
+        kt::schema::createSystemDatabase(params, adminPassword, progress, kt::schema::StarterContent::WithDocuments, tenancy,
+                                          purchaserPassword);
     } catch (const Interrupted &) {
         return fail(QStringLiteral("已中止，未创建数据库"), 128 + kt::service::stopflag::raised());
     } catch (const std::exception &e) {
@@ -159,6 +164,10 @@ int createDatabase(const QStringList &args)
         say(QStringLiteral("登录用户名：admin  密码：（--admin-password 指定的密码）"));
     else
         say(QStringLiteral("登录用户名：admin  密码：%1（请登录后修改）").arg(adminPassword));
+    if (purchaserPasswordGiven)
+        say(QStringLiteral("采购员：张采购  密码：（--purchaser-password 指定的密码）"));
+    else
+        say(QStringLiteral("采购员：张采购  密码：%1（请登录后修改）").arg(purchaserPassword));
     return 0;
 }
 

@@ -546,11 +546,14 @@ pv_order_type:
   f_view: 1
   f_view_self: 0
 
+# The administrator verifies the orders the purchaser writes and hears of
+# every new one (the writer is never told of an own order).
 pv_order_verify:
   role_number: 1
   verify_class_number: 1
   f_over_verify: 1
   f_verify_print: 1
+  f_verify_message: 1
 pv_order_verify:
   role_number: 1
   verify_class_number: 2
@@ -635,29 +638,3 @@ ss_component_monitor:
   f_monitor_modify: 1
   f_monitor_delete: 1
 
-# The purchasing manager hears of every new order, to verify it. The
-# administrator's role is not told: it is the role that writes the orders
-# here, and every other administrator would get a note for each one.
-ss_role:
-  role_number: 2
-  role_name: 采购经理
-  f_all_menu: 1
-  f_show_warning: 0
-  f_show_remind: 0
-  f_view_all_file: 0
-  f_frame_size: 1
-  f_hide_price: 0
-  f_hide_vendor_id: 0
-  f_hide_vendor_name: 0
-  f_hide_customer_id: 0
-  f_hide_customer_name: 0
-  f_all_print_view: 1
-  f_all_print_design: 0
-  f_upload_file: 1
-  f_all_export: 1
-pv_order_verify:
-  role_number: 2
-  verify_class_number: 1
-  f_over_verify: 0
-  f_verify_print: 1
-  f_verify_message: 1

@@ -23,7 +23,7 @@ fm_order_table:
     select f.material_number, m.material_id, m.material_name,
            f.issue_date, f.issue_order_number, ih.order_id as issue_order_id, f.issue_item_number,
            f.receipt_date, f.receipt_order_number, rh.order_id as receipt_order_id, f.receipt_item_number,
-           f.quantity, ri.unit_price
+           f.quantity, ri.unit_price, f.quantity * ri.unit_price as cost_amount
     from im_fifo as f
     left join dd_material_master as m on m.material_number = f.material_number
     left join im_order_head as ih on ih.order_number = f.issue_order_number
@@ -167,6 +167,18 @@ fm_order_com:
   caption_name: 入库单价
   component_width: 90
   edit_format: ",0.0000;-,0.0000"
+  f_unable: 1
+fm_order_com:
+  component_number: 16
+  component_name: col_cost_amount
+  component_type_number: 45
+  parent_component_number: 5
+  component_index: 11
+  field_name: cost_amount
+  caption_name: 成本金额
+  component_width: 100
+  edit_format: ",0.00;-,0.00"
+  style_str: footersum
   f_unable: 1
 
 ss_order_type_company:

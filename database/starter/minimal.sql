@@ -45,12 +45,12 @@ INSERT INTO ss_main (main_number, main_caption, parent_number, type_number, func
   VALUES (10000, '常用', 0, 1, '', 0, 1, 0);
 
 -- Number counters: max_number is the next free key. Role, department and
--- employee 1 exist already, database/metadata/ brings role 2 (the purchasing
--- manager), and its demonstration data takes the first units, vendors, customers, warehouses, materials and one
--- purchase order.
+-- employee 1 exist already, database/metadata/ brings role, department and
+-- employee 2 (the purchaser 张采购), and its demonstration data takes the first
+-- units, vendors, customers, warehouses, materials and one purchase order.
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('ss_role', 'role_number', 3);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_dept', 'dept_number', 2);
-INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_employee', 'employee_number', 2);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_dept', 'dept_number', 3);
+INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_employee', 'employee_number', 3);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_customer', 'customer_number', 3);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_vendor', 'vendor_number', 4);
 INSERT INTO ss_number (table_name, field_name, max_number) VALUES ('dd_party', 'party_number', 3);

@@ -500,7 +500,9 @@ void BandedView::syncFromCursor()
         column = shown.isEmpty() ? 0 : columnIndex(shown.first());
     }
     const QModelIndex target = m_model->indexOfDataRow(row, column);
-    if (!target.isValid() || (current == target && m_view->selectionModel()->isSelected(target)))
+    // Where the view itself went, its selection is the user's (a Ctrl+click
+    // adds a row): the dataset follows it without a new selection.
+    if (!target.isValid() || (current == target && (m_viewMoving || m_view->selectionModel()->isSelected(target))))
         return;
     QScopedValueRollback guard(m_syncing, true);
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
@@ -544,7 +546,12 @@ void BandedView::onViewCurrentChanged(const QModelIndex &current)
     const int row = m_model->dataRow(current);
     if (row < 0 || row == m_rows->currentRow())
         return;
-    if (!m_rows->moveTo(row))
+    bool moved = false;
+    {
+        QScopedValueRollback moving(m_viewMoving, true);
+        moved = m_rows->moveTo(row);
+    }
+    if (!moved)
         syncFromCursor(); // the dataset refused: back to its cursor
 }
 

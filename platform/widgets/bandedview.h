@@ -191,6 +191,7 @@ private:
     bool m_editing = true;
     bool m_enterMovesToNextCell = true;
     bool m_syncing = false;
+    bool m_viewMoving = false; // the view moved its current row itself (a click, a key)
     bool m_scrollPending = false;
     bool m_layingOut = false;
     int m_tag = 0;

@@ -206,7 +206,7 @@ TEST(KTServerFaults, ForeignBytesAreRefusedWhileOthersAreServed)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(refusalClass(sendRaw(server.port(), c.bytes)), QStringLiteral("EProtocolError")) << c.what;
-        EXPECT_EQ(bystander->XGetString(QStringLiteral("select user_name from ss_user")), QStringLiteral("admin")) << c.what;
+        EXPECT_EQ(bystander->XGetString(QStringLiteral("select user_name from ss_user where employee_number = 1")), QStringLiteral("admin")) << c.what;
     }
     sendRaw(server.port(), request.left(request.size() / 2), true); // half a request, then gone
     // Parameters that do not fit the operation are answered with an exception on a connection that stays usable.
@@ -337,7 +337,7 @@ TEST(KTServerFaults, AFloodOfSilentConnectionsIsTurnedAwayWhileClientsAreServed)
     }
     EXPECT_TRUE(server.running());
     EXPECT_LT(residentKiB(server.pid()), 200 * 1024);
-    EXPECT_EQ(bystander->XGetString(QStringLiteral("select count(*) from ss_user")), QStringLiteral("1"));
+    EXPECT_EQ(bystander->XGetString(QStringLiteral("select count(*) from ss_user")), QStringLiteral("2")) << "admin and the purchaser";
 
     // Once the silent ones have had their two seconds, a new client gets in.
     QElapsedTimer clock;

@@ -91,7 +91,7 @@ TEST_F(KTServer, QueriesStringsAndScripts)
 {
     auto da = client();
     TClientDataSet users;
-    EXPECT_EQ(da->XGetData(users, QStringLiteral("select user_name, employee_number from ss_user")), 1);
+    EXPECT_EQ(da->XGetData(users, QStringLiteral("select user_name, employee_number from ss_user where employee_number = 1")), 1);
     ASSERT_EQ(users.recordCount(), 1);
     EXPECT_EQ(users.fieldByName(QStringLiteral("user_name"))->asString(), QStringLiteral("admin"));
 

@@ -300,7 +300,7 @@ TEST(KTServerTools, AnInstallationWithAnAccessKeyServesOnlyClientsThatKnowIt)
     ServerProcess server(QStringLiteral("AccessKey=%1\r\n").arg(stored));
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
     QTemporaryDir dir;
-    const QString query = QStringLiteral("select user_name from ss_user");
+    const QString query = QStringLiteral("select user_name from ss_user where employee_number = 1");
     const struct {
         const char *what;
         QString keys;

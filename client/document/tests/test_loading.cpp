@@ -188,7 +188,7 @@ TEST_F(Loading, AMissingDocumentOrAMissingRightStopsTheWindow)
 
 TEST_F(Loading, TheQueryWindowShowsOnlyOwnDocumentsWhenTheRoleSaysSo)
 {
-    sql(QStringLiteral("insert into dd_employee (employee_number, employee_name, dept_number, role_number) values (2, '采购员', 1, 1);"
+    sql(QStringLiteral("update dd_employee set role_number=1 where employee_number=2;"
                        "insert into im_order_head (order_number, order_type_number, order_id, order_date, vendor_number, operator_number, f_delete)"
                        " values (2, 201, 'PO-2024-0002', '2024-07-01', 2, 2, 0)"));
     TKTOrder *all = openQuery(301);

@@ -64,8 +64,8 @@ protected:
 
 TEST_F(OrderReceipt, AnOrderIsReceivedFromChangedAndDeletedAndTheListAndTheLogsFollow)
 {
-    // A purchasing manager to be told of new orders.
-    sql(QStringLiteral("insert into dd_employee (employee_number, employee_id, employee_name, dept_number, role_number) values (7, '0007', '采购经理甲', 1, 2)"));
+    // A second administrator, of the role told of new orders (the purchaser's role is not).
+    sql(QStringLiteral("insert into dd_employee (employee_number, employee_id, employee_name, dept_number, role_number) values (7, '0007', '审核员甲', 1, 1)"));
 
     // The order: 100 of M001 from 宏达五金, saved and verified.
     TKTOrder *order = openNew(201);
@@ -77,7 +77,7 @@ TEST_F(OrderReceipt, AnOrderIsReceivedFromChangedAndDeletedAndTheListAndTheLogsF
     const QString orderNumber = text(table(*order, "head"), "order_number");
     EXPECT_EQ(rows(QStringLiteral("select receipt_employee_number, send_order_number from me_message")),
               QStringList{QStringLiteral("7|") + orderNumber})
-        << "the manager, and only the manager, hears of the new order";
+        << "the other administrator, and only he, hears of the new order";
     verifyFully(*order);
 
     TKTOrder *list = openQuery(301);

@@ -30,7 +30,7 @@ class Search : public DocumentFixture {
 protected:
     static TClientDataSet &lines(TKTOrder &w) { return table(w, "item"); }
 
-    static QLineEdit *editCell(TKTOrder &w, int row, const char *column) { return DocumentFixture::editCell(grid(w, "grid_items"), row, column); }
+    static QLineEdit *editCell(TKTOrder &w, int row, const char *column) { return kt::document::testing::editCell(grid(w, "grid_items"), row, column); }
 
     static kt::widgets::Grid *popup(TKTOrder &w) { return w.findChild<kt::widgets::Grid *>(QStringLiteral("Grid_Search")); }
     static QFrame *noResult(TKTOrder &w) { return w.findChild<QFrame *>(QStringLiteral("Panel_Search_None")); }

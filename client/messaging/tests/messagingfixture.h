@@ -72,11 +72,8 @@ protected:
         ASSERT_EQ(shell::signIn(QStringLiteral("admin"), QStringLiteral("admin"), context), 1) << messages().toStdString();
         Session().computer_name = QStringLiteral("pc-admin");
         Session().local_ip = QStringLiteral("127.0.0.1");
-        // The purchasing manager, present at the message server before the main window opens.
-        sql(QStringLiteral("insert into dd_employee (employee_number, employee_id, employee_name, dept_number, role_number) "
-                           "values (2, '0002', '张采购', 1, 2);"
-                           "insert into ss_user (user_name, user_passwd, employee_number, font_size_number) values ('张采购', '%1', 2, 1)")
-                .arg(encrypted(QStringLiteral("1234"))));
+        // The starter company's purchaser (张采购, employee 2, password 1234) is
+        // present at the message server before the main window opens.
         other = std::make_unique<OtherClient>(agent->port());
         ASSERT_NO_THROW(other->login(QStringLiteral("2")));
         sql(QStringLiteral("insert into me_active_employee (employee_number, uid, host_name, ip_address) values (2, '%1', 'pc-2', '127.0.0.1')")

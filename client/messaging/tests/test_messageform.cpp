@@ -15,6 +15,7 @@
 #include <csignal>
 
 using namespace kt::messaging::testing;
+using namespace kt::document::testing;
 using kt::document::TKTOrder;
 
 namespace {
@@ -154,8 +155,10 @@ TEST_P(Messaging, AScriptsMessageReachesTheRecipient)
     EXPECT_TRUE(presenter.messages.isEmpty()) << messages().toStdString();
 }
 
-TEST_P(Messaging, ANewOrderThatWaitsForVerificationIsPushedToThePurchasingManager)
+TEST_P(Messaging, ANewOrderThatWaitsForVerificationIsPushedToTheNotifiedRole)
 {
+    // Here the purchaser's role is the one told of new orders.
+    sql(QStringLiteral("insert into pv_order_verify (order_type_number, role_number, verify_class_number, f_verify_message) values (201, 2, 1, 1)"));
     TKTOrder *order = openNew(201);
     ASSERT_TRUE(order) << messages().toStdString();
     pickVendor(*order, QStringLiteral("宏达"));
@@ -260,8 +263,10 @@ TEST_P(Messaging, AColleaguesMessageOpensHisConversationBehindTheCurrentTabWhich
 
 TEST_P(Messaging, AVerificationReachesTheOperatorsOwnClientWithinTwoSeconds)
 {
-    // The administrator's verifications notify the order's operator.
-    sql(QStringLiteral("update pv_order_verify set f_verify_message=1 where order_type_number=201 and role_number=1"));
+    // The administrator's verifications notify the order's operator; here
+    // the purchaser's role is also told of new orders.
+    sql(QStringLiteral("update pv_order_verify set f_verify_message=1 where order_type_number=201 and role_number=1;"
+                       "insert into pv_order_verify (order_type_number, role_number, verify_class_number, f_verify_message) values (201, 2, 1, 1)"));
     other.reset(); // employee 2 signs in with a client of his own; the server forgets his old session
     ASSERT_TRUE(eventually([&] { return rows(QStringLiteral("select count(*) from me_active_employee where employee_number=2")) == QStringList{QStringLiteral("0")}; }));
     QProcess peer;

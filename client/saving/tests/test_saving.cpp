@@ -500,7 +500,8 @@ TEST_F(Saving, RightsDecideWhoMaySaveAndDelete)
         {"delete shared for deleting", QStringLiteral("f_delete=0"), 2, 0, true, QStringLiteral("delete"), false, {}},
         {"delete a verified order", QStringLiteral("f_delete=1"), 1, 1, true, {}, false, QStringLiteral("已经审核，不能删除")},
     };
-    sql(QStringLiteral("insert into dd_employee (employee_number, employee_name, dept_number, role_number) values (2, '乙', 7, 1)"));
+    // Employee 2 (the starter company's purchaser) as a colleague of another department in role 1.
+    sql(QStringLiteral("update dd_employee set employee_name='乙', dept_number=7, role_number=1 where employee_number=2"));
     TClientDataSet &share = kt::sessiondata::MainDataSets->cds_main_share;
     TClientDataSet &depts = kt::sessiondata::MainDataSets->cds_main_dept;
     for (const Case &c : cases) {
@@ -549,7 +550,7 @@ TEST_F(Saving, ANewOrderTellsTheNotifiedRolesAndAVerificationTellsItsAuthor)
 {
     // Employees 2 and 3 are in the two notified roles, 4 in another one;
     // admin (1) saves and is in role 1 as well.
-    sql(QStringLiteral("insert into dd_employee (employee_number, employee_name, role_number) values (2, '采购员甲', 1);"
+    sql(QStringLiteral("update dd_employee set employee_name='采购员甲', role_number=1 where employee_number=2;"
                        "insert into dd_employee (employee_number, employee_name, role_number) values (3, '采购经理', 2);"
                        "insert into dd_employee (employee_number, employee_name, role_number) values (4, '仓管员', 3);"
                        "update pv_order_verify set f_verify_message=1 where order_type_number=201 and verify_class_number=1;"
@@ -577,7 +578,7 @@ TEST_F(Saving, ANewOrderTellsTheNotifiedRolesAndAVerificationTellsItsAuthor)
 
 TEST_F(Saving, MessagesThatCannotBeStoredAreReportedAndTheSaveStaysDone)
 {
-    sql(QStringLiteral("insert into dd_employee (employee_number, employee_name, role_number) values (2, '采购员甲', 1);"
+    sql(QStringLiteral("update dd_employee set employee_name='采购员甲', role_number=1 where employee_number=2;"
                        "update pv_order_verify set f_verify_message=1 where order_type_number=201;"
                        "drop table me_message"));
     DocumentModel *w = newOrder(1);

@@ -236,7 +236,7 @@ TEST_F(WebSignIn, RegistrationRefusesIncompleteFormsBadAddressesAndTakenEmailsAn
     }
     EXPECT_EQ(rowsOfEnterprise(3), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.wb_enterprise")), 2);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.ss_user")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dbo.ss_user")), 3) << "the first company's two users and the second's administrator";
 }
 
 TEST_F(WebSignIn, ARegistrationThatFailsAtItsLastStepLeavesNothingBehind)

@@ -86,6 +86,25 @@ TEST_F(GridTest, CursorAndSelectedRowFollowEachOther)
     EXPECT_EQ(grid.focusedText(), QStringLiteral("2"));
 }
 
+TEST_F(GridTest, CtrlAndShiftClicksSelectSeveralRowsAndTheCursorFollowsTheLastClick)
+{
+    grid.setCellSelect(false);
+    grid.setMultiSelect(true);
+    clickCell(view(), cell(0, code));
+    clickCell(view(), cell(2, code), Qt::ControlModifier);
+    EXPECT_EQ(grid.selectedDataRows(), QList<int>({0, 2}));
+    EXPECT_EQ(goods.recNo(), 3);
+    clickCell(view(), cell(0, code), Qt::ControlModifier);
+    EXPECT_EQ(grid.selectedDataRows(), QList<int>({2})) << "a second Ctrl+click takes the row out again";
+    clickCell(view(), cell(1, code));
+    EXPECT_EQ(grid.selectedDataRows(), QList<int>({1})) << "a plain click selects its row alone";
+    clickCell(view(), cell(3, code), Qt::ShiftModifier);
+    EXPECT_EQ(grid.selectedDataRows(), QList<int>({1, 2, 3}));
+    EXPECT_EQ(goods.recNo(), 4);
+    goods.setRecNo(5);
+    EXPECT_EQ(grid.selectedDataRows(), QList<int>({4})) << "moving the dataset selects the row it moved to";
+}
+
 TEST_F(GridTest, FooterSumFollowsEditsFromTheGridAndFromCode)
 {
     qty->setSummary(SummaryKind::Sum, SummaryKind::Sum);

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(Database, QueriesPrintTabSeparatedRowsWithNullsMarked)
 {
-    const Outcome r = sql({QStringLiteral("select user_name, employee_number, null as nothing, 'a\tb' as t from ss_user")});
+    const Outcome r = sql({QStringLiteral("select user_name, employee_number, null as nothing, 'a\tb' as t from ss_user where employee_number = 1")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("USER_NAME\tEMPLOYEE_NUMBER\tNOTHING\tT\nadmin\t1\t\\N\ta\\tb\n"));
 
@@ -95,7 +95,7 @@ TEST_F(Database, StatementsStringsTimeAndCounters)
 TEST_F(Database, PacketsSqlPreviewAndFiles)
 {
     const QString packet = dir.filePath(QStringLiteral("employees.dat"));
-    EXPECT_EQ(sql({QStringLiteral("--save-packet"), packet, QStringLiteral("select employee_number, employee_name from dd_employee")}).status, 0);
+    EXPECT_EQ(sql({QStringLiteral("--save-packet"), packet, QStringLiteral("select employee_number, employee_name from dd_employee where employee_number = 1")}).status, 0);
     EXPECT_EQ(run("ktsql", {QStringLiteral("--show-packet"), packet}).out,
               QStringLiteral("EMPLOYEE_NUMBER\tEMPLOYEE_NAME\n1\t系统管理员\n"));
 
