@@ -203,25 +203,27 @@ double expectedIssueCost()
     return kIssued[0] * kOrdered[0].price + kIssued[1] * kOrdered[1].price;
 }
 
+// The open quantity an order list of the menu shows for an order, its row made current.
+QString openQuantityListed(ClientRun &client, int block, int entry, const QString &code)
+{
+    TKTOrder *list = client.openFromMenu(block, entry);
+    if (!list)
+        return QStringLiteral("no list");
+    const int row = rowOf(*list, "order_id", code);
+    if (row < 0)
+        return QStringLiteral("not listed");
+    documentTable(*list, "list").setRecNo(row + 1);
+    return fieldText(documentTable(*list, "list"), "open_quantity");
+}
+
 // The lists of the end of the day, as whoever looks at them sees them.
 void checkTheDaysLists(ClientRun &client, const QString &screenPrefix)
 {
-    TKTOrder *purchases = client.openFromMenu(kPurchaseBlock, kPurchaseListEntry);
-    ASSERT_TRUE(purchases);
-    const int order = rowOf(*purchases, "order_id", todaysFirst("CG"));
-    ASSERT_GE(order, 0);
-    documentTable(*purchases, "list").setRecNo(order + 1);
-    EXPECT_EQ(fieldText(documentTable(*purchases, "list"), "open_quantity"),
+    EXPECT_EQ(openQuantityListed(client, kPurchaseBlock, kPurchaseListEntry, todaysFirst("CG")),
               figure((kOrdered[0].quantity - kReceived[0]) + (kOrdered[1].quantity - kReceived[1])))
         << "the order's open quantity: 40 of M001, none of M005";
     client.screen(screenPrefix + QStringLiteral("-purchase-orders"));
-
-    TKTOrder *sales = client.openFromMenu(kSalesBlock, kSalesListEntry);
-    ASSERT_TRUE(sales);
-    const int sale = rowOf(*sales, "order_id", todaysFirst("XS"));
-    ASSERT_GE(sale, 0);
-    documentTable(*sales, "list").setRecNo(sale + 1);
-    EXPECT_EQ(fieldText(documentTable(*sales, "list"), "open_quantity"),
+    EXPECT_EQ(openQuantityListed(client, kSalesBlock, kSalesListEntry, todaysFirst("XS")),
               figure((kSold[0].quantity - kIssued[0]) + (kSold[1].quantity - kIssued[1])))
         << "the sale's open quantity: 50 of M005";
     client.screen(screenPrefix + QStringLiteral("-sales-orders"));
