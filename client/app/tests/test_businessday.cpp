@@ -21,11 +21,12 @@
 #include "client/shell/menuwidgets.h"
 #include "platform/report/reportpreview.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -65,10 +66,28 @@ QString figure(double value)
     return QLocale::c().toString(value, 'g', 12);
 }
 
-// The codes the numbering rules give the first document of a kind today.
-QString todaysFirst(const char *prefix)
+// The folder the day's files go to: the printed PDF, the codes the documents got.
+QString outputDir()
 {
-    return QLatin1String(prefix) + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0001");
+    const QString dir = qEnvironmentVariable("KT_DAY_OUTPUT", QDir::tempPath());
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A saved document's code, checked against its numbering rule (the prefix,
+// the date and the day's first number) and kept for the steps after this
+// run: a day that crosses midnight keeps the codes it was given.
+void rememberCode(const char *prefix, const QString &code)
+{
+    EXPECT_TRUE(QRegularExpression(QLatin1String("^") + QLatin1String(prefix) + QLatin1String("20\\d{6}0001$")).match(code).hasMatch())
+        << code.toStdString();
+    QSettings(QDir(outputDir()).filePath(QStringLiteral("codes.ini")), QSettings::IniFormat).setValue(QLatin1String(prefix), code);
+}
+
+// The code a document of the day got in an earlier step.
+QString codeOf(const char *prefix)
+{
+    return QSettings(QDir(outputDir()).filePath(QStringLiteral("codes.ini")), QSettings::IniFormat).value(QLatin1String(prefix)).toString();
 }
 
 // Runs one sign-in of the day; the program must end normally, and any
@@ -192,7 +211,7 @@ QStringList expectedStock()
 // The FIFO rows of the issue: each line's quantity taken from the receipt at its price.
 QStringList expectedFifo()
 {
-    const QString issue = todaysFirst("CK"), receipt = todaysFirst("RK");
+    const QString issue = codeOf("CK"), receipt = codeOf("RK");
     return {QStringLiteral("M001|%1|%2|%3|%4").arg(issue, receipt, figure(kIssued[0]), figure(kOrdered[0].price)),
             QStringLiteral("M005|%1|%2|%3|%4").arg(issue, receipt, figure(kIssued[1]), figure(kOrdered[1].price))};
 }
@@ -219,11 +238,11 @@ QString openQuantityListed(ClientRun &client, int block, int entry, const QStrin
 // The lists of the end of the day, as whoever looks at them sees them.
 void checkTheDaysLists(ClientRun &client, const QString &screenPrefix)
 {
-    EXPECT_EQ(openQuantityListed(client, kPurchaseBlock, kPurchaseListEntry, todaysFirst("CG")),
+    EXPECT_EQ(openQuantityListed(client, kPurchaseBlock, kPurchaseListEntry, codeOf("CG")),
               figure((kOrdered[0].quantity - kReceived[0]) + (kOrdered[1].quantity - kReceived[1])))
         << "the order's open quantity: 40 of M001, none of M005";
     client.screen(screenPrefix + QStringLiteral("-purchase-orders"));
-    EXPECT_EQ(openQuantityListed(client, kSalesBlock, kSalesListEntry, todaysFirst("XS")),
+    EXPECT_EQ(openQuantityListed(client, kSalesBlock, kSalesListEntry, codeOf("XS")),
               figure((kSold[0].quantity - kIssued[0]) + (kSold[1].quantity - kIssued[1])))
         << "the sale's open quantity: 50 of M005";
     client.screen(screenPrefix + QStringLiteral("-sales-orders"));
@@ -255,14 +274,6 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
 }
 
-// The folder the day's files go to: the printed PDF.
-QString outputDir()
-{
-    const QString dir = qEnvironmentVariable("KT_DAY_OUTPUT", QDir::tempPath());
-    QDir().mkpath(dir);
-    return dir;
-}
-
 } // namespace
 
 TEST(BusinessDay, Step1_ThePurchaserWritesAnOrder)
@@ -279,7 +290,7 @@ TEST(BusinessDay, Step1_ThePurchaserWritesAnOrder)
         client.screen(QStringLiteral("02-purchase-order-typed"));
         ASSERT_TRUE(clickToolButton(*order, "btn_save"));
         EXPECT_EQ(order->model().iDocStat, 2) << "saved";
-        EXPECT_EQ(fieldText(documentTable(*order, "head"), "order_id"), todaysFirst("CG"));
+        rememberCode("CG", fieldText(documentTable(*order, "head"), "order_id"));
         client.screen(QStringLiteral("03-purchase-order-saved"));
     });
 }
@@ -288,11 +299,11 @@ TEST(BusinessDay, Step2_TheAdministratorIsToldAndVerifies)
 {
     runAs(kAdmin, kAdminPassword, [](ClientRun &client) {
         const QStringList said = readUnreadMessages(client, QStringLiteral("04-message-to-verify"));
-        EXPECT_EQ(said, QStringList{QStringLiteral("张采购|张采购 创建了采购订单：%1，等待审核。").arg(todaysFirst("CG"))});
+        EXPECT_EQ(said, QStringList{QStringLiteral("张采购|张采购 创建了采购订单：%1，等待审核。").arg(codeOf("CG"))});
 
         TKTOrder *list = client.openFromMenu(kPurchaseBlock, kPurchaseListEntry);
         ASSERT_TRUE(list);
-        TKTOrder *order = openRow(client, *list, "order_id", todaysFirst("CG"));
+        TKTOrder *order = openRow(client, *list, "order_id", codeOf("CG"));
         ASSERT_TRUE(order);
         EXPECT_EQ(order->model().iOrder_type_number, 201);
         verifyBothLevels(*order);
@@ -307,19 +318,19 @@ TEST(BusinessDay, Step3_ThePurchaserReceivesPartOfTheOrderAndPrintsTheReceipt)
     fileDialogs().saveFile = [pdf](QWidget *, const QString &, const QString &, int *) { return pdf; };
     runAs(kPurchaser, kPurchaserPassword, [pdf](ClientRun &client) {
         const QStringList said = readUnreadMessages(client, QStringLiteral("06-message-verified"));
-        EXPECT_TRUE(said.contains(QStringLiteral("系统管理员|系统管理员 审核了采购订单：%1").arg(todaysFirst("CG")))) << said.join('\n').toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("系统管理员|系统管理员 审核了采购订单：%1").arg(codeOf("CG")))) << said.join('\n').toStdString();
 
         TKTOrder *receipt = client.openFromMenu(kStockBlock, kReceiptEntry);
         ASSERT_TRUE(receipt);
-        const QStringList offered = takeFromOrder(client, *receipt, todaysFirst("CG"), QStringLiteral("07-receipt-pick-order-lines"));
-        const QString order = todaysFirst("CG");
+        const QStringList offered = takeFromOrder(client, *receipt, codeOf("CG"), QStringLiteral("07-receipt-pick-order-lines"));
+        const QString order = codeOf("CG");
         EXPECT_EQ(offered, QStringList({order + QStringLiteral("|M001|100"), order + QStringLiteral("|M005|200")}));
         // 60 of the 100 bolts came; all the nuts.
         typeIntoCell(*receipt, 0, "col_order_quantity", figure(kReceived[0]));
         EXPECT_EQ(listRows(*receipt, {"material_id", "order_quantity", "unit_price", "total_value_er"}, "item"),
                   QStringList({QStringLiteral("M001|60|0.35|") + figure(60 * 0.35), QStringLiteral("M005|200|0.12|") + figure(200 * 0.12)}));
         ASSERT_TRUE(clickToolButton(*receipt, "btn_save"));
-        EXPECT_EQ(fieldText(documentTable(*receipt, "head"), "order_id"), todaysFirst("RK"));
+        rememberCode("RK", fieldText(documentTable(*receipt, "head"), "order_id"));
         verifyBothLevels(*receipt);
         client.screen(QStringLiteral("08-receipt-verified"));
 
@@ -344,7 +355,7 @@ TEST(BusinessDay, Step3_ThePurchaserReceivesPartOfTheOrderAndPrintsTheReceipt)
     fileDialogs() = {};
     ASSERT_TRUE(QFileInfo::exists(pdf));
     const QString text = pdfText(pdf);
-    for (const QString &expected : {todaysFirst("RK"), QStringLiteral("宏达五金"), QStringLiteral("六角螺栓M8"), QStringLiteral("六角螺母M8"),
+    for (const QString &expected : {codeOf("RK"), QStringLiteral("宏达五金"), QStringLiteral("六角螺栓M8"), QStringLiteral("六角螺母M8"),
                                     QStringLiteral("原料仓"), figure(60 * 0.35 + 200 * 0.12)})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     if (!ClientRun::screensDir().isEmpty())
@@ -362,20 +373,20 @@ TEST(BusinessDay, Step4_TheAdministratorSellsAndIssuesAndTheStockFollows)
         for (int i = 0; i < 2; ++i)
             enterLine(*sale, i, kSold[i].code, figure(kSold[i].quantity), figure(kSold[i].price));
         ASSERT_TRUE(clickToolButton(*sale, "btn_save"));
-        EXPECT_EQ(fieldText(documentTable(*sale, "head"), "order_id"), todaysFirst("XS"));
+        rememberCode("XS", fieldText(documentTable(*sale, "head"), "order_id"));
         verifyBothLevels(*sale);
         client.screen(QStringLiteral("11-sales-order-verified"));
 
         TKTOrder *issue = client.openFromMenu(kSalesBlock, kIssueEntry);
         ASSERT_TRUE(issue);
-        const QString order = todaysFirst("XS");
+        const QString order = codeOf("XS");
         const QStringList offered = takeFromOrder(client, *issue, order, QStringLiteral("12-issue-pick-order-lines"));
         EXPECT_EQ(offered, QStringList({order + QStringLiteral("|M001|50"), order + QStringLiteral("|M005|150")}));
         EXPECT_EQ(fieldText(documentTable(*issue, "head"), "customer_name"), QStringLiteral("东方机械厂"));
         // All the bolts leave, 100 of the 150 nuts.
         typeIntoCell(*issue, 1, "col_order_quantity", figure(kIssued[1]));
         ASSERT_TRUE(clickToolButton(*issue, "btn_save"));
-        EXPECT_EQ(fieldText(documentTable(*issue, "head"), "order_id"), todaysFirst("CK"));
+        rememberCode("CK", fieldText(documentTable(*issue, "head"), "order_id"));
         client.screen(QStringLiteral("13-issue-saved"));
 
         checkTheDaysLists(client, QStringLiteral("14"));
@@ -389,7 +400,7 @@ TEST(BusinessDay, Step5_AfterARestartTheDocumentsAndListsAreAsTheyWere)
 
         TKTOrder *receipts = client.openFromMenu(kStockBlock, kReceiptListEntry);
         ASSERT_TRUE(receipts);
-        TKTOrder *receipt = openRow(client, *receipts, "order_id", todaysFirst("RK"));
+        TKTOrder *receipt = openRow(client, *receipts, "order_id", codeOf("RK"));
         ASSERT_TRUE(receipt);
         EXPECT_EQ(listRows(*receipt, {"material_id", "order_quantity", "unit_price"}, "item"),
                   QStringList({QStringLiteral("M001|60|0.35"), QStringLiteral("M005|200|0.12")}));
