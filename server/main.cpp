@@ -58,11 +58,12 @@ int serve(const QString &iniPath)
     QString error;
     const rpc::ServerOptions listening = server::listeningOptions(config, config.server_port, QStringLiteral("ServerPort"), &error);
     rpc::Server rpcServer(listening);
-    rpcServer.addService(contracts::makeVIDuvazirService(
-        [&state](const rpc::CallContext &call) {
-            server::closeConnectionsWhenThisThreadFinishes();
-            return std::make_unique<server::TVIDuvazir>(state, call.peerAddress);
-        }));
+    const std::shared_ptr<rpc::Service> viduvazir = contracts::makeVIDuvazirService([&state](const rpc::CallContext &call) {
+        server::closeConnectionsWhenThisThreadFinishes();
+        return std::make_unique<server::TVIDuvazir>(state, call.peerAddress);
+    });
+    rpcServer.addService(viduvazir);
+    rpcServer.answerAtOnce(viduvazir->name(), QStringLiteral("GetTime")); // the server's clock, nothing to wait on
     if (!error.isEmpty() || !rpcServer.listen(&error)) {
         server::WriteServerLog(QStringLiteral("应用服务无法启动：") + error);
         say(stderr, error);

@@ -89,9 +89,34 @@ void Server::accept()
     }
 }
 
+void Server::answerAtOnce(const QString &service, const QString &operation)
+{
+    m_atOnce.insert(service + QLatin1Char('.') + operation);
+}
+
+// Only small requests are looked into here; the rest are decoded by the worker.
+bool Server::answersAtOnce(const QByteArray &body, Message *request) const
+{
+    constexpr qsizetype kLargestLookedInto = 512;
+    if (m_atOnce.isEmpty() || body.size() > kLargestLookedInto)
+        return false;
+    try {
+        *request = decodeMessage(body);
+    } catch (const ProtocolError &) {
+        return false; // the worker reports it as for any call
+    }
+    return request->kind == MessageKind::Request && m_atOnce.contains(request->service + QLatin1Char('.') + request->name);
+}
+
 void Server::startCall(quint64 connectionId, QByteArray body, const CallContext &context)
 {
     ++m_runningCalls;
+    // Handing a GetTime to a worker and its answer back to this thread were
+    // two thirds of its round trip on loopback.
+    if (Message request; answersAtOnce(body, &request)) {
+        finishCall(connectionId, runRequest(request, context));
+        return;
+    }
     m_pool.start([this, connectionId, body = std::move(body), context]() mutable {
         Reply reply = runCall(std::move(body), context);
         QMetaObject::invokeMethod(this, [this, connectionId, reply = std::move(reply)] { finishCall(connectionId, reply); },
@@ -110,6 +135,11 @@ Server::Reply Server::runCall(QByteArray body, const CallContext &context) const
         // The stream is still in step, but a peer that sends this is not ours.
         return {exceptionFrame(0, QString(), QStringLiteral("EProtocolError"), e.message()), true};
     }
+    return runRequest(request, context);
+}
+
+Server::Reply Server::runRequest(const Message &request, const CallContext &context) const
+{
     if (!m_options.accessKey.isEmpty() && context.access && !context.access->proven)
         return accessStep(request, context);
     const auto fault = [&](const QString &className, const QString &text) {

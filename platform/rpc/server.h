@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QThreadPool>
 #include <memory>
 
@@ -64,6 +65,9 @@ public:
 
     // Services are added before listen() and not changed afterwards.
     void addService(std::shared_ptr<Service> service);
+    // An operation that answers from memory, waiting on nothing, runs on the
+    // server's own thread instead of a worker (also when every worker is busy).
+    void answerAtOnce(const QString &service, const QString &operation);
     // False, with the reason, when the address or the certificate cannot be used.
     bool listen(QString *error);
     quint16 port() const;
@@ -101,6 +105,8 @@ private:
     void accept();
     void startCall(quint64 connectionId, QByteArray body, const CallContext &context);
     Reply runCall(QByteArray body, const CallContext &context) const;
+    Reply runRequest(const Message &request, const CallContext &context) const;
+    bool answersAtOnce(const QByteArray &body, Message *request) const;
     Reply accessStep(const Message &request, const CallContext &context) const;
     void finishCall(quint64 connectionId, const Reply &reply);
     void forget(quint64 connectionId);
@@ -111,6 +117,7 @@ private:
 
     ServerOptions m_options;
     QHash<QString, std::shared_ptr<Service>> m_services;
+    QSet<QString> m_atOnce; // "service.operation"
     Listener *m_listener = nullptr;
     QHash<quint64, ServerConnection *> m_connections;
     QHash<QString, ServerConnection *> m_connectionsByClient;

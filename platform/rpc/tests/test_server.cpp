@@ -85,6 +85,34 @@ TEST(Server, CallsFromManyClientsRunSideBySide)
     EXPECT_EQ(correct, kClients * 50);
 }
 
+TEST(Server, AnOperationThatAnswersAtOnceIsServedWhileEveryWorkerIsBusy)
+{
+    Meeting meeting;
+    ServerOptions options;
+    options.workerThreads = 1;
+    ServerThread server({makeTestService(meeting)}, options);
+    ASSERT_TRUE(server.listening()) << server.error().toStdString();
+    server.onServerThread([&] { server.server().answerAtOnce(QStringLiteral("Test"), QStringLiteral("Echo")); });
+
+    // The only worker sleeps in a call of another client.
+    auto sleeping = std::async(std::launch::async, [&] {
+        Channel channel;
+        connectTo(channel, server.port());
+        return callTest<ops::Sleep>(channel, 3000);
+    });
+    {
+        std::unique_lock lock(meeting.mutex);
+        ASSERT_TRUE(meeting.arrived.wait_for(lock, std::chrono::seconds(5), [&] { return meeting.inside == 1; }));
+    }
+    Channel channel;
+    connectTo(channel, server.port());
+    qint32 length = 0;
+    EXPECT_EQ(callTest<ops::Echo>(channel, QStringLiteral("现在"), length), QStringLiteral("现在"));
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(sleeping.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "answered before the worker was free";
+    EXPECT_EQ(sleeping.get(), 3000);
+}
+
 TEST(Server, RefusesBytesThatAreNotOursAndKeepsServingOthers)
 {
     TestServer server;
