@@ -125,10 +125,17 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
     rows.cloneCursor(*t.work, true);
     // Matching the columns by name for every line took most of this loop.
     const model::ColumnCopy changedLine(rows, stored, backFilled), addedLine(rows, stored);
+    // Locating each line's stored row walked the stored rows once per line.
+    QHash<int, dataset::Bookmark> storedRows;
+    for (stored.first(); !stored.eof(); stored.next())
+        if (const int item = intField(stored, kItem); !storedRows.contains(item))
+            storedRows.insert(item, stored.bookmark());
     for (rows.first(); !rows.eof(); rows.next()) {
         const int item = intField(rows, kItem);
         kept.insert(item);
-        if (stored.locate(kItem, item)) {
+        const auto found = storedRows.constFind(item);
+        if (found != storedRows.cend() && stored.bookmarkValid(*found)) {
+            stored.gotoBookmark(*found);
             if (backFill(t, &stored, &rows) < 0)
                 return -1;
             if (posting) // reading the posting fields of lines that post nothing took a quarter of this loop
@@ -147,10 +154,13 @@ int SaveRun::mergeDetailSave(const SaveTable &t)
         }
         if (posting)
             zeroStockDimensions(stored);
-        if (stored.modified() || stored.state() == dataset::DataSetState::Insert)
+        const bool added = stored.state() == dataset::DataSetState::Insert;
+        if (stored.modified() || added)
             stored.post();
         else
             stored.cancel();
+        if (added && !storedRows.contains(item))
+            storedRows.insert(item, stored.bookmark());
     }
     for (stored.first(); !stored.eof();) {
         if (kept.contains(intField(stored, kItem))) {

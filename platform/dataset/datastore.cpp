@@ -59,6 +59,10 @@ DataStore::~DataStore() = default;
 
 int DataStore::fieldIndex(const QString &name) const
 {
+    // Folding the case of every name looked up made a new string each time,
+    // a tenth of saving an order; names are mostly given folded already.
+    if (const auto it = m_fieldIndex.constFind(name); it != m_fieldIndex.cend())
+        return *it;
     return m_fieldIndex.value(name.toCaseFolded(), -1);
 }
 
