@@ -237,6 +237,9 @@ public:
     bool bSearchSelected = false;
     // component number → what its edit-button text or key list was when loaded or saved
     QHash<int, QString> aOld_editbutton_value;
+    // The same for the search columns of a grid, by the line's key: the
+    // change log looks each changed line up here instead of in the key list.
+    QHash<int, QHash<QString, QString>> aOld_editbutton_lines;
 
     // ----- relations as numbers (the windows themselves are the window's)
     int iParent_Component_number = 0;

@@ -114,13 +114,21 @@ void DocumentModel::frame11_component_old_editbutton()
                 aOld_editbutton_value[number] = textField(*table, shown);
             } else if (type == ComponentType::GridSearchColumn || type == ComponentType::TreeSearchColumn) {
                 QString snapshot;
+                QHash<QString, QString> byKey;
                 TClientDataSet rows;
                 rows.cloneCursor(*table, true);
+                // The columns found once: looked up by name on every line, they were most of this walk.
+                const TField *keyField = fieldOrNull(rows, key);
+                const TField *shownField = fieldOrNull(rows, shown);
                 for (rows.first(); !rows.eof(); rows.next()) {
-                    const QString k = textField(rows, key);
-                    snapshot += QStringLiteral("vorn_key_field_start") + k + textField(rows, shown) + QStringLiteral("vorn_key_field_end") + k;
+                    const QString k = keyField ? keyField->asString() : QString();
+                    const QString text = shownField ? shownField->asString() : QString();
+                    snapshot += QStringLiteral("vorn_key_field_start") + k + text + QStringLiteral("vorn_key_field_end") + k;
+                    if (!byKey.contains(k))
+                        byKey.insert(k, text);
                 }
                 aOld_editbutton_value[number] = snapshot;
+                aOld_editbutton_lines[number] = std::move(byKey);
             }
         }
     } catch (const std::exception &e) {

@@ -67,15 +67,11 @@ QString ChangeLog::getComEditValue(const Monitored &c, const TClientDataSet &row
     case ComponentType::GridSearchColumn: {
         if (!b_save_table)
             return textField(row, c.shownField);
-        // What the row showed when loaded, kept per key.
-        const QString kept = w.aOld_editbutton_value.value(c.number);
-        const QString key = textField(row, c.field);
-        const QString start = QStringLiteral("vorn_key_field_start") + key;
-        const qsizetype from = kept.indexOf(start);
-        if (from < 0)
-            return {};
-        const qsizetype to = kept.indexOf(QStringLiteral("vorn_key_field_end") + key, from + start.size());
-        return to < 0 ? QString() : kept.mid(from + start.size(), to - from - start.size());
+        // What the row showed when loaded, kept per key. (Searched for in the
+        // key list, every changed line scanned all lines, and a key that began
+        // another one could find that one's text.)
+        const auto kept = w.aOld_editbutton_lines.constFind(c.number);
+        return kept == w.aOld_editbutton_lines.cend() ? QString() : kept->value(textField(row, c.field));
     }
     case ComponentType::SearchRow:
         return b_save_table ? w.aOld_editbutton_value.value(c.number) : textField(row, c.shownField);

@@ -70,6 +70,26 @@ TEST_F(ChangeLogSaving, EditsOfMonitoredFieldsAreLoggedAsTheUserSawThem)
     EXPECT_EQ(log().size(), 4);
 }
 
+TEST_F(ChangeLogSaving, AChangedLineShowsItsOwnMaterialWhenAnotherLinesKeyBeginsWithItsKey)
+{
+    monitor({"col_material_id", "col_order_quantity"});
+    // Line 1 holds material 12, line 3 material 1: the key "1" begins "12".
+    sql(QStringLiteral("insert into dd_material_master (material_number, material_id, material_name, unit_number) values (12, 'M012', '长螺栓', 1);"
+                       "update im_order_item set material_number=12 where order_number=1 and item_number=1;"
+                       "update im_order_item set material_number=1 where order_number=1 and item_number=3"));
+    DocumentModel *w = openExisting(201, 1);
+    ASSERT_TRUE(w);
+    TClientDataSet &items = table(*w, "item");
+    ASSERT_TRUE(items.locate(QStringLiteral("item_number"), 3));
+    set(items, {{QStringLiteral("order_quantity"), 7.0}});
+    ASSERT_EQ(saveData(*w), 1) << messages().toStdString();
+    const QStringList logged = log();
+    ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("2|3|"))) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("数量:2")) && logged[0].contains(QStringLiteral("数量:7"))) << logged[0].toStdString();
+    EXPECT_FALSE(logged[0].contains(QStringLiteral("物料编码"))) << "the material stayed M001: " << logged[0].toStdString();
+}
+
 TEST_F(ChangeLogSaving, DeletingTheDocumentLogsEveryLineAndTheMasterWhenItHoldsAValue)
 {
     monitor({"edt_tax_rate", "col_order_quantity"});
