@@ -10,7 +10,8 @@
 //   bench_server [rows] [clients] [reservations_per_client]   default: 100000 8 500
 //
 // The embedded engine lets one process at a time have the file, so the
-// direct runs come first and the server takes the file afterwards.
+// direct runs come before the server takes the file and after it has let
+// it go.
 
 #include "bench/benchecho.h"
 #include "bench/benchmemory.h"
@@ -174,20 +175,25 @@ int main(int argc, char **argv)
     buildDatabase(params, rows);
     kt::db::ConnectionPool::closeIdle();
 
-    // Direct: the single-workstation back-end in this process.
+    // Direct: the single-workstation back-end in this process, before the
+    // server runs and again after it has stopped, so that a machine busier
+    // during one phase than the other does not move the ratio.
     double direct = 1e9;
     int directRows = 0;
-    {
-        kt::data::TDA_FireBird da;
-        da.sDBName = params.database;
-        da.Connect();
-        for (int run = 0; run < kRuns; ++run) {
-            kt::dataset::TClientDataSet ds;
-            direct = std::min(direct, seconds([&] { da.XGetData(ds, kQuery); }));
-            directRows = ds.recordCount();
+    const auto runDirect = [&] {
+        {
+            kt::data::TDA_FireBird da;
+            da.sDBName = params.database;
+            da.Connect();
+            for (int run = 0; run < kRuns; ++run) {
+                kt::dataset::TClientDataSet ds;
+                direct = std::min(direct, seconds([&] { da.XGetData(ds, kQuery); }));
+                directRows = ds.recordCount();
+            }
         }
-    }
-    kt::db::ConnectionPool::closeIdle(); // the server takes the file from here on
+        kt::db::ConnectionPool::closeIdle(); // the server takes the file from here on
+    };
+    runDirect();
 
     QProcess server;
     const quint16 port = startServer(server, dir.path(), params.database);
@@ -234,6 +240,7 @@ int main(int argc, char **argv)
     const double echoRoundTrip = kt::bench::tcpRoundTrip(requestBytes, responseBytes, kTimeCalls);
     ::kill(serverPid, SIGTERM);
     server.waitForFinished(30000);
+    runDirect();
 
     if (directRows != rows || remoteRows != rows)
         std::fprintf(stderr, "row counts differ: direct %d, remote %d, expected %d\n", directRows, remoteRows, rows);
