@@ -3,12 +3,15 @@
 // TDA_FireBird on the same file, the round trip of GetTime on loopback, and
 // number reservations from several clients at once. The round trip is set
 // against a bare TCP exchange of the same sizes, and the server's peak
-// resident memory against the size of the packet it answered.
+// resident memory against the size of the packet it answered: whole, above
+// what it held after a one-row answer, and above what it held once the
+// engine had read the table into its page cache.
 //
 //   bench_server [rows] [clients] [reservations_per_client]   default: 100000 8 500
 //
 // The embedded engine lets one process at a time have the file, so the
-// direct runs come first and the server takes the file afterwards.
+// direct runs come before the server takes the file and after it has let
+// it go.
 
 #include "bench/benchecho.h"
 #include "bench/benchmemory.h"
@@ -172,20 +175,25 @@ int main(int argc, char **argv)
     buildDatabase(params, rows);
     kt::db::ConnectionPool::closeIdle();
 
-    // Direct: the single-workstation back-end in this process.
+    // Direct: the single-workstation back-end in this process, before the
+    // server runs and again after it has stopped, so that a machine busier
+    // during one phase than the other does not move the ratio.
     double direct = 1e9;
     int directRows = 0;
-    {
-        kt::data::TDA_FireBird da;
-        da.sDBName = params.database;
-        da.Connect();
-        for (int run = 0; run < kRuns; ++run) {
-            kt::dataset::TClientDataSet ds;
-            direct = std::min(direct, seconds([&] { da.XGetData(ds, kQuery); }));
-            directRows = ds.recordCount();
+    const auto runDirect = [&] {
+        {
+            kt::data::TDA_FireBird da;
+            da.sDBName = params.database;
+            da.Connect();
+            for (int run = 0; run < kRuns; ++run) {
+                kt::dataset::TClientDataSet ds;
+                direct = std::min(direct, seconds([&] { da.XGetData(ds, kQuery); }));
+                directRows = ds.recordCount();
+            }
         }
-    }
-    kt::db::ConnectionPool::closeIdle(); // the server takes the file from here on
+        kt::db::ConnectionPool::closeIdle(); // the server takes the file from here on
+    };
+    runDirect();
 
     QProcess server;
     const quint16 port = startServer(server, dir.path(), params.database);
@@ -193,6 +201,7 @@ int main(int argc, char **argv)
         return 1;
     const pid_t serverPid = pid_t(server.processId());
     long long serverIdleRss = -1;
+    long long serverCachedRss = -1;
     double remote = 1e9;
     int remoteRows = 0;
     long long serverPeakRss = -1;
@@ -206,6 +215,12 @@ int main(int argc, char **argv)
         // Idle: the database attached and a one-row answer given, nothing large held yet.
         da->iService().ReturnData(QStringLiteral("select id from orders where id = 1"));
         serverIdleRss = kt::bench::procStatusBytes(serverPid, "VmRSS");
+        // The engine's page cache fills with the table whatever a query over it
+        // answers: memory the database keeps (up to its configured number of
+        // pages), not memory of the answer. An aggregate over the whole table,
+        // answered in one row, fills it before the answer is measured.
+        da->iService().ReturnData(QStringLiteral("select count(*), max(code), max(name), max(note), max(stamp), sum(qty) from orders"));
+        serverCachedRss = kt::bench::procStatusBytes(serverPid, "VmRSS");
         for (int run = 0; run < kRuns; ++run) {
             kt::dataset::TClientDataSet ds;
             remote = std::min(remote, seconds([&] { da->XGetData(ds, kQuery); }));
@@ -225,6 +240,7 @@ int main(int argc, char **argv)
     const double echoRoundTrip = kt::bench::tcpRoundTrip(requestBytes, responseBytes, kTimeCalls);
     ::kill(serverPid, SIGTERM);
     server.waitForFinished(30000);
+    runDirect();
 
     if (directRows != rows || remoteRows != rows)
         std::fprintf(stderr, "row counts differ: direct %d, remote %d, expected %d\n", directRows, remoteRows, rows);
@@ -237,6 +253,10 @@ int main(int argc, char **argv)
     std::printf("| server's peak above its resident memory after a one-row answer vs that packet (MB) | %.1f | %.1f | %.2f |\n",
                 double(serverPeakRss - serverIdleRss) / 1e6, double(packetBytes) / 1e6,
                 double(serverPeakRss - serverIdleRss) / double(packetBytes));
+    std::printf("| server's peak above its resident memory once the engine has read the table (an aggregate over it answered) vs "
+                "that packet (MB) | %.1f | %.1f | %.2f |\n",
+                double(serverPeakRss - serverCachedRss) / 1e6, double(packetBytes) / 1e6,
+                double(serverPeakRss - serverCachedRss) / double(packetBytes));
     std::printf("| GetTime round trip on loopback vs a bare TCP exchange of %zu / %zu bytes (µs, mean of %d) | %.1f | %.1f | %.2f |\n",
                 requestBytes, responseBytes, kTimeCalls, timeRoundTrip * 1e6, echoRoundTrip * 1e6, timeRoundTrip / echoRoundTrip);
     std::printf("| GetMaxNumber, %d clients × %d vs 1 client (reservations/s) | %.0f | %.0f | %.2f |\n", clients, each,

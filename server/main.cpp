@@ -32,13 +32,16 @@ void say(FILE *stream, const QString &text)
     server::say(kIdentity, stream, text);
 }
 
-// Calls build and drop result sets of many megabytes. Handing that memory
-// back to the system after each call and faulting it in again on the next
-// one cost more than the query itself where this was measured, so freed
-// memory is kept for the next call (up to a few hundred megabytes).
+// Calls build and drop many small values. Handing that memory back to the
+// system after each call and faulting it in again on the next one cost more
+// than the query itself where this was measured, so freed memory is kept for
+// the next call (up to a few hundred megabytes). A packet, though, is one
+// buffer of megabytes: mapped on its own, it grows without being copied and
+// goes back to the system once sent, instead of staying in whichever
+// thread's heap built it.
 void keepFreedMemoryForTheNextCall()
 {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 }
 

@@ -80,7 +80,7 @@ QVariant TVIDuvazir::ReturnData(const QString &sql_text)
 {
     try {
         db::PooledConnection c = db::ConnectionPool::acquire(connectionParams());
-        return dataset::encodeDataPacket(db::readQuery(*c, sql_text));
+        return db::readQueryPacket(*c, sql_text);
     } catch (const db::DbError &e) {
         UniConnection1Error(e);
     } catch (const std::exception &e) {

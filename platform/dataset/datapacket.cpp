@@ -44,6 +44,15 @@ class Writer {
 public:
     explicit Writer(qsizetype reserve) { m_out.resize(qMax<qsizetype>(reserve, 64)); }
 
+    qsizetype position() const { return m_at; }
+    // Leaves room for bytes that are only known later (see DataPacketEncoder).
+    void skip(qsizetype n)
+    {
+        ensure(n);
+        m_at += n;
+    }
+    char *at(qsizetype position) { return m_out.data() + position; }
+
     void u8(quint8 v)
     {
         ensure(1);
@@ -102,11 +111,16 @@ public:
     }
     void utf8Name(const QString &s) { bytes(s.toUtf8()); }
 
-    QByteArray finish()
+    // The bytes from `begin` on with their checksum; the ones in front of
+    // `begin` are dropped by moving the start, not the data.
+    QByteArray finish(qsizetype begin = 0)
     {
-        const quint32 c = crc32(m_out.constData(), m_at);
+        const quint32 c = crc32(m_out.constData() + begin, m_at - begin);
         le<quint32>(c);
         m_out.truncate(m_at);
+        if (begin > 0)
+            m_out.remove(0, begin);
+        m_at = 0;
         return std::move(m_out);
     }
 
@@ -144,6 +158,14 @@ template <typename T> const T *held(const QVariant &v)
 
 constexpr qint64 kMsPerDay = 86400000;
 
+void writeWallMs(Writer &w, qint64 ms)
+{
+    // As values::wallDate() and wallTime() split it.
+    const qint64 day = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+    w.le<qint32>(qint32(day));
+    w.le<quint32>(quint32(ms - day * kMsPerDay));
+}
+
 void writeValue(Writer &w, FieldType type, const QVariant &v)
 {
     // Stored values have their field's storage form: read in place, they no
@@ -164,12 +186,8 @@ void writeValue(Writer &w, FieldType type, const QVariant &v)
             return w.text(*s);
         break;
     case FieldType::DateTime:
-        if (const qlonglong *ms = held<qlonglong>(v)) {
-            // As values::wallDate() and wallTime() split it.
-            const qint64 day = *ms >= 0 ? *ms / kMsPerDay : -((-*ms + kMsPerDay - 1) / kMsPerDay);
-            w.le<qint32>(qint32(day));
-            return w.le<quint32>(quint32(*ms - day * kMsPerDay));
-        }
+        if (const qlonglong *ms = held<qlonglong>(v))
+            return writeWallMs(w, *ms);
         break;
     default: break;
     }
@@ -498,6 +516,104 @@ QByteArray encodeDataPacket(const DataPacket &packet)
         writeValues(w, packet.fields, row);
     }
     return w.finish();
+}
+
+struct DataPacketEncoder::Buffer {
+    explicit Buffer(qsizetype reserve) : writer(reserve) {}
+    Writer writer;
+    qsizetype rowsStart = 0;
+};
+
+namespace {
+constexpr qsizetype kMaxVarintBytes = 10;
+constexpr qsizetype kFirstRoom = 64 * 1024;
+}
+
+DataPacketEncoder::DataPacketEncoder(const FieldDefs &fields, qsizetype expectedBytes) : m_fields(fields)
+{
+    Writer header(64 + qsizetype(fields.size()) * 24);
+    writeHeader(header, PacketKind::Data, fields);
+    m_header = header.finish();
+    m_header.chop(4); // the checksum covers the whole packet, not the header alone
+    // The header and the longest row count fit in front of the rows.
+    m_buffer = std::make_unique<Buffer>(qMax(expectedBytes, kFirstRoom) + m_header.size() + kMaxVarintBytes);
+    m_buffer->writer.skip(m_header.size() + kMaxVarintBytes);
+    m_buffer->rowsStart = m_buffer->writer.position();
+}
+
+DataPacketEncoder::~DataPacketEncoder() = default;
+
+void DataPacketEncoder::addRow(const RowValues &row)
+{
+    if (row.size() != size_t(m_fields.size()))
+        throw PacketError(QStringLiteral("A row has %1 values for %2 fields").arg(row.size()).arg(m_fields.size()));
+    Writer &w = m_buffer->writer;
+    w.u8(quint8(UpdateStatus::Unmodified));
+    writeValues(w, m_fields, row);
+    ++m_rows;
+}
+
+void DataPacketEncoder::beginRow(const quint8 *nullBits)
+{
+    Writer &w = m_buffer->writer;
+    w.u8(quint8(UpdateStatus::Unmodified));
+    w.raw(nullBits, (m_fields.size() + 7) / 8);
+    ++m_rows;
+}
+
+void DataPacketEncoder::int32(qint32 v)
+{
+    m_buffer->writer.le<qint32>(v);
+}
+
+void DataPacketEncoder::int64(qint64 v)
+{
+    m_buffer->writer.le<qint64>(v);
+}
+
+void DataPacketEncoder::float64(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    m_buffer->writer.le<quint64>(bits);
+}
+
+void DataPacketEncoder::latin1(const char *text, qsizetype size)
+{
+    Writer &w = m_buffer->writer;
+    w.varint(quint64(size) << 1);
+    w.raw(text, size);
+}
+
+void DataPacketEncoder::wallMs(qint64 ms)
+{
+    writeWallMs(m_buffer->writer, ms);
+}
+
+void DataPacketEncoder::value(int field, const QVariant &stored)
+{
+    writeValue(m_buffer->writer, m_fields.at(field).type, stored);
+}
+
+QByteArray DataPacketEncoder::finish()
+{
+    char count[kMaxVarintBytes];
+    qsizetype countBytes = 0;
+    for (quint64 v = m_rows;; v >>= 7) {
+        if (v < 0x80) {
+            count[countBytes++] = char(v);
+            break;
+        }
+        count[countBytes++] = char(quint8(v) | 0x80);
+    }
+    Writer &w = m_buffer->writer;
+    const qsizetype begin = m_buffer->rowsStart - countBytes - m_header.size();
+    std::memcpy(w.at(begin), m_header.constData(), size_t(m_header.size()));
+    std::memcpy(w.at(begin + m_header.size()), count, size_t(countBytes));
+    QByteArray packet = w.finish(begin);
+    m_buffer.reset();
+    m_rows = 0;
+    return packet;
 }
 
 QByteArray encodeDataStore(const DataStore &store)

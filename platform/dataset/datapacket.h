@@ -43,6 +43,43 @@ struct DeltaPacket {
 };
 
 QByteArray encodeDataPacket(const DataPacket &packet);
+
+// The bytes of encodeDataPacket(), written a row at a time for rows that are
+// never all held at once (a query's result on its way to a client). The row
+// count that precedes the rows is written in front of them by finish().
+class DataPacketEncoder {
+public:
+    explicit DataPacketEncoder(const FieldDefs &fields, qsizetype expectedBytes = 0);
+    ~DataPacketEncoder();
+    DataPacketEncoder(const DataPacketEncoder &) = delete;
+    DataPacketEncoder &operator=(const DataPacketEncoder &) = delete;
+
+    void addRow(const RowValues &row);
+
+    // A row written value by value, for values not held as QVariants:
+    // beginRow() with the row's null bitmap (one bit per field, LSB first, set
+    // for a null), then each non-null value in field order through the call
+    // that matches its field's type, or value() with its stored form.
+    void beginRow(const quint8 *nullBits);
+    void int32(qint32 v);
+    void int64(qint64 v);
+    void float64(double v);
+    // Text all of whose characters are below U+0100, one byte each.
+    void latin1(const char *text, qsizetype size);
+    // A DateTime field's value in its stored form (values::wallMs()).
+    void wallMs(qint64 ms);
+    void value(int field, const QVariant &stored);
+    quint64 rowCount() const { return m_rows; }
+    // The packet; the encoder is empty afterwards.
+    QByteArray finish();
+
+private:
+    struct Buffer;
+    FieldDefs m_fields;
+    QByteArray m_header;
+    std::unique_ptr<Buffer> m_buffer;
+    quint64 m_rows = 0;
+};
 QByteArray encodeDataStore(const DataStore &store);
 QByteArray encodeDeltaPacket(const DeltaPacket &packet);
 

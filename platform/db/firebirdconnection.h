@@ -39,12 +39,16 @@ public:
     void rollback() override;
     bool isActive() const override { return m_transaction != nullptr; }
     dataset::DataPacket query(const QString &sql, const QVariantList &params) override;
+    void queryRows(const QString &sql, const QVariantList &params, const std::function<void(const dataset::FieldDefs &)> &fields,
+                   const std::function<void(dataset::RowValues &)> &row) override;
+    QByteArray queryPacket(const QString &sql, const QVariantList &params) override;
     qint64 execute(const QString &sql, const QVariantList &params) override;
     std::optional<CatalogueTable> describeTable(const QString &name) override;
 
 private:
     Firebird::IStatement *prepared(const QString &sql);
     template <typename F> auto guarded(F f) -> decltype(f());
+    template <typename Fields, typename Row> void fetch(const QString &sql, const QVariantList &params, Fields fields, Row row);
     void releaseStatements();
 
     FirebirdConnection &m_firebird;

@@ -156,70 +156,158 @@ std::vector<ColumnInfo> describeColumns(Status &status, Firebird::IMessageMetada
     return columns;
 }
 
+namespace {
+
+bool isNullColumn(const ColumnInfo &c, const unsigned char *buffer)
+{
+    return load<short>(buffer + c.nullOffset) != 0 || c.sqlType == SQL_NULL;
+}
+
+// A non-null column's value in its stored form.
+QVariant columnValue(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction, const ColumnInfo &c,
+                     const unsigned char *buffer)
+{
+    const unsigned char *p = buffer + c.offset;
+    switch (c.sqlType) {
+    case SQL_SHORT:
+    case SQL_LONG: {
+        const qint64 v = c.sqlType == SQL_SHORT ? load<qint16>(p) : load<qint32>(p);
+        return c.scale == 0 ? QVariant(int(v)) : QVariant(double(v) / powerOfTen(-c.scale));
+    }
+    case SQL_INT64: {
+        const qint64 v = load<qint64>(p);
+        if (c.scale == 0 || c.scale == -4)
+            return QVariant(qlonglong(v));
+        return QVariant(double(v) / powerOfTen(-c.scale));
+    }
+    case SQL_FLOAT: return QVariant(double(load<float>(p)));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return QVariant(load<double>(p));
+    case SQL_VARYING: {
+        const unsigned short n = load<unsigned short>(p);
+        if (c.fieldType == FieldType::Blob)
+            return QVariant(QByteArray(reinterpret_cast<const char *>(p + 2), n));
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(p + 2), n));
+    }
+    case SQL_TEXT: {
+        qsizetype n = qsizetype(c.length);
+        if (c.fieldType == FieldType::Blob)
+            return QVariant(QByteArray(reinterpret_cast<const char *>(p), n));
+        // Fixed-length text comes padded with blanks; the padding is not part of the value.
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(p), n));
+    }
+    case SQL_TIMESTAMP: {
+        const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
+        return QVariant(qlonglong(dataset::values::wallMs(fromIscDate(ts.timestamp_date), fromIscTime(ts.timestamp_time))));
+    }
+    case SQL_TYPE_DATE: return QVariant(fromIscDate(load<ISC_DATE>(p)));
+    case SQL_TYPE_TIME: return QVariant(fromIscTime(load<ISC_TIME>(p)));
+    case SQL_BLOB: {
+        const QByteArray data = readBlob(status, attachment, transaction, load<ISC_QUAD>(p));
+        return c.fieldType == FieldType::Memo ? QVariant(QString::fromUtf8(data)) : QVariant(data);
+    }
+    case SQL_BOOLEAN: return QVariant(load<unsigned char>(p) != 0);
+    default: return QVariant();
+    }
+}
+
+bool isAscii(const unsigned char *p, qsizetype n)
+{
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        any |= p[i];
+    return any < 0x80;
+}
+
+} // namespace
+
 void readRow(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
              const std::vector<ColumnInfo> &columns, const unsigned char *buffer, dataset::RowValues &row)
 {
     row.resize(columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnInfo &c = columns[i];
-        if (load<short>(buffer + c.nullOffset) != 0 || c.sqlType == SQL_NULL) {
-            row[i] = QVariant();
+        row[i] = isNullColumn(c, buffer) ? QVariant() : columnValue(status, attachment, transaction, c, buffer);
+    }
+}
+
+void encodeRow(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
+               const std::vector<ColumnInfo> &columns, const unsigned char *buffer, dataset::DataPacketEncoder &encoder)
+{
+    quint8 stackBits[64];
+    std::vector<quint8> heapBits;
+    quint8 *nulls = stackBits;
+    const size_t bitmapBytes = (columns.size() + 7) / 8;
+    if (bitmapBytes > sizeof stackBits) {
+        heapBits.resize(bitmapBytes);
+        nulls = heapBits.data();
+    }
+    std::memset(nulls, 0, bitmapBytes);
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (isNullColumn(columns[i], buffer))
+            nulls[i / 8] |= quint8(1u << (i % 8));
+    encoder.beginRow(nulls);
+    // The common types go from the engine's buffer straight into the packet,
+    // written as the QVariant each would have become is written; the rest
+    // take that QVariant.
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnInfo &c = columns[i];
+        if (nulls[i / 8] & (1u << (i % 8)))
             continue;
-        }
         const unsigned char *p = buffer + c.offset;
         switch (c.sqlType) {
         case SQL_SHORT:
-        case SQL_LONG: {
-            const qint64 v = c.sqlType == SQL_SHORT ? load<qint16>(p) : load<qint32>(p);
-            row[i] = c.scale == 0 ? QVariant(int(v)) : QVariant(double(v) / powerOfTen(-c.scale));
-            break;
-        }
-        case SQL_INT64: {
-            const qint64 v = load<qint64>(p);
-            if (c.scale == 0 || c.scale == -4)
-                row[i] = QVariant(qlonglong(v));
-            else
-                row[i] = QVariant(double(v) / powerOfTen(-c.scale));
-            break;
-        }
-        case SQL_FLOAT: row[i] = QVariant(double(load<float>(p))); break;
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT: row[i] = QVariant(load<double>(p)); break;
-        case SQL_VARYING: {
-            const unsigned short n = load<unsigned short>(p);
-            if (c.fieldType == FieldType::Blob)
-                row[i] = QVariant(QByteArray(reinterpret_cast<const char *>(p + 2), n));
-            else
-                row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(p + 2), n));
-            break;
-        }
-        case SQL_TEXT: {
-            qsizetype n = qsizetype(c.length);
-            if (c.fieldType == FieldType::Blob) {
-                row[i] = QVariant(QByteArray(reinterpret_cast<const char *>(p), n));
-            } else {
-                // Fixed-length text comes padded with blanks; the padding is not part of the value.
-                while (n > 0 && p[n - 1] == ' ')
-                    --n;
-                row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(p), n));
+        case SQL_LONG:
+            if (c.scale == 0 && c.fieldType == FieldType::Integer) {
+                encoder.int32(c.sqlType == SQL_SHORT ? load<qint16>(p) : load<qint32>(p));
+                continue;
             }
             break;
-        }
-        case SQL_TIMESTAMP: {
-            const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
-            row[i] = QVariant(qlonglong(dataset::values::wallMs(fromIscDate(ts.timestamp_date), fromIscTime(ts.timestamp_time))));
+        case SQL_INT64:
+            if ((c.scale == 0 && c.fieldType == FieldType::LargeInt) || (c.scale == -4 && c.fieldType == FieldType::Currency)) {
+                encoder.int64(load<qint64>(p));
+                continue;
+            }
             break;
-        }
-        case SQL_TYPE_DATE: row[i] = QVariant(fromIscDate(load<ISC_DATE>(p))); break;
-        case SQL_TYPE_TIME: row[i] = QVariant(fromIscTime(load<ISC_TIME>(p))); break;
-        case SQL_BLOB: {
-            const QByteArray data = readBlob(status, attachment, transaction, load<ISC_QUAD>(p));
-            row[i] = c.fieldType == FieldType::Memo ? QVariant(QString::fromUtf8(data)) : QVariant(data);
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            if (c.fieldType == FieldType::Float) {
+                encoder.float64(load<double>(p));
+                continue;
+            }
             break;
+        case SQL_VARYING:
+            if (c.fieldType == FieldType::String) {
+                const unsigned short n = load<unsigned short>(p);
+                if (isAscii(p + 2, n)) {
+                    encoder.latin1(reinterpret_cast<const char *>(p + 2), n);
+                    continue;
+                }
+            }
+            break;
+        case SQL_TEXT:
+            if (c.fieldType == FieldType::String) {
+                qsizetype n = qsizetype(c.length);
+                while (n > 0 && p[n - 1] == ' ')
+                    --n;
+                if (isAscii(p, n)) {
+                    encoder.latin1(reinterpret_cast<const char *>(p), n);
+                    continue;
+                }
+            }
+            break;
+        case SQL_TIMESTAMP:
+            if (c.fieldType == FieldType::DateTime) {
+                const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
+                encoder.wallMs(dataset::values::wallMs(fromIscDate(ts.timestamp_date), fromIscTime(ts.timestamp_time)));
+                continue;
+            }
+            break;
+        default: break;
         }
-        case SQL_BOOLEAN: row[i] = QVariant(load<unsigned char>(p) != 0); break;
-        default: row[i] = QVariant(); break;
-        }
+        encoder.value(int(i), columnValue(status, attachment, transaction, c, buffer));
     }
 }
 

@@ -3,6 +3,7 @@
 // Private to platform/db: moving values between QVariants and the engine's
 // message buffers (statement parameters and result rows).
 
+#include "platform/dataset/datapacket.h"
 #include "platform/dataset/datastore.h"
 #include "platform/db/firebirdapi.h"
 
@@ -30,6 +31,11 @@ std::vector<ColumnInfo> describeColumns(Status &status, Firebird::IMessageMetada
 // Reads one fetched row into stored dataset values.
 void readRow(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
              const std::vector<ColumnInfo> &columns, const unsigned char *buffer, dataset::RowValues &row);
+
+// Writes one fetched row into a packet: the bytes readRow() and
+// DataPacketEncoder::addRow() would write, without the QVariants.
+void encodeRow(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
+               const std::vector<ColumnInfo> &columns, const unsigned char *buffer, dataset::DataPacketEncoder &encoder);
 
 // An input message for one execution: metadata shaped by the values (so that
 // the engine converts them to what the statement expects) and its buffer.

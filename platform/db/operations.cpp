@@ -13,6 +13,14 @@ dataset::DataPacket readQuery(Connection &connection, const QString &sql)
     return packet;
 }
 
+QByteArray readQueryPacket(Connection &connection, const QString &sql)
+{
+    auto t = connection.begin({true});
+    QByteArray packet = t->queryPacket(sql);
+    t->commit();
+    return packet;
+}
+
 QString firstValueText(const dataset::DataPacket &packet)
 {
     if (packet.rows.empty() || packet.fields.isEmpty())

@@ -17,6 +17,10 @@ namespace kt::db {
 // All rows of a query, read in a read-only transaction. Throws DbError.
 dataset::DataPacket readQuery(Connection &connection, const QString &sql);
 
+// The same rows as the data packet encodeDataPacket(readQuery(…)) makes,
+// written into the packet as they are fetched. Throws DbError.
+QByteArray readQueryPacket(Connection &connection, const QString &sql);
+
 // The first column of the first row as text; empty when there is no row.
 QString firstValueText(const dataset::DataPacket &packet);
 

@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,15 @@ public:
 
     // Runs a query and returns all its rows (values in their stored form).
     virtual dataset::DataPacket query(const QString &sql, const QVariantList &params = {}) = 0;
+    // Runs a query and hands each row to `row` as it is fetched, after the
+    // fields to `fields`. `row` may take the values away; the vector is
+    // refilled for the next row. Drivers that cannot fetch a row at a time
+    // read them all with query() first.
+    virtual void queryRows(const QString &sql, const QVariantList &params, const std::function<void(const dataset::FieldDefs &)> &fields,
+                           const std::function<void(dataset::RowValues &)> &row);
+    // Runs a query and returns its rows as encodeDataPacket() would encode
+    // them, written into the packet as they are fetched.
+    virtual QByteArray queryPacket(const QString &sql, const QVariantList &params = {});
     // Runs a statement; returns the number of rows it inserted, updated or deleted.
     virtual qint64 execute(const QString &sql, const QVariantList &params = {}) = 0;
     // Runs a statement with a RETURNING clause (or a singleton select) and returns its one row.

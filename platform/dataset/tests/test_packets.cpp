@@ -106,6 +106,43 @@ TEST(Packets, EveryTypeRoundTripsExactlyThroughPacketsAndFiles)
     expectSameRows(fromStruct, trickyRows());
 }
 
+TEST(Packets, APacketWrittenRowByRowHasTheBytesOfTheWholePacket)
+{
+    // Row counts either side of each varint length, and enough rows to grow
+    // the encoder's buffer many times over.
+    const std::vector<RowValues> tricky = trickyRows();
+    for (const size_t count : {size_t(0), size_t(1), size_t(127), size_t(128), size_t(16383), size_t(16384)}) {
+        DataPacket packet{everyType(), {}};
+        for (size_t i = 0; i < count; ++i) {
+            if (i < tricky.size()) {
+                packet.rows.push_back(tricky[i]);
+                continue;
+            }
+            const int n = int(i);
+            packet.rows.push_back({QVariant(n), QVariant(qlonglong(n) << 20), QVariant(n / 7.0), QVariant(), QVariant(n % 2 == 0),
+                                   QVariant(QStringLiteral("客户 %1").arg(n)), QVariant(), QVariant(QDate(2024, 1, 1).addDays(n % 400)),
+                                   QVariant(QTime(0, 0).addSecs(n % 86400)), QVariant(qlonglong(n) * 1000), QVariant()});
+        }
+        DataPacketEncoder encoder(packet.fields);
+        for (const RowValues &row : packet.rows)
+            encoder.addRow(row);
+        EXPECT_EQ(encoder.rowCount(), quint64(count));
+        const QByteArray streamed = encoder.finish();
+        ASSERT_EQ(streamed, encodeDataPacket(packet)) << count << " rows";
+
+        TClientDataSet ds;
+        ds.setData(QByteArray(streamed));
+        EXPECT_EQ(ds.recordCount(), int(count));
+        EXPECT_EQ(ds.fieldList(), everyType());
+    }
+}
+
+TEST(Packets, ARowThatDoesNotMatchTheFieldsIsRefusedRowByRowToo)
+{
+    DataPacketEncoder encoder(everyType());
+    EXPECT_THROW(encoder.addRow(RowValues(3)), PacketError);
+}
+
 TEST(Packets, TheChangeLogTravelsWithTheData)
 {
     TClientDataSet ds;

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/values.h"
+#include "platform/db/operations.h"
 
 #include <QThread>
 #include <cstring>
@@ -70,6 +71,48 @@ TEST(Firebird, ValuesRoundTripExactly)
     TClientDataSet ds;
     ds.setData(DataPacket(p));
     EXPECT_EQ(ds.fieldByName(QStringLiteral("stamp"))->asDateTime(), stamp);
+}
+
+TEST(Firebird, AResultWrittenAsItIsFetchedIsTheSamePacket)
+{
+    TestDatabase db;
+    db.run(QString::fromLatin1(kSchema));
+    db.run(QStringLiteral("create table mix (id integer not null primary key, small smallint, big bigint, money numeric(18,4), "
+                          "scaled numeric(9,2), code char(8), raw_bytes varchar(8) character set octets, on_day date, at_time time, "
+                          "is_set boolean, ratio float)"));
+    {
+        auto t = db.connection->begin();
+        for (int i = 1; i <= 3000; ++i) {
+            // Plain ASCII, other scripts and Latin-1 letters, each of which is written its own way.
+            const QString name = i % 3 == 0 ? QStringLiteral("part-%1").arg(i) : i % 3 == 1 ? QStringLiteral("零件 %1").arg(i) : QStringLiteral("Müller %1").arg(i);
+            t->execute(QStringLiteral("insert into items values (?,?,?,?,?,?)"),
+                       {i, i % 5 ? QVariant(name) : QVariant(), i / 3.0, QDateTime(QDate(2024, 3, 1 + i % 28), QTime(10, i % 60)),
+                        QByteArray(i % 7, char(i)), i % 11 ? QVariant() : QVariant(QStringLiteral("备注\n%1").arg(i))});
+            t->execute(QStringLiteral("insert into mix values (?,?,?,?,?,?,?,?,?,?,?)"),
+                       {i, i % 4 ? QVariant(-i % 30000) : QVariant(), qlonglong(i) << 33, i * 1.2345, i / 7.0,
+                        i % 2 ? QVariant(QStringLiteral("C%1").arg(i)) : QVariant(QStringLiteral("é%1").arg(i % 100)), QByteArray(i % 8, 'z'),
+                        QDate(2000, 1, 1).addDays(i), QTime(0, 0).addMSecs(i * 997), i % 2 == 0, i / 3.0});
+        }
+        t->commit();
+    }
+    for (const QString &sql : {QStringLiteral("select id, name, qty, stamp, pic, note, 'x' as fixed, 'ü ' as wide from items order by id"),
+                               QStringLiteral("select m.*, i.name from mix m join items i on i.id = m.id order by m.id"),
+                               QStringLiteral("select id from items where id < 0")}) {
+        QByteArray whole;
+        {
+            auto t = db.connection->begin({true});
+            whole = encodeDataPacket(t->query(sql));
+        }
+        const QByteArray streamed = readQueryPacket(*db.connection, sql);
+        EXPECT_EQ(streamed, whole) << qPrintable(sql);
+        TClientDataSet ds;
+        ds.setData(QByteArray(streamed));
+        EXPECT_EQ(ds.recordCount(), sql.contains(QLatin1String("id < 0")) ? 0 : 3000);
+        // The generic path, a row at a time through QVariants, writes the same bytes.
+        auto t = db.connection->begin({true});
+        EXPECT_EQ(t->Transaction::queryPacket(sql), whole) << qPrintable(sql);
+    }
+    EXPECT_THROW(readQueryPacket(*db.connection, QStringLiteral("select nothing from nowhere")), DbError);
 }
 
 TEST(Firebird, TransactionsRollBackUnlessCommitted)
