@@ -349,9 +349,22 @@ void TClientDataSet::rebuildView() const
     } else {
         const auto key = masterKey();
         const std::vector<int> fields = key ? detailFieldIndexes() : std::vector<int>();
-        for (const auto &r : rows)
-            if (passesView(r.get(), key, fields))
-                m_view.push_back(r.get());
+        // Profiled: a filter's per-row test was cheap next to the wait for
+        // each row's record and value list; fetch them a few rows ahead.
+        const size_t count = rows.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 16 < count)
+                __builtin_prefetch(rows[i + 16].get());
+            if (i + 8 < count) {
+                const RowValues &ahead = rows[i + 8]->values;
+                const char *from = reinterpret_cast<const char *>(ahead.data());
+                const char *to = reinterpret_cast<const char *>(ahead.data() + ahead.size());
+                for (const char *line = from; line < to && line < from + 256; line += 64)
+                    __builtin_prefetch(line);
+            }
+            if (passesView(rows[i].get(), key, fields))
+                m_view.push_back(rows[i].get());
+        }
         sortByKey(m_view, m_store->fields(), m_indexParts);
     }
     m_viewVersion = m_store->version();

@@ -169,6 +169,191 @@ struct CompareNode : Node {
     }
 };
 
+// A field compared with a literal, the literal turned once into what the
+// field's comparison needs. Profiled: converting the literal on every row
+// (QVariant::toDouble, QVariant::toString, a Value per side) was most of a
+// filter, so this node reads the stored value in place and compares typed.
+// It answers exactly as compareValues would for the same pair.
+struct FieldLiteralNode : Node {
+    enum class Kind { Unknown, Integer, Real, Boolean, Text, Prefix, Stored };
+
+    CompareOp op;         // with the field on the left
+    int index;
+    FieldType type;
+    Kind kind = Kind::Unknown;
+    qint64 integer = 0;
+    double real = 0;
+    bool boolean = false;
+    QString text;         // Text: the literal's text; Prefix: the prefix
+    QVariant stored;      // Stored: the literal in the field's stored form
+    Qt::CaseSensitivity cs = Qt::CaseSensitive;
+
+    FieldLiteralNode(CompareOp o, int i, FieldType t) : op(o), index(i), type(t) {}
+
+    static int cmpReal(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+    Truth truth(const Context &c) const override
+    {
+        const QVariant &v = c.row[size_t(index)];
+        if (values::isNull(v))
+            return std::nullopt;
+        int r = 0;
+        switch (kind) {
+        case Kind::Unknown:
+            return std::nullopt;
+        case Kind::Integer: {
+            const qint64 s = type == FieldType::Integer ? qint64(*static_cast<const int *>(v.constData()))
+                                                        : qint64(*static_cast<const qlonglong *>(v.constData()));
+            r = s < integer ? -1 : (s > integer ? 1 : 0);
+            break;
+        }
+        case Kind::Real: {
+            double s;
+            switch (type) {
+            case FieldType::Integer: s = double(*static_cast<const int *>(v.constData())); break;
+            case FieldType::LargeInt: s = double(*static_cast<const qlonglong *>(v.constData())); break;
+            case FieldType::Float: s = *static_cast<const double *>(v.constData()); break;
+            default: s = values::toDouble(type, v); break;
+            }
+            r = cmpReal(s, real);
+            break;
+        }
+        case Kind::Boolean: {
+            const bool s = *static_cast<const bool *>(v.constData());
+            r = s == boolean ? 0 : (s ? 1 : -1);
+            break;
+        }
+        case Kind::Text:
+            r = QString::compare(*static_cast<const QString *>(v.constData()), text, cs);
+            break;
+        case Kind::Prefix: {
+            const bool match = static_cast<const QString *>(v.constData())->startsWith(text, cs);
+            return op == CompareOp::Eq ? match : !match;
+        }
+        case Kind::Stored:
+            r = values::compareStored(type, v, stored);
+            break;
+        }
+        switch (op) {
+        case CompareOp::Eq: return r == 0;
+        case CompareOp::Ne: return r != 0;
+        case CompareOp::Lt: return r < 0;
+        case CompareOp::Gt: return r > 0;
+        case CompareOp::Le: return r <= 0;
+        case CompareOp::Ge: return r >= 0;
+        }
+        return std::nullopt;
+    }
+};
+
+// The number numberOf() finds in a literal (literals are integers, doubles,
+// text or booleans).
+std::optional<double> literalNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return double(v.toLongLong());
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::Bool: return v.toBool() ? 1.0 : 0.0;
+    case QMetaType::QString: {
+        double d = 0;
+        if (codec::parseFloat(v.toString(), d))
+            return d;
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+// Builds the node for "field op literal" (fieldOnLeft) or "literal op field";
+// nullptr when the pair keeps the general path.
+NodePtr fieldLiteralNode(CompareOp op, const FieldNode &field, const QVariant &literal, bool fieldOnLeft,
+                         const FilterExpression::Options &o)
+{
+    const int t = literal.typeId();
+    if (literal.isValid() && t != QMetaType::LongLong && t != QMetaType::Double && t != QMetaType::Bool && t != QMetaType::QString)
+        return nullptr;
+    if (!fieldOnLeft) { // literal op field is field op' literal with the order turned round
+        switch (op) {
+        case CompareOp::Lt: op = CompareOp::Gt; break;
+        case CompareOp::Gt: op = CompareOp::Lt; break;
+        case CompareOp::Le: op = CompareOp::Ge; break;
+        case CompareOp::Ge: op = CompareOp::Le; break;
+        default: break;
+        }
+    }
+    auto node = std::make_unique<FieldLiteralNode>(op, field.index, field.type);
+    using Kind = FieldLiteralNode::Kind;
+    node->cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (!literal.isValid()) {
+        node->kind = Kind::Unknown;
+        return node;
+    }
+    const bool prefix = fieldOnLeft && (op == CompareOp::Eq || op == CompareOp::Ne) && !o.noPartialCompare
+                        && t == QMetaType::QString && literal.toString().endsWith(QLatin1Char('*'));
+    switch (field.type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (prefix)
+            return nullptr;
+        if (t == QMetaType::LongLong) {
+            node->kind = Kind::Integer;
+            node->integer = literal.toLongLong();
+            return node;
+        }
+        [[fallthrough]];
+    case FieldType::Float:
+    case FieldType::Currency: {
+        if (prefix)
+            return nullptr;
+        const auto d = literalNumber(literal);
+        node->kind = d ? Kind::Real : Kind::Unknown;
+        node->real = d.value_or(0);
+        return node;
+    }
+    case FieldType::Boolean:
+        if (prefix)
+            return nullptr;
+        if (t == QMetaType::Bool) {
+            node->boolean = literal.toBool();
+        } else if (t == QMetaType::QString) {
+            try {
+                node->boolean = values::toStorage(FieldType::Boolean, 0, literal, QString()).toBool();
+            } catch (const DataSetError &) {
+                node->kind = Kind::Unknown;
+                return node;
+            }
+        } else {
+            node->boolean = *literalNumber(literal) != 0;
+        }
+        node->kind = Kind::Boolean;
+        return node;
+    case FieldType::String:
+    case FieldType::Memo:
+        if (prefix) {
+            node->kind = Kind::Prefix;
+            node->text = literal.toString().chopped(1);
+            return node;
+        }
+        node->kind = Kind::Text;
+        node->text = values::toStorage(FieldType::Memo, 0, literal, QString()).toString();
+        return node;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        if (prefix)
+            return nullptr;
+        try {
+            node->stored = values::toStorage(field.type, 0, literal, QString());
+        } catch (const DataSetError &) {
+        }
+        node->kind = node->stored.isValid() ? Kind::Stored : Kind::Unknown;
+        return node;
+    case FieldType::Blob:
+        return nullptr;
+    }
+    return nullptr;
+}
+
 struct LogicNode : Node {
     bool isAnd;
     NodePtr left, right;
@@ -480,7 +665,10 @@ private:
 
 class Parser {
 public:
-    Parser(const QString &text, const FieldDefs &fields) : m_lex(text), m_fields(fields) {}
+    Parser(const QString &text, const FieldDefs &fields, const FilterExpression::Options &options)
+        : m_lex(text), m_fields(fields), m_options(options)
+    {
+    }
 
     NodePtr parse()
     {
@@ -561,7 +749,7 @@ private:
         for (const auto &o : ops) {
             if (isOp(o.text)) {
                 m_lex.take();
-                return std::make_unique<CompareNode>(o.op, std::move(left), parseSum());
+                return compareNode(o.op, std::move(left), parseSum());
             }
         }
         if (isKeyword("is")) {
@@ -715,8 +903,25 @@ private:
         return -1;
     }
 
+    NodePtr compareNode(CompareOp op, NodePtr left, NodePtr right) const
+    {
+        const auto *lf = dynamic_cast<const FieldNode *>(left.get());
+        const auto *rf = dynamic_cast<const FieldNode *>(right.get());
+        const auto *ll = dynamic_cast<const LiteralNode *>(left.get());
+        const auto *rl = dynamic_cast<const LiteralNode *>(right.get());
+        NodePtr fast;
+        if (lf && rl)
+            fast = fieldLiteralNode(op, *lf, rl->literal, true, m_options);
+        else if (ll && rf)
+            fast = fieldLiteralNode(op, *rf, ll->literal, false, m_options);
+        if (fast)
+            return fast;
+        return std::make_unique<CompareNode>(op, std::move(left), std::move(right));
+    }
+
     Lexer m_lex;
     const FieldDefs &m_fields;
+    const FilterExpression::Options &m_options;
     int m_depth = 0;
 };
 
@@ -725,7 +930,7 @@ private:
 FilterExpression::FilterExpression(const QString &text, const FieldDefs &fields, Options options)
     : m_options(options)
 {
-    Parser parser(text, fields);
+    Parser parser(text, fields, m_options);
     m_root = parser.parse();
 }
 

@@ -1,7 +1,13 @@
 #include "platform/dataset/sortkeys.h"
 #include "platform/dataset/values.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+#include <bit>
+#include <limits>
+#include <optional>
 
 namespace kt::dataset {
 
@@ -112,6 +118,134 @@ int compareParts(FieldType type, bool caseInsensitive, const Part &a, const Part
     return compareCells(type, caseInsensitive, a.cell, b.cell);
 }
 
+// Profiled: reading the key parts out of the rows waited on memory (record,
+// then value list, then text, each a separate heap block); fetching them a
+// few rows ahead lets the waits overlap.
+void prefetchAhead(const std::vector<Record *> &rows, size_t r, int textField)
+{
+    if (r + 16 < rows.size())
+        __builtin_prefetch(rows[r + 16]);
+    if (r + 8 < rows.size()) {
+        const RowValues &ahead = rows[r + 8]->values;
+        const char *from = reinterpret_cast<const char *>(ahead.data());
+        const char *to = reinterpret_cast<const char *>(ahead.data() + ahead.size());
+        for (const char *line = from; line < to && line < from + 256; line += 64)
+            __builtin_prefetch(line);
+    }
+    if (textField >= 0 && r + 4 < rows.size()) {
+        const int field = textField;
+        const QVariant &v = rows[r + 4]->values[size_t(field)];
+        if (v.typeId() == QMetaType::QString)
+            __builtin_prefetch(static_cast<const QString *>(v.constData())->constData());
+    }
+}
+
+// The rank of each row's text in one key part: equal texts share a rank and
+// ranks order as the texts do; nullopt when the texts are mostly distinct
+// (then ranking costs more than it saves). A null text gets kNullRank.
+constexpr quint32 kNullRank = std::numeric_limits<quint32>::max();
+
+std::optional<std::vector<quint32>> textRanks(const std::vector<Record *> &rows, int field)
+{
+    const auto textAt = [&](size_t r) -> const QString * {
+        const QVariant &v = rows[r]->values[size_t(field)];
+        return values::isNull(v) ? nullptr : static_cast<const QString *>(v.constData());
+    };
+    QHash<QStringView, quint32> ids;
+    std::vector<Part> distinct;
+    std::vector<quint32> ranks(rows.size(), kNullRank);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        prefetchAhead(rows, r, field);
+        const QString *s = textAt(r);
+        if (!s)
+            continue;
+        auto it = ids.find(QStringView(*s));
+        if (it == ids.end()) {
+            Cell c;
+            c.kind = Cell::Text, c.text = reinterpret_cast<const char16_t *>(s->utf16()), c.length = qint32(s->size());
+            it = ids.insert(QStringView(*s), quint32(distinct.size()));
+            distinct.push_back({c, Head::of(c)});
+            if (distinct.size() > rows.size() / 2 + 16)
+                return std::nullopt;
+        }
+        ranks[r] = *it;
+    }
+    std::vector<quint32> byText(distinct.size());
+    for (quint32 i = 0; i < byText.size(); ++i)
+        byText[i] = i;
+    std::sort(byText.begin(), byText.end(), [&](quint32 a, quint32 b) {
+        return compareParts(FieldType::String, false, distinct[a], distinct[b]) < 0;
+    });
+    std::vector<quint32> rankOf(distinct.size());
+    for (quint32 i = 0; i < byText.size(); ++i)
+        rankOf[byText[i]] = i;
+    for (quint32 &r : ranks)
+        if (r != kNullRank)
+            r = rankOf[r];
+    return ranks;
+}
+
+// Profiled: once every part is a small integer (a text's rank, an Integer, a
+// Boolean) the parts pack into one 64-bit key; sorting keys with the row's
+// place as the tie-break moves 16 bytes a row instead of a whole entry, and
+// gives the order a stable sort would. False when the parts do not fit.
+bool sortByPackedKey(std::vector<Record *> &rows, const std::vector<FieldType> &types,
+                     const std::vector<IndexKeyPart> &parts, const std::vector<std::optional<std::vector<quint32>>> &ranks)
+{
+    if (rows.size() >= std::numeric_limits<quint32>::max())
+        return false;
+    std::vector<int> bits(parts.size());
+    int total = 0;
+    bool readsRows = false;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (ranks[p]) {
+            quint32 top = 0; // codes: 0 for null, then rank + 1
+            for (const quint32 r : *ranks[p])
+                if (r != kNullRank)
+                    top = std::max(top, r + 1);
+            bits[p] = std::max(1, int(std::bit_width(top)));
+        } else if (types[p] == FieldType::Integer) {
+            bits[p] = 33;
+            readsRows = true;
+        } else if (types[p] == FieldType::Boolean) {
+            bits[p] = 2;
+            readsRows = true;
+        } else {
+            return false;
+        }
+        total += bits[p];
+    }
+    if (total > 64)
+        return false;
+    std::vector<std::pair<quint64, quint32>> keys(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (readsRows)
+            prefetchAhead(rows, r, -1);
+        quint64 key = 0;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            quint64 code = 0;
+            if (ranks[p]) {
+                const quint32 rank = (*ranks[p])[r];
+                code = rank == kNullRank ? 0 : quint64(rank) + 1;
+            } else {
+                const QVariant &v = rows[r]->values[size_t(parts[p].field)];
+                if (!values::isNull(v))
+                    code = types[p] == FieldType::Integer ? quint64(quint32(as<int>(v)) ^ 0x80000000u) + 1 : (as<bool>(v) ? 2 : 1);
+            }
+            if (parts[p].descending)
+                code = ((quint64(1) << bits[p]) - 1) - code;
+            key = (key << bits[p]) | code;
+        }
+        keys[r] = {key, quint32(r)};
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<Record *> sorted(rows.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        sorted[i] = rows[keys[i].second];
+    rows.swap(sorted);
+    return true;
+}
+
 // A row in the sort: its first two key parts at hand, any others in a table.
 struct Entry {
     Part first;
@@ -131,18 +265,37 @@ void sortByKey(std::vector<Record *> &rows, const FieldDefs &fields, const std::
     std::vector<FieldType> types;
     for (const IndexKeyPart &p : parts)
         types.push_back(fields.at(p.field).type);
-    const auto partOf = [&](const RowValues &values, size_t p) {
-        const Cell c = cellOf(types[p], parts[p].caseInsensitive, values[size_t(parts[p].field)]);
+    // Profiled: with the texts' heads equal (long texts sharing their first
+    // eight units, and every tie) the sort waited on each text's memory; a
+    // text part that repeats is sorted by the rank of its distinct values.
+    std::vector<std::optional<std::vector<quint32>>> ranks(parts.size());
+    for (size_t p = 0; p < parts.size(); ++p)
+        if (isTextType(types[p]) && !parts[p].caseInsensitive)
+            ranks[p] = textRanks(rows, parts[p].field);
+    if (sortByPackedKey(rows, types, parts, ranks))
+        return;
+    const auto cellAt = [&](size_t r, size_t p) {
+        if (ranks[p]) {
+            Cell c;
+            const quint32 rank = (*ranks[p])[r];
+            if (rank != kNullRank)
+                c.kind = Cell::Number, c.number = rank;
+            return c;
+        }
+        return cellOf(types[p], parts[p].caseInsensitive, rows[r]->values[size_t(parts[p].field)]);
+    };
+    const auto partOf = [&](size_t r, size_t p) {
+        const Cell c = cellAt(r, p);
         return Part{c, Head::of(c)};
     };
     const size_t others = parts.size() > 2 ? parts.size() - 2 : 0;
     std::vector<Cell> table(rows.size() * others);
     std::vector<Entry> entries(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
-        const RowValues &values = rows[r]->values;
-        entries[r] = {partOf(values, 0), parts.size() > 1 ? partOf(values, 1) : Part{}, rows[r], r * others};
+        prefetchAhead(rows, r, ranks[0] ? -1 : parts[0].field);
+        entries[r] = {partOf(r, 0), parts.size() > 1 ? partOf(r, 1) : Part{}, rows[r], r * others};
         for (size_t p = 2; p < parts.size(); ++p)
-            table[r * others + p - 2] = cellOf(types[p], parts[p].caseInsensitive, values[size_t(parts[p].field)]);
+            table[r * others + p - 2] = cellAt(r, p);
     }
     const auto directed = [&](size_t p, int c) { return parts[p].descending ? -c : c; };
     std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {

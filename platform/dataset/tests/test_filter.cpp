@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "platform/dataset/values.h"
 
 using namespace kt::dataset;
 using namespace kt::dataset::testing;
@@ -124,4 +125,100 @@ TEST(Filter, NestingIsRefusedBeyondItsLimitInsteadOfOverflowingTheStack)
             EXPECT_TRUE(e.message().contains(QStringLiteral("nested more than 200 deep"))) << e.message().toStdString();
         }
     }
+}
+
+// A field compared with a literal is evaluated on the stored value with the
+// literal converted once; it must answer as the loose comparison does for
+// every pairing of field type and literal kind, the literal on either side.
+TEST(Filter, FieldAgainstLiteralAnswersAsTheLooseComparison)
+{
+    TClientDataSet ds;
+    ds.fieldDefs() = {
+        {QStringLiteral("id"), FieldType::Integer},     {QStringLiteral("big"), FieldType::LargeInt},
+        {QStringLiteral("real"), FieldType::Float},     {QStringLiteral("money"), FieldType::Currency},
+        {QStringLiteral("flag"), FieldType::Boolean},   {QStringLiteral("text"), FieldType::String, 20},
+        {QStringLiteral("day"), FieldType::Date},       {QStringLiteral("stamp"), FieldType::DateTime},
+        {QStringLiteral("clock"), FieldType::Time},
+    };
+    ds.createDataSet();
+    const QVariant null;
+    const std::vector<std::vector<QVariant>> rows = {
+        {1, 2, 2.0, 2.0, true, QStringLiteral("2"), QStringLiteral("2024-01-02"), QStringLiteral("2024-01-02 10:00:00"), QStringLiteral("10:00:00")},
+        {2, -5, 2.5, 2.5, false, QStringLiteral("2.5"), QStringLiteral("2023-12-31"), QStringLiteral("2024-01-02"), QStringLiteral("09:30:00")},
+        {3, null, -0.5, 0.0001, null, QStringLiteral("abc"), null, null, null},
+        {4, 3000000000LL, 100.0, 100.0, true, QStringLiteral("True"), QStringLiteral("2024-01-03"), QStringLiteral("2024-01-03 00:00:01"), QStringLiteral("23:59:59")},
+        {5, 0, null, null, false, null, QStringLiteral("2024-01-02"), QStringLiteral("2023-01-01 12:00:00"), QStringLiteral("00:00:00")},
+        {6, 7, 0.0, -3.0, true, QStringLiteral("ab*c"), QStringLiteral("2000-02-29"), QStringLiteral("2024-01-02 10:00:00"), QStringLiteral("10:00:00.500")},
+    };
+    for (const auto &row : rows) {
+        ds.append();
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            ds.field(f)->setValue(row[size_t(f)]);
+        ds.post();
+    }
+    // Each literal as written and as the filter's parser holds it.
+    const std::vector<std::pair<QString, QVariant>> literals = {
+        {QStringLiteral("2"), QVariant(qlonglong(2))},       {QStringLiteral("-5"), QVariant(qlonglong(-5))},
+        {QStringLiteral("2.5"), QVariant(2.5)},              {QStringLiteral("0.0001"), QVariant(0.0001)},
+        {QStringLiteral("'2'"), QVariant(QStringLiteral("2"))}, {QStringLiteral("'2.50'"), QVariant(QStringLiteral("2.50"))},
+        {QStringLiteral("'abc'"), QVariant(QStringLiteral("abc"))}, {QStringLiteral("''"), QVariant(QString(""))},
+        {QStringLiteral("'true'"), QVariant(QStringLiteral("true"))}, {QStringLiteral("true"), QVariant(true)},
+        {QStringLiteral("false"), QVariant(false)},          {QStringLiteral("null"), QVariant()},
+        {QStringLiteral("'2024-01-02'"), QVariant(QStringLiteral("2024-01-02"))},
+        {QStringLiteral("'2024-01-02 10:00:00'"), QVariant(QStringLiteral("2024-01-02 10:00:00"))},
+        {QStringLiteral("'10:00:00'"), QVariant(QStringLiteral("10:00:00"))},
+        {QStringLiteral("45293"), QVariant(qlonglong(45293))},
+        {QStringLiteral("3000000000"), QVariant(qlonglong(3000000000LL))},
+    };
+    const struct { const char *text; const char *flipped; bool (*holds)(int); } ops[] = {
+        {"=", "=", [](int c) { return c == 0; }},  {"<>", "<>", [](int c) { return c != 0; }},
+        {"<", ">", [](int c) { return c < 0; }},   {">", "<", [](int c) { return c > 0; }},
+        {"<=", ">=", [](int c) { return c <= 0; }}, {">=", "<=", [](int c) { return c >= 0; }},
+    };
+    int compared = 0;
+    for (int f = 0; f < ds.fieldCount(); ++f) {
+        TField *field = ds.field(f);
+        std::vector<QVariant> stored;
+        ds.setFiltered(false);
+        for (ds.first(); !ds.eof(); ds.next())
+            stored.push_back(field->storedValue());
+        for (const auto &[text, literal] : literals) {
+            for (const auto &op : ops) {
+                std::vector<int> expected;
+                for (size_t r = 0; r < stored.size(); ++r) {
+                    const auto c = values::compareLoose(field->dataType(), stored[r], literal, false);
+                    if (c && op.holds(*c))
+                        expected.push_back(int(r) + 1);
+                }
+                compared += int(expected.size());
+                const QString written = field->fieldName() + QLatin1Char(' ') + QLatin1String(op.text) + QLatin1Char(' ') + text;
+                ds.setFiltered(false);
+                ds.setFilter(written);
+                ds.setFiltered(true);
+                EXPECT_EQ(ids(ds), expected) << written.toStdString();
+                const QString turned = text + QLatin1Char(' ') + QLatin1String(op.flipped) + QLatin1Char(' ') + field->fieldName();
+                ds.setFiltered(false);
+                ds.setFilter(turned);
+                ds.setFiltered(true);
+                EXPECT_EQ(ids(ds), expected) << turned.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(compared, 100) << "the table compares enough rows to mean something";
+
+    // A trailing '*' matches text by prefix, only with the literal on the right.
+    ds.setFiltered(false);
+    ds.setFilter(QStringLiteral("text = 'ab*'"));
+    ds.setFiltered(true);
+    EXPECT_EQ(ids(ds), (std::vector<int>{3, 6}));
+    ds.setFiltered(false);
+    ds.setFilter(QStringLiteral("text <> 'AB*'"));
+    ds.setFilterOptions({true, false});
+    ds.setFiltered(true);
+    EXPECT_EQ(ids(ds), (std::vector<int>{1, 2, 4})) << "case-insensitive; a null text is unknown";
+    ds.setFiltered(false);
+    ds.setFilterOptions({false, true});
+    ds.setFilter(QStringLiteral("text = 'ab*c'"));
+    ds.setFiltered(true);
+    EXPECT_EQ(ids(ds), (std::vector<int>{6})) << "with partial compare off '*' is an ordinary character";
 }

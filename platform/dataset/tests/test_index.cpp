@@ -167,3 +167,67 @@ TEST(Index, SortingAgreesWithTheKeyComparisonForEveryFieldType)
         EXPECT_EQ(ids(ds), expected(*store.findIndex(name))) << name.toStdString();
     }
 }
+
+// Keys whose parts are all texts that repeat, Integers or Booleans are sorted
+// as one packed number; the order must still be the key comparison's, with
+// nulls, the ends of the Integer range, descending parts and stable ties.
+TEST(Index, PackedKeysSortAsTheKeyComparison)
+{
+    TClientDataSet ds;
+    ds.fieldDefs() = {{QStringLiteral("seq"), FieldType::Integer}, {QStringLiteral("n"), FieldType::Integer},
+                      {QStringLiteral("name"), FieldType::String, 30}, {QStringLiteral("flag"), FieldType::Boolean},
+                      {QStringLiteral("unique"), FieldType::String, 30}};
+    ds.createDataSet();
+    const QStringList names = {QStringLiteral("Bearing 6204 1"), QStringLiteral("Bearing 6204 10"), QStringLiteral("螺丝钉 7"),
+                               QStringLiteral(""), QStringLiteral("bearing 6204 1"), QStringLiteral("Gear wheel 999")};
+    const int ends[] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1, 0, 1};
+    quint32 seed = 777;
+    const auto next = [&](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const auto maybe = [&](const QVariant &v) { return next(6) == 0 ? QVariant() : v; };
+    for (int seq = 1; seq <= 600; ++seq) {
+        ds.append();
+        ds.field(0)->setValue(seq);
+        ds.field(1)->setValue(maybe(next(3) == 0 ? ends[next(5)] : int(next(40)) - 20));
+        ds.field(2)->setValue(maybe(names[qsizetype(next(6))]));
+        ds.field(3)->setValue(maybe(next(2) == 1));
+        ds.field(4)->setValue(maybe(QStringLiteral("u%1").arg(next(100000))));
+        ds.post();
+    }
+    const DataStore &store = *ds.store();
+    const auto expected = [&](const IndexDef &def) {
+        const std::vector<IndexKeyPart> parts = store.keyParts(def);
+        std::vector<const Record *> rows;
+        for (const auto &r : store.rows())
+            rows.push_back(r.get());
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const Record *a, const Record *b) { return store.compareKeys(parts, a->values, b->values) < 0; });
+        std::vector<int> out;
+        for (const Record *r : rows)
+            out.push_back(r->values[0].toInt());
+        return out;
+    };
+    const auto seqs = [&] {
+        std::vector<int> out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out.push_back(ds.field(0)->asInteger());
+        return out;
+    };
+    for (const QString &key : {QStringLiteral("name"), QStringLiteral("n"), QStringLiteral("name;n"), QStringLiteral("flag;name;n"),
+                               QStringLiteral("n;flag"), QStringLiteral("unique;n"), QStringLiteral("name;unique")}) {
+        ds.setIndexFieldNames(key);
+        IndexDef def;
+        def.fields = key.split(QLatin1Char(';'));
+        EXPECT_EQ(seqs(), expected(def)) << key.toStdString();
+    }
+    ds.setIndexFieldNames(QString());
+    ds.addIndex(QStringLiteral("name_down"), QStringLiteral("name;n"), {}, QStringLiteral("name"));
+    ds.addIndex(QStringLiteral("all_down"), QStringLiteral("flag;name;n"), IndexOptions{false, true, false});
+    ds.addIndex(QStringLiteral("n_down_ci"), QStringLiteral("n;name"), {}, QStringLiteral("n"), QStringLiteral("name"));
+    for (const QString &name : {QStringLiteral("name_down"), QStringLiteral("all_down"), QStringLiteral("n_down_ci")}) {
+        ds.setIndexName(name);
+        EXPECT_EQ(seqs(), expected(*store.findIndex(name))) << name.toStdString();
+    }
+}
