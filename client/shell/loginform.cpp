@@ -57,17 +57,8 @@ void TFrmLogIn::buildControls()
     edt_server_desc->setEditable(true);
     edt_server_desc->setGeometry(140, 105, 200, 26);
 
-    auto *lbName = new QLabel(QStringLiteral("用户名"), this);
-    lbName->setGeometry(60, 143, 70, 22);
-    edt_name = new QComboBox(this);
-    edt_name->setEditable(true);
-    edt_name->setGeometry(140, 140, 200, 26);
-
-    auto *lbPasswd = new QLabel(QStringLiteral("密码"), this);
-    lbPasswd->setGeometry(60, 178, 70, 22);
-    edt_passwd = new QLineEdit(this);
-    edt_passwd->setEchoMode(QLineEdit::Password);
-    edt_passwd->setGeometry(140, 175, 200, 26);
+    edt_name = captionedCombo(this, QStringLiteral("用户名"), QRect(60, 143, 70, 22), QRect(140, 140, 200, 26));
+    edt_passwd = captionedPassword(this, QStringLiteral("密码"), QRect(60, 178, 70, 22), QRect(140, 175, 200, 26));
 
     CheckBox_savePasswd = new QCheckBox(QStringLiteral("记住密码"), this);
     CheckBox_savePasswd->setGeometry(140, 205, 120, 22);

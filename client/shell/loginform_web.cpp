@@ -41,17 +41,8 @@ void TFrmLogIn_Web::buildControls()
     edt_server_desc->setEditable(true);
     edt_server_desc->setGeometry(140, 105, 220, 26);
 
-    auto *lbName = new QLabel(QStringLiteral("注册邮箱"), this);
-    lbName->setGeometry(50, 143, 80, 22);
-    edt_name = new QComboBox(this);
-    edt_name->setEditable(true);
-    edt_name->setGeometry(140, 140, 220, 26);
-
-    auto *lbPasswd = new QLabel(QStringLiteral("登录密码"), this);
-    lbPasswd->setGeometry(50, 178, 80, 22);
-    edt_passwd = new QLineEdit(this);
-    edt_passwd->setEchoMode(QLineEdit::Password);
-    edt_passwd->setGeometry(140, 175, 220, 26);
+    edt_name = captionedCombo(this, QStringLiteral("注册邮箱"), QRect(50, 143, 80, 22), QRect(140, 140, 220, 26));
+    edt_passwd = captionedPassword(this, QStringLiteral("登录密码"), QRect(50, 178, 80, 22), QRect(140, 175, 220, 26));
 
     CheckBox_savePasswd = new QCheckBox(QStringLiteral("记住密码"), this);
     CheckBox_savePasswd->setGeometry(140, 207, 120, 22);

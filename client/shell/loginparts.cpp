@@ -93,6 +93,24 @@ void fillRememberedPassword(const SignInControls &controls, const RememberedName
     }
 }
 
+QComboBox *captionedCombo(QWidget *dialog, const QString &caption, QRect captionRect, QRect editorRect)
+{
+    (new QLabel(caption, dialog))->setGeometry(captionRect);
+    auto *combo = new QComboBox(dialog);
+    combo->setEditable(true);
+    combo->setGeometry(editorRect);
+    return combo;
+}
+
+QLineEdit *captionedPassword(QWidget *dialog, const QString &caption, QRect captionRect, QRect editorRect)
+{
+    (new QLabel(caption, dialog))->setGeometry(captionRect);
+    auto *line = new QLineEdit(dialog);
+    line->setEchoMode(QLineEdit::Password);
+    line->setGeometry(editorRect);
+    return line;
+}
+
 void setSignInFont(QWidget *dialog)
 {
     QFont f = dialog->font();

@@ -23,6 +23,11 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
+// A caption at captionRect and its editor at editorRect, as the sign-in
+// dialogs lay out their fields: an editable combo box, or a password line.
+QComboBox *captionedCombo(QWidget *dialog, const QString &caption, QRect captionRect, QRect editorRect);
+QLineEdit *captionedPassword(QWidget *dialog, const QString &caption, QRect captionRect, QRect editorRect);
+
 // The controls that both sign-in dialogs have, for the behaviour they share.
 struct SignInControls {
     QWidget *dialog = nullptr;

@@ -222,17 +222,11 @@ double expectedIssueCost()
     return kIssued[0] * kOrdered[0].price + kIssued[1] * kOrdered[1].price;
 }
 
-// The open quantity an order list of the menu shows for an order, its row made current.
+// The open quantity an order list of the menu shows for an order.
 QString openQuantityListed(ClientRun &client, int block, int entry, const QString &code)
 {
     TKTOrder *list = client.openFromMenu(block, entry);
-    if (!list)
-        return QStringLiteral("no list");
-    const int row = rowOf(*list, "order_id", code);
-    if (row < 0)
-        return QStringLiteral("not listed");
-    documentTable(*list, "list").setRecNo(row + 1);
-    return fieldText(documentTable(*list, "list"), "open_quantity");
+    return list ? openInList(*list, code) : QStringLiteral("no list");
 }
 
 // The lists of the end of the day, as whoever looks at them sees them.

@@ -24,16 +24,6 @@ protected:
         activateMain();
     }
 
-    // The open quantity the order list shows for an order, read again with 刷新.
-    QString openInList(TKTOrder &list, const QString &orderId)
-    {
-        EXPECT_TRUE(clickToolButton(list, "btn_reload"));
-        TClientDataSet &rows = table(list, "list");
-        if (!rows.locate(QStringLiteral("order_id"), orderId))
-            return QStringLiteral("not listed");
-        return text(rows, "open_quantity");
-    }
-
     // The change log of a document as its 修改记录 button shows it: operator,
     // line and text per row. The log window floats over the document, is
     // read again with 刷新 and closed.

@@ -45,18 +45,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    // Types another tax rate into the order's head, as the user does.
-    static void typeTaxRate(TKTOrder &w, const QString &rate)
-    {
-        auto *taxRate = w.findChild<QWidget *>(QStringLiteral("edt_tax_rate"));
-        auto *line = taxRate ? taxRate->findChild<QLineEdit *>() : nullptr;
-        ASSERT_TRUE(line);
-        line->setFocus();
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, rate);
-        QTest::keyClick(line, Qt::Key_Return);
-    }
-
     kt::server::testing::ServerProcess server;
 };
 

@@ -39,28 +39,6 @@ protected:
         return text(table(*order, "head"), "order_id");
     }
 
-    // Types another tax rate into the order's head, as the user does.
-    static void typeTaxRate(TKTOrder &w, const QString &rate)
-    {
-        auto *taxRate = w.findChild<QWidget *>(QStringLiteral("edt_tax_rate"));
-        auto *line = taxRate ? taxRate->findChild<QLineEdit *>() : nullptr;
-        ASSERT_TRUE(line);
-        line->setFocus();
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, rate);
-        QTest::keyClick(line, Qt::Key_Return);
-    }
-
-    // The open quantity the order list shows for an order, read again with 刷新.
-    QString openInList(TKTOrder &list, const QString &orderId)
-    {
-        EXPECT_TRUE(clickToolButton(list, "btn_reload"));
-        TClientDataSet &rows = table(list, "list");
-        if (!rows.locate(QStringLiteral("order_id"), orderId))
-            return QStringLiteral("not listed");
-        return text(rows, "open_quantity");
-    }
-
     // The open lines as 销售订单未出库明细 shows them, read again with 刷新.
     QStringList openLines(TKTOrder &lines)
     {

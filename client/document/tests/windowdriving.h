@@ -137,6 +137,28 @@ inline void pickVendor(TKTOrder &w, const QString &typed, const char *editor = "
     QTest::keyClick(line, Qt::Key_Return);
 }
 
+// Types another tax rate into the order's head, as the user does.
+inline void typeTaxRate(TKTOrder &w, const QString &rate)
+{
+    auto *taxRate = w.findChild<QWidget *>(QStringLiteral("edt_tax_rate"));
+    auto *line = taxRate ? taxRate->findChild<QLineEdit *>() : nullptr;
+    ASSERT_TRUE(line);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, rate);
+    QTest::keyClick(line, Qt::Key_Return);
+}
+
+// The open quantity an order list shows for an order, read again with 刷新.
+inline QString openInList(TKTOrder &list, const QString &orderId)
+{
+    EXPECT_TRUE(clickToolButton(list, "btn_reload"));
+    dataset::TClientDataSet &rows = documentTable(list, "list");
+    if (!rows.locate(QStringLiteral("order_id"), orderId))
+        return QStringLiteral("not listed");
+    return fieldText(rows, "open_quantity");
+}
+
 // Double-clicks a data row of a grid.
 inline void doubleClickRow(widgets::Grid *grid, int row)
 {

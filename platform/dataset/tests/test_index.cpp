@@ -3,6 +3,25 @@
 using namespace kt::dataset;
 using namespace kt::dataset::testing;
 
+namespace {
+
+// The first column of every row in the order a stable sort by the index's
+// key comparison gives: what any faster way of sorting must reproduce.
+std::vector<int> stableKeyOrder(const DataStore &store, const IndexDef &def)
+{
+    const std::vector<IndexKeyPart> parts = store.keyParts(def);
+    std::vector<const Record *> rows;
+    for (const auto &r : store.rows())
+        rows.push_back(r.get());
+    std::stable_sort(rows.begin(), rows.end(), [&](const Record *a, const Record *b) { return store.compareKeys(parts, a->values, b->values) < 0; });
+    std::vector<int> out;
+    for (const Record *r : rows)
+        out.push_back(r->values[0].toInt());
+    return out;
+}
+
+} // namespace
+
 TEST(Index, FieldNamesSortWithStableTies)
 {
     TClientDataSet ds;
@@ -137,18 +156,7 @@ TEST(Index, SortingAgreesWithTheKeyComparisonForEveryFieldType)
         ds.post();
     }
     const DataStore &store = *ds.store();
-    const auto expected = [&](const IndexDef &def) {
-        const std::vector<IndexKeyPart> parts = store.keyParts(def);
-        std::vector<const Record *> rows;
-        for (const auto &r : store.rows())
-            rows.push_back(r.get());
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](const Record *a, const Record *b) { return store.compareKeys(parts, a->values, b->values) < 0; });
-        std::vector<int> out;
-        for (const Record *r : rows)
-            out.push_back(r->values[0].toInt());
-        return out;
-    };
+    const auto expected = [&](const IndexDef &def) { return stableKeyOrder(store, def); };
     const QStringList keys = {QStringLiteral("big"),        QStringLiteral("code"),         QStringLiteral("memo;id"),
                               QStringLiteral("qty;flag"),   QStringLiteral("price;day;at"), QStringLiteral("stamp;code"),
                               QStringLiteral("raw;big"),    QStringLiteral("flag;day;code;qty")};
@@ -197,18 +205,7 @@ TEST(Index, PackedKeysSortAsTheKeyComparison)
         ds.post();
     }
     const DataStore &store = *ds.store();
-    const auto expected = [&](const IndexDef &def) {
-        const std::vector<IndexKeyPart> parts = store.keyParts(def);
-        std::vector<const Record *> rows;
-        for (const auto &r : store.rows())
-            rows.push_back(r.get());
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](const Record *a, const Record *b) { return store.compareKeys(parts, a->values, b->values) < 0; });
-        std::vector<int> out;
-        for (const Record *r : rows)
-            out.push_back(r->values[0].toInt());
-        return out;
-    };
+    const auto expected = [&](const IndexDef &def) { return stableKeyOrder(store, def); };
     const auto seqs = [&] {
         std::vector<int> out;
         for (ds.first(); !ds.eof(); ds.next())
