@@ -6,6 +6,7 @@
 // A missing column reads as 0 or "" and is not written.
 
 #include "platform/dataset/clientdataset.h"
+#include "platform/dataset/values.h"
 
 #include <QString>
 #include <QVariant>
@@ -57,7 +58,7 @@ inline void setIfPresent(dataset::TClientDataSet &ds, const QString &name, const
     dataset::TField *f = name.isEmpty() ? nullptr : ds.findField(name);
     if (!f)
         return;
-    if (f->isNull() != !value.isValid() || (value.isValid() && f->value() != value))
+    if (!f->holds(value))
         f->setValue(value);
 }
 inline void setIfPresent(dataset::TClientDataSet &ds, const char *name, const QVariant &value)
@@ -117,6 +118,17 @@ public:
     void copyRow() const
     {
         for (const auto &[source, target] : m_columns) {
+            // Columns of one type are compared and handed over in their stored
+            // form: the public form of a date-time goes through the time zone,
+            // which was most of copying a line.
+            if (source->dataType() == target->dataType()) {
+                const QVariant &stored = source->storedValue();
+                if (!dataset::values::identical(source->dataType(), stored, target->storedValue()))
+                    target->setValue(source->dataType() == dataset::FieldType::DateTime && !source->isNull()
+                                         ? QVariant::fromValue(dataset::values::WallClockValue{stored.toLongLong()})
+                                         : valueOf(*source));
+                continue;
+            }
             const QVariant value = valueOf(*source);
             if (target->isNull() != !value.isValid() || (value.isValid() && target->value() != value))
                 target->setValue(value);

@@ -468,15 +468,22 @@ RowValues readValues(Reader &r, const FieldDefs &fields, const std::vector<bool>
         nulls = heapBits.data();
     }
     r.raw(nulls, bitmapBytes);
-    RowValues row(n);
+    // Values are built in place: default-constructing the row and assigning
+    // each value into it was a fifth of decoding.
+    RowValues row;
+    row.reserve(n);
     size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (mask && !(*mask)[i])
+        if (mask && !(*mask)[i]) {
+            row.emplace_back();
             continue;
+        }
         const bool isNull = nulls[k / 8] & (1u << (k % 8));
         ++k;
-        if (!isNull)
-            row[i] = readValue(r, fields.at(qsizetype(i)).type);
+        if (isNull)
+            row.emplace_back();
+        else
+            row.push_back(readValue(r, fields.at(qsizetype(i)).type));
     }
     return row;
 }

@@ -31,6 +31,16 @@ size_t hashValue(FieldType type, const QVariant &v, bool caseInsensitive)
     return 0;
 }
 
+// FNV-1a over the UTF-16 units: field names are short, and Qt's seeded
+// string hash with its generic compare took a tenth of saving an order.
+size_t nameHash(QStringView name)
+{
+    size_t h = 0xcbf29ce484222325ull;
+    for (const QChar c : name)
+        h = (h ^ c.unicode()) * 0x100000001b3ull;
+    return h;
+}
+
 bool containsName(const QStringList &list, const QString &name)
 {
     return std::any_of(list.begin(), list.end(), [&](const QString &s) { return s.compare(name, Qt::CaseInsensitive) == 0; });
@@ -47,11 +57,33 @@ struct DataStore::UniqueIndex {
 DataStore::DataStore(FieldDefs fields)
     : m_fields(std::move(fields))
 {
+    size_t slotCount = 8;
+    while (slotCount < size_t(m_fields.size()) * 2)
+        slotCount *= 2;
+    m_nameSlots.assign(slotCount, -1);
+    m_foldedNames.reserve(size_t(m_fields.size()));
     for (int i = 0; i < m_fields.size(); ++i) {
-        const QString key = m_fields.at(i).name.toCaseFolded();
-        if (m_fieldIndex.contains(key))
+        m_foldedNames.push_back(m_fields.at(i).name.toCaseFolded());
+        if (findFolded(m_foldedNames.back()) >= 0)
             throw DataSetError(QStringLiteral("Duplicate field name '%1'").arg(m_fields.at(i).name));
-        m_fieldIndex.insert(key, i);
+        size_t slot = nameHash(m_foldedNames.back()) & (slotCount - 1);
+        while (m_nameSlots[slot] >= 0)
+            slot = (slot + 1) & (slotCount - 1);
+        m_nameSlots[slot] = i;
+    }
+}
+
+int DataStore::findFolded(QStringView folded) const
+{
+    const size_t mask = m_nameSlots.size() - 1;
+    for (size_t slot = nameHash(folded) & mask;; slot = (slot + 1) & mask) {
+        const int i = m_nameSlots[slot];
+        if (i < 0)
+            return -1;
+        const QString &name = m_foldedNames[size_t(i)];
+        if (name.size() == folded.size()
+            && std::equal(folded.utf16(), folded.utf16() + folded.size(), name.utf16()))
+            return i;
     }
 }
 
@@ -61,9 +93,9 @@ int DataStore::fieldIndex(const QString &name) const
 {
     // Folding the case of every name looked up made a new string each time,
     // a tenth of saving an order; names are mostly given folded already.
-    if (const auto it = m_fieldIndex.constFind(name); it != m_fieldIndex.cend())
-        return *it;
-    return m_fieldIndex.value(name.toCaseFolded(), -1);
+    if (const int i = findFolded(name); i >= 0)
+        return i;
+    return findFolded(name.toCaseFolded());
 }
 
 size_t DataStore::positionOf(const Record *record) const

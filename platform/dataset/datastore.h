@@ -102,9 +102,11 @@ private:
     size_t positionOf(const Record *record) const;
     void renumber();
     void markChanged(Record *record);
+    int findFolded(QStringView folded) const;
 
     FieldDefs m_fields;
-    QHash<QString, int> m_fieldIndex;
+    std::vector<QString> m_foldedNames;
+    std::vector<int> m_nameSlots; // open addressing over m_foldedNames; -1 is an empty slot
     std::vector<std::unique_ptr<Record>> m_rows;
     std::vector<std::unique_ptr<Record>> m_deleted;
     QList<IndexDef> m_indexes;

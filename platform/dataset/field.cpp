@@ -25,6 +25,11 @@ QVariant TField::oldValue() const
     return values::toPublic(m_type, m_dataSet->originalValue(m_index));
 }
 
+bool TField::holds(const QVariant &v) const
+{
+    return values::identical(m_type, storedValue(), values::toStorage(m_type, m_size, v, m_name));
+}
+
 QString TField::asString() const
 {
     return values::toText(m_type, storedValue());

@@ -37,6 +37,9 @@ public:
     // The value the current row had when it was loaded or last accepted.
     QVariant oldValue() const;
     bool isNull() const { return !storedValue().isValid(); }
+    // True when setting v would leave the stored value as it is; compared in
+    // the stored form, as a date-time's public form goes through the time zone.
+    bool holds(const QVariant &v) const;
 
     QString asString() const;
     int asInteger() const;

@@ -92,6 +92,10 @@ std::optional<WallClock> parseWallClock(const QString &input)
 
 std::optional<WallClock> wallClockOf(const QVariant &v)
 {
+    if (v.metaType() == QMetaType::fromType<WallClockValue>()) {
+        const qint64 ms = v.value<WallClockValue>().ms;
+        return WallClock{wallDate(ms), wallTime(ms)};
+    }
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();

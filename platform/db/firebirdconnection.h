@@ -15,6 +15,8 @@ class IStatement;
 
 namespace kt::db::fb {
 
+struct PreparedStatement;
+
 class FirebirdConnection final : public Connection {
 public:
     static std::unique_ptr<Connection> open(const ConnectionParams &params);
@@ -46,14 +48,14 @@ public:
     std::optional<CatalogueTable> describeTable(const QString &name) override;
 
 private:
-    Firebird::IStatement *prepared(const QString &sql);
+    PreparedStatement &prepared(const QString &sql);
     template <typename F> auto guarded(F f) -> decltype(f());
     template <typename Fields, typename Row> void fetch(const QString &sql, const QVariantList &params, Fields fields, Row row);
     void releaseStatements();
 
     FirebirdConnection &m_firebird;
     Firebird::ITransaction *m_transaction;
-    QHash<QString, Firebird::IStatement *> m_statements;
+    QHash<QString, PreparedStatement *> m_statements; // owned
 };
 
 } // namespace kt::db::fb

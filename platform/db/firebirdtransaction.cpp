@@ -7,6 +7,19 @@
 
 namespace kt::db::fb {
 
+// A prepared statement with what each execution asks of it, read once: a
+// delta of inserts runs one statement per row, and asking the engine for its
+// kind and layouts every time cost a fifth of the row.
+struct PreparedStatement {
+    Firebird::IStatement *statement = nullptr;
+    unsigned type = 0;
+    Ref<Firebird::IMessageMetadata> input;
+    Ref<Firebird::IMessageMetadata> output;
+    unsigned outputCount = 0;
+    unsigned outputLength = 0;
+    InputShape inputShape;
+};
+
 FirebirdTransaction::FirebirdTransaction(FirebirdConnection &connection, Firebird::ITransaction *transaction)
     : Transaction(connection), m_firebird(connection), m_transaction(transaction)
 {
@@ -19,13 +32,18 @@ FirebirdTransaction::~FirebirdTransaction()
 
 void FirebirdTransaction::releaseStatements()
 {
-    for (Firebird::IStatement *s : std::as_const(m_statements)) {
+    for (PreparedStatement *p : std::as_const(m_statements)) {
+        // The metadata goes before the statement it came from.
+        p->inputShape = {};
+        p->input.reset();
+        p->output.reset();
         try {
             Status status;
-            s->free(&status);
+            p->statement->free(&status);
         } catch (const Firebird::FbException &) {
-            s->release();
+            p->statement->release();
         }
+        delete p;
     }
     m_statements.clear();
 }
@@ -79,19 +97,32 @@ auto FirebirdTransaction::guarded(F f) -> decltype(f())
     }
 }
 
-Firebird::IStatement *FirebirdTransaction::prepared(const QString &sql)
+PreparedStatement &FirebirdTransaction::prepared(const QString &sql)
 {
-    if (Firebird::IStatement *s = m_statements.value(sql))
-        return s;
+    if (PreparedStatement *p = m_statements.value(sql))
+        return *p;
     Status status;
     const QByteArray text = sql.toUtf8();
-    Firebird::IStatement *s = m_firebird.attachment()->prepare(
-        &status, m_transaction, unsigned(text.size()), text.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    auto p = std::make_unique<PreparedStatement>();
+    p->statement = m_firebird.attachment()->prepare(&status, m_transaction, unsigned(text.size()), text.constData(), 3,
+                                                     Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    try {
+        p->type = p->statement->getType(&status);
+        p->input.reset(p->statement->getInputMetadata(&status));
+        p->output.reset(p->statement->getOutputMetadata(&status));
+        p->outputCount = p->output->getCount(&status);
+        p->outputLength = p->output->getMessageLength(&status);
+    } catch (...) {
+        p->input.reset();
+        p->output.reset();
+        p->statement->release();
+        throw;
+    }
     // Keep a bounded number of prepared statements per transaction.
     if (m_statements.size() >= 64)
         releaseStatements();
-    m_statements.insert(sql, s);
-    return s;
+    m_statements.insert(sql, p.get());
+    return *p.release();
 }
 
 dataset::DataPacket FirebirdTransaction::query(const QString &sql, const QVariantList &params)
@@ -110,11 +141,11 @@ void FirebirdTransaction::fetch(const QString &sql, const QVariantList &params, 
 {
     guarded([&] {
         Status status;
-        Firebird::IStatement *stmt = prepared(sql);
-        Ref<Firebird::IMessageMetadata> inMeta(stmt->getInputMetadata(&status));
-        InputMessage input(status, m_firebird.attachment(), m_transaction, inMeta.get(), params);
-        Ref<Firebird::IMessageMetadata> outMeta(stmt->getOutputMetadata(&status));
-        const std::vector<ColumnInfo> columns = describeColumns(status, outMeta.get());
+        PreparedStatement &prepared = this->prepared(sql);
+        Firebird::IStatement *stmt = prepared.statement;
+        InputMessage input(status, m_firebird.attachment(), m_transaction, prepared.input.get(), params, prepared.inputShape);
+        Firebird::IMessageMetadata *outMeta = prepared.output.get();
+        const std::vector<ColumnInfo> columns = describeColumns(status, outMeta);
 
         dataset::FieldDefs defs;
         for (const ColumnInfo &c : columns) {
@@ -124,7 +155,7 @@ void FirebirdTransaction::fetch(const QString &sql, const QVariantList &params, 
             def.size = c.size;
             defs.append(def);
         }
-        const unsigned type = stmt->getType(&status);
+        const unsigned type = prepared.type;
         if (type != isc_info_sql_stmt_select && type != isc_info_sql_stmt_select_for_upd) {
             // Not a cursor (a procedure call or DML with RETURNING): at most one row.
             if (columns.empty()) {
@@ -132,14 +163,14 @@ void FirebirdTransaction::fetch(const QString &sql, const QVariantList &params, 
                 fields(defs);
                 return;
             }
-            std::vector<unsigned char> buffer(outMeta->getMessageLength(&status));
-            stmt->execute(&status, m_transaction, input.metadata(), input.buffer(), outMeta.get(), buffer.data());
+            std::vector<unsigned char> buffer(prepared.outputLength);
+            stmt->execute(&status, m_transaction, input.metadata(), input.buffer(), outMeta, buffer.data());
             fields(defs);
             row(status, columns, buffer.data());
             return;
         }
-        std::vector<unsigned char> buffer(outMeta->getMessageLength(&status));
-        Ref<Firebird::IResultSet> cursor(stmt->openCursor(&status, m_transaction, input.metadata(), input.buffer(), outMeta.get(), 0));
+        std::vector<unsigned char> buffer(prepared.outputLength);
+        Ref<Firebird::IResultSet> cursor(stmt->openCursor(&status, m_transaction, input.metadata(), input.buffer(), outMeta, 0));
         fields(defs);
         while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK) {
             row(status, columns, buffer.data());
@@ -176,15 +207,15 @@ qint64 FirebirdTransaction::execute(const QString &sql, const QVariantList &para
 {
     return guarded([&]() -> qint64 {
         Status status;
-        Firebird::IStatement *stmt = prepared(sql);
-        Ref<Firebird::IMessageMetadata> inMeta(stmt->getInputMetadata(&status));
-        InputMessage input(status, m_firebird.attachment(), m_transaction, inMeta.get(), params);
-        const unsigned type = stmt->getType(&status);
+        PreparedStatement &prepared = this->prepared(sql);
+        Firebird::IStatement *stmt = prepared.statement;
+        InputMessage input(status, m_firebird.attachment(), m_transaction, prepared.input.get(), params, prepared.inputShape);
+        const unsigned type = prepared.type;
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
             // A query run as a statement: its rows are read and dropped.
-            Ref<Firebird::IMessageMetadata> outMeta(stmt->getOutputMetadata(&status));
-            std::vector<unsigned char> buffer(outMeta->getMessageLength(&status));
-            Ref<Firebird::IResultSet> cursor(stmt->openCursor(&status, m_transaction, input.metadata(), input.buffer(), outMeta.get(), 0));
+            std::vector<unsigned char> buffer(prepared.outputLength);
+            Ref<Firebird::IResultSet> cursor(
+                stmt->openCursor(&status, m_transaction, input.metadata(), input.buffer(), prepared.output.get(), 0));
             while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK) {
             }
             cursor->close(&status);
@@ -193,10 +224,9 @@ qint64 FirebirdTransaction::execute(const QString &sql, const QVariantList &para
         }
         if (type == isc_info_sql_stmt_start_trans || type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback)
             throw DbError(QStringLiteral("Transaction control statements are not allowed here: %1").arg(sql.left(80)));
-        Ref<Firebird::IMessageMetadata> outMeta(stmt->getOutputMetadata(&status));
-        const unsigned outCount = outMeta->getCount(&status);
-        std::vector<unsigned char> buffer(outCount ? outMeta->getMessageLength(&status) : 0);
-        stmt->execute(&status, m_transaction, input.metadata(), input.buffer(), outCount ? outMeta.get() : nullptr,
+        const unsigned outCount = prepared.outputCount;
+        std::vector<unsigned char> buffer(outCount ? prepared.outputLength : 0);
+        stmt->execute(&status, m_transaction, input.metadata(), input.buffer(), outCount ? prepared.output.get() : nullptr,
                       outCount ? buffer.data() : nullptr);
         if (type == isc_info_sql_stmt_ddl)
             return 0;

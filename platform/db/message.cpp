@@ -226,10 +226,13 @@ bool isAscii(const unsigned char *p, qsizetype n)
 void readRow(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
              const std::vector<ColumnInfo> &columns, const unsigned char *buffer, dataset::RowValues &row)
 {
-    row.resize(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const ColumnInfo &c = columns[i];
-        row[i] = isNullColumn(c, buffer) ? QVariant() : columnValue(status, attachment, transaction, c, buffer);
+    row.clear();
+    row.reserve(columns.size());
+    for (const ColumnInfo &c : columns) {
+        if (isNullColumn(c, buffer))
+            row.emplace_back();
+        else
+            row.push_back(columnValue(status, attachment, transaction, c, buffer));
     }
 }
 
@@ -311,93 +314,115 @@ void encodeRow(Status &status, Firebird::IAttachment *attachment, Firebird::ITra
     }
 }
 
-InputMessage::InputMessage(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
-                           Firebird::IMessageMetadata *expected, const QVariantList &values)
+namespace {
+
+// Text lengths are rounded up in the message's layout, so that rows of a
+// save whose texts differ a little share one layout; the length sent is the
+// text's own.
+unsigned roundedLength(qsizetype n)
 {
-    const unsigned count = expected->getCount(&status);
+    unsigned length = 32;
+    while (length < unsigned(n))
+        length *= 2;
+    return qMin(length, 32765u);
+}
+
+} // namespace
+
+InputMessage::InputMessage(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
+                           Firebird::IMessageMetadata *expected, const QVariantList &values, InputShape &shape)
+{
+    if (!shape.described) {
+        const unsigned n = expected->getCount(&status);
+        shape.expectedTypes.resize(n);
+        for (unsigned i = 0; i < n; ++i)
+            shape.expectedTypes[i] = expected->getType(&status, i) & ~1u;
+        shape.described = true;
+    }
+    const unsigned count = unsigned(shape.expectedTypes.size());
     if (unsigned(values.size()) != count)
         throw DbError(QStringLiteral("The statement takes %1 parameters, %2 were given").arg(count).arg(values.size()));
     if (count == 0)
         return;
 
     // Shape each parameter after its value; the engine converts it to the
-    // statement's type (and refuses what does not fit).
-    Ref<Firebird::IMetadataBuilder> builder(expected->getBuilder(&status));
+    // statement's type (and refuses what does not fit). Building the layout
+    // for every row was a third of applying a delta of inserts.
+    std::vector<InputShape::Part> layout(count);
     std::vector<QByteArray> texts(count);
     for (unsigned i = 0; i < count; ++i) {
         const QVariant &v = values.at(int(i));
-        const unsigned expectedType = expected->getType(&status, i) & ~1u;
+        const unsigned expectedType = shape.expectedTypes[i];
+        InputShape::Part &slot = layout[i];
         if (!v.isValid() || v.typeId() == QMetaType::Nullptr || expectedType == SQL_BLOB) {
-            if (expectedType == SQL_BLOB)
-                builder->setType(&status, i, SQL_BLOB | 1);
-            else
-                builder->setType(&status, i, expectedType | 1);
+            slot.type = (expectedType == SQL_BLOB ? SQL_BLOB : expectedType) | 1;
             continue;
         }
         if (v.metaType() == QMetaType::fromType<dataset::values::WallClockValue>()) {
-            builder->setType(&status, i, SQL_TIMESTAMP | 1);
-            builder->setLength(&status, i, sizeof(ISC_TIMESTAMP));
+            slot = {SQL_TIMESTAMP | 1, sizeof(ISC_TIMESTAMP), 0};
             continue;
         }
         switch (v.typeId()) {
         case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
         case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char:
         case QMetaType::SChar: case QMetaType::UChar: case QMetaType::ULongLong:
-            builder->setType(&status, i, SQL_INT64 | 1);
-            builder->setLength(&status, i, sizeof(qint64));
-            builder->setScale(&status, i, 0);
+            slot = {SQL_INT64 | 1, sizeof(qint64), 0};
             break;
-        case QMetaType::Double: case QMetaType::Float:
-            builder->setType(&status, i, SQL_DOUBLE | 1);
-            builder->setLength(&status, i, sizeof(double));
-            builder->setScale(&status, i, 0);
-            break;
-        case QMetaType::Bool:
-            builder->setType(&status, i, SQL_BOOLEAN | 1);
-            builder->setLength(&status, i, 1);
-            break;
-        case QMetaType::QDateTime:
-            builder->setType(&status, i, SQL_TIMESTAMP | 1);
-            builder->setLength(&status, i, sizeof(ISC_TIMESTAMP));
-            break;
-        case QMetaType::QDate:
-            builder->setType(&status, i, SQL_TYPE_DATE | 1);
-            builder->setLength(&status, i, sizeof(ISC_DATE));
-            break;
-        case QMetaType::QTime:
-            builder->setType(&status, i, SQL_TYPE_TIME | 1);
-            builder->setLength(&status, i, sizeof(ISC_TIME));
-            break;
+        case QMetaType::Double: case QMetaType::Float: slot = {SQL_DOUBLE | 1, sizeof(double), 0}; break;
+        case QMetaType::Bool: slot = {SQL_BOOLEAN | 1, 1, 0}; break;
+        case QMetaType::QDateTime: slot = {SQL_TIMESTAMP | 1, sizeof(ISC_TIMESTAMP), 0}; break;
+        case QMetaType::QDate: slot = {SQL_TYPE_DATE | 1, sizeof(ISC_DATE), 0}; break;
+        case QMetaType::QTime: slot = {SQL_TYPE_TIME | 1, sizeof(ISC_TIME), 0}; break;
         case QMetaType::QByteArray:
             texts[i] = v.toByteArray();
             if (texts[i].size() > 32765)
                 throw DbError(QStringLiteral("Parameter %1 is too long for a non-blob column").arg(i + 1));
-            builder->setType(&status, i, SQL_VARYING | 1);
-            builder->setCharSet(&status, i, kCharsetOctets);
-            builder->setLength(&status, i, unsigned(qMax<qsizetype>(texts[i].size(), 1)));
+            slot = {SQL_VARYING | 1, roundedLength(texts[i].size()), kCharsetOctets};
             break;
         default:
             texts[i] = dataset::values::toText(dataset::FieldType::Memo, QVariant(v.toString())).toUtf8();
             if (texts[i].size() > 32765)
                 throw DbError(QStringLiteral("Parameter %1 is too long for a non-blob column").arg(i + 1));
-            builder->setType(&status, i, SQL_VARYING | 1);
-            builder->setCharSet(&status, i, kCharsetUtf8);
-            builder->setLength(&status, i, unsigned(qMax<qsizetype>(texts[i].size(), 1)));
+            slot = {SQL_VARYING | 1, roundedLength(texts[i].size()), kCharsetUtf8};
             break;
         }
     }
-    m_meta = builder->getMetadata(&status);
-    m_buffer.assign(m_meta->getMessageLength(&status), 0);
+    if (!shape.meta || layout != shape.layout) {
+        Ref<Firebird::IMetadataBuilder> builder(expected->getBuilder(&status));
+        for (unsigned i = 0; i < count; ++i) {
+            const InputShape::Part &slot = layout[i];
+            builder->setType(&status, i, slot.type);
+            if (slot.length)
+                builder->setLength(&status, i, slot.length);
+            if (slot.charSet)
+                builder->setCharSet(&status, i, slot.charSet);
+            if (slot.type == (SQL_INT64 | 1) || slot.type == (SQL_DOUBLE | 1))
+                builder->setScale(&status, i, 0);
+        }
+        Ref<Firebird::IMessageMetadata> meta(builder->getMetadata(&status));
+        std::vector<unsigned> offsets(count), nullOffsets(count);
+        for (unsigned i = 0; i < count; ++i) {
+            offsets[i] = meta->getOffset(&status, i);
+            nullOffsets[i] = meta->getNullOffset(&status, i);
+        }
+        shape.length = meta->getMessageLength(&status);
+        shape.meta = std::move(meta);
+        shape.layout = std::move(layout);
+        shape.offsets = std::move(offsets);
+        shape.nullOffsets = std::move(nullOffsets);
+    }
+    m_meta = shape.meta.get();
+    m_buffer.assign(shape.length, 0);
 
     for (unsigned i = 0; i < count; ++i) {
         const QVariant &v = values.at(int(i));
-        unsigned char *p = m_buffer.data() + m_meta->getOffset(&status, i);
-        unsigned char *nullFlag = m_buffer.data() + m_meta->getNullOffset(&status, i);
+        unsigned char *p = m_buffer.data() + shape.offsets[i];
+        unsigned char *nullFlag = m_buffer.data() + shape.nullOffsets[i];
         const bool isNull = !v.isValid() || v.typeId() == QMetaType::Nullptr;
         store<short>(nullFlag, isNull ? -1 : 0);
         if (isNull)
             continue;
-        const unsigned type = m_meta->getType(&status, i) & ~1u;
+        const unsigned type = shape.layout[i].type & ~1u;
         switch (type) {
         case SQL_INT64: store<qint64>(p, v.toLongLong()); break;
         case SQL_DOUBLE: store<double>(p, v.toDouble()); break;
@@ -429,12 +454,6 @@ InputMessage::InputMessage(Status &status, Firebird::IAttachment *attachment, Fi
             throw DbError(QStringLiteral("Parameter %1 has a type this program cannot send").arg(i + 1));
         }
     }
-}
-
-InputMessage::~InputMessage()
-{
-    if (m_meta)
-        m_meta->release();
 }
 
 } // namespace kt::db::fb

@@ -37,13 +37,32 @@ void readRow(Status &status, Firebird::IAttachment *attachment, Firebird::ITrans
 void encodeRow(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
                const std::vector<ColumnInfo> &columns, const unsigned char *buffer, dataset::DataPacketEncoder &encoder);
 
+// The layout of the input messages of one prepared statement: the types its
+// parameters expect, and the message built for the last shape of values
+// (types and text lengths), used again while the values keep that shape.
+struct InputShape {
+    struct Part {
+        unsigned type = 0;
+        unsigned length = 0;
+        unsigned charSet = 0;
+        bool operator==(const Part &) const = default;
+    };
+    bool described = false;
+    std::vector<unsigned> expectedTypes;
+    std::vector<Part> layout;
+    Ref<Firebird::IMessageMetadata> meta;
+    std::vector<unsigned> offsets;
+    std::vector<unsigned> nullOffsets;
+    unsigned length = 0;
+};
+
 // An input message for one execution: metadata shaped by the values (so that
 // the engine converts them to what the statement expects) and its buffer.
+// `shape` belongs to the statement and outlives the message.
 class InputMessage {
 public:
     InputMessage(Status &status, Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
-                 Firebird::IMessageMetadata *expected, const QVariantList &values);
-    ~InputMessage();
+                 Firebird::IMessageMetadata *expected, const QVariantList &values, InputShape &shape);
     InputMessage(const InputMessage &) = delete;
     InputMessage &operator=(const InputMessage &) = delete;
 
@@ -51,7 +70,7 @@ public:
     unsigned char *buffer() { return m_buffer.empty() ? nullptr : m_buffer.data(); }
 
 private:
-    Firebird::IMessageMetadata *m_meta = nullptr;
+    Firebird::IMessageMetadata *m_meta = nullptr; // owned by the shape
     std::vector<unsigned char> m_buffer;
 };
 

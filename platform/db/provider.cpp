@@ -2,6 +2,7 @@
 #include "platform/dataset/values.h"
 
 #include <QHash>
+#include <array>
 
 namespace kt::db {
 
@@ -70,63 +71,88 @@ ApplyResult applyDelta(Transaction &transaction, const QString &table, const dat
         mapped.push_back({i, quoteIdentifier((*it)->name), !(*it)->isLong && !dataset::isBlobLike(delta.fields.at(i).type)});
     }
 
-    auto whereClause = [&](const dataset::RowValues &old, QVariantList &params) {
-        QStringList parts;
+    // The bound values of a row and which columns they are for (its shape):
+    // rows of one kind mostly have one shape, so its statement text is made
+    // once, not per row.
+    std::vector<char> shape;
+    auto bindWhere = [&](const dataset::RowValues &old, QVariantList &params) {
         for (const Mapped &m : mapped) {
             if (!m.locates)
                 continue;
             const QVariant v = bindable(delta.fields.at(m.field).type, old[size_t(m.field)], ApplyOptions{});
-            if (!v.isValid()) {
-                parts << m.quoted + QStringLiteral(" IS NULL");
-            } else {
-                parts << m.quoted + QStringLiteral(" = ?");
+            shape.push_back(v.isValid() ? 'w' : 'n');
+            if (v.isValid())
                 params << v;
-            }
+        }
+    };
+    auto whereText = [&](size_t at) {
+        QStringList parts;
+        for (const Mapped &m : mapped) {
+            if (!m.locates)
+                continue;
+            parts << m.quoted + (shape[at++] == 'w' ? QStringLiteral(" = ?") : QStringLiteral(" IS NULL"));
         }
         return parts.isEmpty() ? QStringLiteral("1=1") : parts.join(QStringLiteral(" AND "));
     };
+    std::array<std::vector<char>, 4> lastShape;
+    std::array<QString, 4> lastSql;
 
     for (const dataset::DeltaRow &row : delta.rows) {
         try {
             QVariantList params;
-            QString sql;
+            params.reserve(qsizetype(mapped.size()) * 2);
+            shape.clear();
             switch (row.kind) {
-            case DeltaKind::Insert: {
-                QStringList names, marks;
+            case DeltaKind::Insert:
                 for (const Mapped &m : mapped) {
                     const QVariant v = bindable(delta.fields.at(m.field).type, row.newValues[size_t(m.field)], options);
-                    if (!v.isValid())
-                        continue;
-                    names << m.quoted;
-                    marks << QStringLiteral("?");
-                    params << v;
+                    shape.push_back(v.isValid() ? 's' : '-');
+                    if (v.isValid())
+                        params << v;
                 }
-                sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                            .arg(target, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
                 break;
-            }
-            case DeltaKind::Modify: {
-                QStringList sets;
+            case DeltaKind::Modify:
                 for (const Mapped &m : mapped) {
-                    if (!row.changed[size_t(m.field)])
-                        continue;
-                    sets << m.quoted + QStringLiteral(" = ?");
-                    params << bindable(delta.fields.at(m.field).type, row.newValues[size_t(m.field)], options);
+                    shape.push_back(row.changed[size_t(m.field)] ? 's' : '-');
+                    if (row.changed[size_t(m.field)])
+                        params << bindable(delta.fields.at(m.field).type, row.newValues[size_t(m.field)], options);
                 }
-                if (sets.isEmpty()) {
+                if (params.isEmpty()) {
                     ++result.applied; // nothing of this table changed
                     continue;
                 }
-                sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(target, sets.join(QLatin1Char(',')));
-                sql += whereClause(row.oldValues, params);
+                bindWhere(row.oldValues, params);
                 break;
-            }
             case DeltaKind::Delete:
-                sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(target);
-                sql += whereClause(row.oldValues, params);
+                bindWhere(row.oldValues, params);
                 break;
             }
+            const size_t kind = size_t(row.kind);
+            if (lastSql[kind].isEmpty() || shape != lastShape[kind]) {
+                QString sql;
+                QStringList names;
+                for (size_t i = 0; i < mapped.size() && row.kind != DeltaKind::Delete; ++i)
+                    if (shape[i] == 's')
+                        names << mapped[i].quoted;
+                switch (row.kind) {
+                case DeltaKind::Insert:
+                    sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(target, names.join(QLatin1Char(',')),
+                                                     QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                    break;
+                case DeltaKind::Modify:
+                    sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(target, names.join(QStringLiteral(" = ?,")) + QStringLiteral(" = ?"));
+                    sql += whereText(mapped.size());
+                    break;
+                case DeltaKind::Delete:
+                    sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(target) + whereText(0);
+                    break;
+                }
+                lastShape[kind] = shape;
+                lastSql[kind] = sql;
+            }
+            const QString &sql = lastSql[kind];
             const qint64 affected = transaction.execute(sql, params);
             if (row.kind != DeltaKind::Insert) {
                 if (affected == 0) {

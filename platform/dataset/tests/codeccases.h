@@ -41,6 +41,9 @@ inline const FloatTextCase kFloatTextCases[] = {
     {12345.678, "12345.678"},
     {-0.0, "0"},
     {123456789012345678.0, "1.23456789012346E17"},
+    {999999999999999.0, "999999999999999"}, // the largest whole number written as one
+    {1e15, "1E15"},
+    {-42.0, "-42"},
 };
 
 struct PictureCase {
