@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <sched.h>
 
 
 using kt::bench::Clock;
@@ -113,6 +114,34 @@ std::pair<size_t, size_t> getTimeFrameSizes()
                            {kt::contracts::DateTime::toWire(QDateTime::currentDateTime())}};
     return {size_t(encodeFrame(encodeMessage(request)).size()), size_t(encodeFrame(encodeMessage(response)).size())};
 }
+
+// Keeps this thread (and the threads it starts) and the server's main thread
+// on the processor this thread is on, while it lives.
+class OneProcessor {
+public:
+    explicit OneProcessor(pid_t server) : m_server(server)
+    {
+        sched_getaffinity(0, sizeof m_ownMask, &m_ownMask);
+        sched_getaffinity(m_server, sizeof m_serverMask, &m_serverMask);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+        sched_setaffinity(m_server, sizeof one, &one);
+    }
+    ~OneProcessor()
+    {
+        sched_setaffinity(m_server, sizeof m_serverMask, &m_serverMask);
+        sched_setaffinity(0, sizeof m_ownMask, &m_ownMask);
+    }
+    OneProcessor(const OneProcessor &) = delete;
+    OneProcessor &operator=(const OneProcessor &) = delete;
+
+private:
+    pid_t m_server;
+    cpu_set_t m_ownMask;
+    cpu_set_t m_serverMask;
+};
 
 std::unique_ptr<kt::data::TDA_Rem> remoteClient(quint16 port)
 {
@@ -206,8 +235,15 @@ int main(int argc, char **argv)
     int remoteRows = 0;
     long long serverPeakRss = -1;
     qint64 packetBytes = 0;
-    double timeRoundTrip = 0;
-    constexpr int kTimeCalls = 2000;
+    double timeRoundTrip = 0, echoRoundTrip = 0;
+    // The round trips are timed in rounds, ours and the echo's taking turns,
+    // with both ends of each on one processor, and each side's median round
+    // is reported: a wake-up across the processors of this virtual machine
+    // costs 5 to 70 µs depending on where the scheduler put the two ends, so
+    // that single long runs of the two sides measured placement, not work.
+    constexpr int kTimeRounds = 10;
+    constexpr int kTimeCallsPerRound = 200;
+    const auto [requestBytes, responseBytes] = getTimeFrameSizes();
     Reservations one, many;
     {
         auto da = remoteClient(port);
@@ -228,16 +264,21 @@ int main(int argc, char **argv)
         }
         packetBytes = da->iService().ReturnData(kQuery).toByteArray().size();
         serverPeakRss = kt::bench::procStatusBytes(serverPid, "VmHWM");
-        timeRoundTrip = seconds([&] {
-                            for (int i = 0; i < kTimeCalls; ++i)
-                                da->XGetTime();
-                        })
-                        / kTimeCalls;
+        std::vector<double> ours, echo;
+        const OneProcessor pinned(serverPid);
+        for (int round = 0; round < kTimeRounds; ++round) {
+            ours.push_back(seconds([&] {
+                               for (int i = 0; i < kTimeCallsPerRound; ++i)
+                                   da->XGetTime();
+                           })
+                           / kTimeCallsPerRound);
+            echo.push_back(kt::bench::tcpRoundTrip(requestBytes, responseBytes, kTimeCallsPerRound));
+        }
+        timeRoundTrip = kt::bench::median(ours);
+        echoRoundTrip = kt::bench::median(echo);
         one = reserveConcurrently(port, 1, each);
         many = reserveConcurrently(port, clients, each);
     }
-    const auto [requestBytes, responseBytes] = getTimeFrameSizes();
-    const double echoRoundTrip = kt::bench::tcpRoundTrip(requestBytes, responseBytes, kTimeCalls);
     ::kill(serverPid, SIGTERM);
     server.waitForFinished(30000);
     runDirect();
@@ -257,8 +298,8 @@ int main(int argc, char **argv)
                 "that packet (MB) | %.1f | %.1f | %.2f |\n",
                 double(serverPeakRss - serverCachedRss) / 1e6, double(packetBytes) / 1e6,
                 double(serverPeakRss - serverCachedRss) / double(packetBytes));
-    std::printf("| GetTime round trip on loopback vs a bare TCP exchange of %zu / %zu bytes (µs, mean of %d) | %.1f | %.1f | %.2f |\n",
-                requestBytes, responseBytes, kTimeCalls, timeRoundTrip * 1e6, echoRoundTrip * 1e6, timeRoundTrip / echoRoundTrip);
+    std::printf("| GetTime round trip on loopback vs a bare TCP exchange of %zu / %zu bytes (µs, both ends on one processor, median of %d rounds of %d) | %.1f | %.1f | %.2f |\n",
+                requestBytes, responseBytes, kTimeRounds, kTimeCallsPerRound, timeRoundTrip * 1e6, echoRoundTrip * 1e6, timeRoundTrip / echoRoundTrip);
     std::printf("| GetMaxNumber, %d clients × %d vs 1 client (reservations/s) | %.0f | %.0f | %.2f |\n", clients, each,
                 many.total / many.seconds, one.total / one.seconds, (many.total / many.seconds) / (one.total / one.seconds));
     std::printf("| numbers handed out twice (%d clients, %d reservations) | %d | | %s |\n", clients, many.total, many.duplicates,

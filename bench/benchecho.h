@@ -1,9 +1,12 @@
 #pragma once
 
 // A bare TCP round trip on loopback as the reference for a remote call: a
-// thread of this process accepts one connection and, for each request of
+// child process accepts one connection and, for each request of
 // `requestBytes`, answers `responseBytes`, with plain blocking sockets and
 // Nagle switched off on both ends, as an RPC of those sizes needs at least.
+// A process rather than a thread, as the client and the server of a call are
+// two processes: switching between threads of one process skips the switch of
+// address space that every round trip between the two pays.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +15,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
+#include <csignal>
+#include <sys/wait.h>
 #include <vector>
 
 namespace kt::bench {
@@ -67,22 +71,29 @@ inline double tcpRoundTrip(size_t requestBytes, size_t responseBytes, int calls)
             ::close(listener);
         return -1;
     }
-    std::thread server([&] {
+    // Everything the child uses is made before it is forked: in a process
+    // with threads, the child may only make plain system calls.
+    std::vector<char> request(requestBytes, 'q'), response(responseBytes, 'r');
+    const pid_t server = ::fork();
+    if (server < 0) {
+        ::close(listener);
+        return -1;
+    }
+    if (server == 0) {
         const int fd = ::accept(listener, nullptr, nullptr);
-        if (fd < 0)
-            return;
-        noDelay(fd);
-        std::vector<char> request(requestBytes), response(responseBytes, 'r');
-        while (readAll(fd, request.data(), request.size()) && writeAll(fd, response.data(), response.size())) {
+        if (fd >= 0) {
+            noDelay(fd);
+            while (readAll(fd, request.data(), request.size()) && writeAll(fd, response.data(), response.size())) {
+            }
+            ::close(fd);
         }
-        ::close(fd);
-    });
+        ::_exit(0);
+    }
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
     double elapsed = -1;
     const bool connected = client >= 0 && ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     if (connected) {
         noDelay(client);
-        std::vector<char> request(requestBytes, 'q'), response(responseBytes);
         bool ok = true;
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < calls && ok; ++i)
@@ -93,8 +104,8 @@ inline double tcpRoundTrip(size_t requestBytes, size_t responseBytes, int calls)
     if (client >= 0)
         ::close(client);
     if (!connected)
-        ::shutdown(listener, SHUT_RDWR); // the server thread must not wait for a client that never comes
-    server.join();
+        ::kill(server, SIGKILL); // it must not wait for a client that never comes
+    ::waitpid(server, nullptr, 0);
     ::close(listener);
     return elapsed;
 }

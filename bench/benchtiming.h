@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace kt::bench {
 
@@ -31,6 +32,16 @@ inline double bestOf(int runs, const std::function<double()> &once)
     for (int i = 0; i < runs; ++i)
         fastest = std::min(fastest, once());
     return fastest;
+}
+
+// The middle one of several figures (the mean of the middle two for an even count).
+inline double median(std::vector<double> figures)
+{
+    if (figures.empty())
+        return 0;
+    std::sort(figures.begin(), figures.end());
+    const size_t mid = figures.size() / 2;
+    return figures.size() % 2 ? figures[mid] : (figures[mid - 1] + figures[mid]) / 2;
 }
 
 // The count given as the program's argument at a position (1 is the first),

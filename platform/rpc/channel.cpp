@@ -252,9 +252,6 @@ ValueList Channel::call(const QString &service, const QString &operation, const 
 
     for (const QByteArray &part : frame)
         m_socket->write(part);
-    // Written at once where the socket takes it: waiting for room first cost
-    // a poll on every call.
-    m_socket->flush();
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(remainingMs(deadline)))
             failTransport(QStringLiteral("Sending a request failed"), deadline.hasExpired());
