@@ -117,15 +117,21 @@ void DocumentModel::frame11_component_old_editbutton()
                 QHash<QString, QString> byKey;
                 TClientDataSet rows;
                 rows.cloneCursor(*table, true);
+                byKey.reserve(rows.recordCount());
                 // The columns found once: looked up by name on every line, they were most of this walk.
                 const TField *keyField = fieldOrNull(rows, key);
                 const TField *shownField = fieldOrNull(rows, shown);
                 for (rows.first(); !rows.eof(); rows.next()) {
                     const QString k = keyField ? keyField->asString() : QString();
                     const QString text = shownField ? shownField->asString() : QString();
-                    snapshot += QStringLiteral("vorn_key_field_start") + k + text + QStringLiteral("vorn_key_field_end") + k;
-                    if (!byKey.contains(k))
-                        byKey.insert(k, text);
+                    // Appended piece by piece: the joined temporaries of each line were a third of this walk.
+                    snapshot.append(QLatin1String("vorn_key_field_start")).append(k).append(text);
+                    snapshot.append(QLatin1String("vorn_key_field_end")).append(k);
+                    // The first line of a key is kept; one look-up adds it or finds it there.
+                    const qsizetype known = byKey.size();
+                    QString &kept = byKey[k];
+                    if (byKey.size() != known)
+                        kept = text;
                 }
                 aOld_editbutton_value[number] = snapshot;
                 aOld_editbutton_lines[number] = std::move(byKey);

@@ -509,8 +509,10 @@ void BandedView::syncFromCursor()
     if (!m_cellSelect)
         flags |= QItemSelectionModel::Rows;
     if (!m_view->isVisible()) {
+        // A hidden view laid out all its rows to scroll: a tenth of opening a
+        // window taken from the form cache, done again once it was shown.
         m_view->selectionModel()->setCurrentIndex(target, flags);
-        m_view->scrollTo(target);
+        scrollToCurrentSoon();
         return;
     }
     // A shown view scrolled by one row blits its whole viewport: a walk over
