@@ -1,4 +1,5 @@
 #include "platform/dataset/clientdataset.h"
+#include "platform/dataset/rowprefetch.h"
 #include "platform/dataset/sortkeys.h"
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/datasource.h"
@@ -350,18 +351,10 @@ void TClientDataSet::rebuildView() const
         const auto key = masterKey();
         const std::vector<int> fields = key ? detailFieldIndexes() : std::vector<int>();
         // Profiled: a filter's per-row test was cheap next to the wait for
-        // each row's record and value list; fetch them a few rows ahead.
+        // each row's record and value list.
         const size_t count = rows.size();
         for (size_t i = 0; i < count; ++i) {
-            if (i + 16 < count)
-                __builtin_prefetch(rows[i + 16].get());
-            if (i + 8 < count) {
-                const RowValues &ahead = rows[i + 8]->values;
-                const char *from = reinterpret_cast<const char *>(ahead.data());
-                const char *to = reinterpret_cast<const char *>(ahead.data() + ahead.size());
-                for (const char *line = from; line < to && line < from + 256; line += 64)
-                    __builtin_prefetch(line);
-            }
+            prefetchRowAhead(rows, i);
             if (passesView(rows[i].get(), key, fields))
                 m_view.push_back(rows[i].get());
         }
@@ -383,6 +376,10 @@ void TClientDataSet::rebuildView() const
 size_t TClientDataSet::sortedPosition(const Record *record) const
 {
     // The view is ordered by the index key, ties (and no index) by natural order.
+    // A row appended in natural order goes last: searching for its place read
+    // twenty rows scattered over the heap, a quarter of appending a row.
+    if (m_indexParts.empty() && (m_view.empty() || m_view.back()->order < record->order))
+        return m_view.size();
     const auto less = [this](const Record *a, const Record *b) {
         if (!m_indexParts.empty()) {
             const int c = m_store->compareKeys(m_indexParts, a->values, b->values);
@@ -626,7 +623,13 @@ bool TClientDataSet::locate(const QString &fieldNames, const QVariant &values, L
 
     ensureView();
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // The rows are scanned as they lie; a text criterion's characters are read too.
+    int textField = -1;
+    for (const Criterion &c : criteria)
+        if (isTextType(c.type) && !c.wantNull)
+            textField = c.field;
     for (size_t r = 0; r < m_view.size(); ++r) {
+        prefetchRowAhead(m_view, r, textField);
         const RowValues &row = m_view[r]->values;
         bool match = true;
         for (const Criterion &c : criteria) {
@@ -793,7 +796,7 @@ void TClientDataSet::post()
         const Record *before = nullptr;
         if (!m_appending && std::find(m_view.begin(), m_view.end(), m_insertBefore) != m_view.end())
             before = m_insertBefore;
-        Record *r = m_store->insert(m_buffer, before);
+        Record *r = m_store->insert(std::move(m_buffer), before);
         placeInView(r, std::nullopt);
     } else {
         if (m_pos < 0)
@@ -803,7 +806,7 @@ void TClientDataSet::post()
         for (int i = 0; i < m_store->fieldCount() && !changed; ++i)
             changed = !values::identical(m_store->fields().at(i).type, r->values[size_t(i)], m_buffer[size_t(i)]);
         if (changed) {
-            m_store->modify(r, m_buffer);
+            m_store->modify(r, std::move(m_buffer));
             if (viewIsNatural())
                 m_viewVersion = m_store->version();
             else

@@ -1,5 +1,6 @@
 #include "platform/dataset/datapacket.h"
 #include "platform/dataset/dataseterror.h"
+#include "platform/dataset/rowprefetch.h"
 #include "platform/dataset/values.h"
 
 #include <QDateTime>
@@ -638,8 +639,12 @@ QByteArray encodeDataStore(const DataStore &store)
             w.varint(r.changeSeq);
     };
     if (store.deletedRows().empty()) {
-        for (const auto &r : store.rows())
-            writeRecord(*r);
+        const auto &rows = store.rows();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            prefetchRowAhead(rows, i);
+            prefetchTextsAhead(rows, i);
+            writeRecord(*rows[i]);
+        }
     } else {
         for (const Record *r : store.allRowsInOrder())
             writeRecord(*r);

@@ -136,7 +136,7 @@ void DataStore::markChanged(Record *record)
         record->changeSeq = m_nextChangeSeq++;
 }
 
-Record *DataStore::insert(RowValues values, const Record *before)
+Record *DataStore::insert(RowValues &&values, const Record *before)
 {
     checkUnique(values, nullptr);
     auto record = std::make_unique<Record>();
@@ -167,7 +167,7 @@ Record *DataStore::insert(RowValues values, const Record *before)
     return raw;
 }
 
-void DataStore::modify(Record *record, RowValues values)
+void DataStore::modify(Record *record, RowValues &&values)
 {
     checkUnique(values, record);
     uniqueRemove(record);

@@ -67,9 +67,10 @@ public:
     bool logChanges() const { return m_logChanges; }
     void setLogChanges(bool on) { m_logChanges = on; }
 
-    // Row changes. Each throws DataSetError (and changes nothing) on a key violation.
-    Record *insert(RowValues values, const Record *before); // before == nullptr: append
-    void modify(Record *record, RowValues values);
+    // Row changes. Each throws DataSetError (and changes nothing, `values`
+    // included: they are taken only once the keys are checked) on a key violation.
+    Record *insert(RowValues &&values, const Record *before); // before == nullptr: append
+    void modify(Record *record, RowValues &&values);
     void remove(Record *record);
 
     // Loading: appends a row with a given change status (used by packet decoding and providers).

@@ -1,4 +1,5 @@
 #include "platform/dataset/sortkeys.h"
+#include "platform/dataset/rowprefetch.h"
 #include "platform/dataset/values.h"
 
 #include <QHash>
@@ -118,28 +119,6 @@ int compareParts(FieldType type, bool caseInsensitive, const Part &a, const Part
     return compareCells(type, caseInsensitive, a.cell, b.cell);
 }
 
-// Profiled: reading the key parts out of the rows waited on memory (record,
-// then value list, then text, each a separate heap block); fetching them a
-// few rows ahead lets the waits overlap.
-void prefetchAhead(const std::vector<Record *> &rows, size_t r, int textField)
-{
-    if (r + 16 < rows.size())
-        __builtin_prefetch(rows[r + 16]);
-    if (r + 8 < rows.size()) {
-        const RowValues &ahead = rows[r + 8]->values;
-        const char *from = reinterpret_cast<const char *>(ahead.data());
-        const char *to = reinterpret_cast<const char *>(ahead.data() + ahead.size());
-        for (const char *line = from; line < to && line < from + 256; line += 64)
-            __builtin_prefetch(line);
-    }
-    if (textField >= 0 && r + 4 < rows.size()) {
-        const int field = textField;
-        const QVariant &v = rows[r + 4]->values[size_t(field)];
-        if (v.typeId() == QMetaType::QString)
-            __builtin_prefetch(static_cast<const QString *>(v.constData())->constData());
-    }
-}
-
 // The rank of each row's text in one key part: equal texts share a rank and
 // ranks order as the texts do; nullopt when the texts are mostly distinct
 // (then ranking costs more than it saves). A null text gets kNullRank.
@@ -155,7 +134,7 @@ std::optional<std::vector<quint32>> textRanks(const std::vector<Record *> &rows,
     std::vector<Part> distinct;
     std::vector<quint32> ranks(rows.size(), kNullRank);
     for (size_t r = 0; r < rows.size(); ++r) {
-        prefetchAhead(rows, r, field);
+        prefetchRowAhead(rows, r, field);
         const QString *s = textAt(r);
         if (!s)
             continue;
@@ -220,7 +199,7 @@ bool sortByPackedKey(std::vector<Record *> &rows, const std::vector<FieldType> &
     std::vector<std::pair<quint64, quint32>> keys(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
         if (readsRows)
-            prefetchAhead(rows, r, -1);
+            prefetchRowAhead(rows, r, -1);
         quint64 key = 0;
         for (size_t p = 0; p < parts.size(); ++p) {
             quint64 code = 0;
@@ -292,7 +271,7 @@ void sortByKey(std::vector<Record *> &rows, const FieldDefs &fields, const std::
     std::vector<Cell> table(rows.size() * others);
     std::vector<Entry> entries(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
-        prefetchAhead(rows, r, ranks[0] ? -1 : parts[0].field);
+        prefetchRowAhead(rows, r, ranks[0] ? -1 : parts[0].field);
         entries[r] = {partOf(r, 0), parts.size() > 1 ? partOf(r, 1) : Part{}, rows[r], r * others};
         for (size_t p = 2; p < parts.size(); ++p)
             table[r * others + p - 2] = cellAt(r, p);
