@@ -86,23 +86,28 @@ public:
     {
         const qsizetype n = s.size();
         const char16_t *d = reinterpret_cast<const char16_t *>(s.utf16());
-        bool wide = false;
-        for (qsizetype i = 0; i < n && !wide; ++i)
-            wide = d[i] > 0xFF;
-        varint((quint64(n) << 1) | (wide ? 1 : 0));
-        if (wide) {
-            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-                raw(d, n * 2);
-            } else {
-                for (qsizetype i = 0; i < n; ++i)
-                    le<quint16>(d[i]);
-            }
-        } else {
-            ensure(n);
-            char *p = m_out.data() + m_at;
-            for (qsizetype i = 0; i < n; ++i)
-                p[i] = char(d[i]);
+        // Written narrow while it fits, in one pass; the first wide unit
+        // turns the header's flag on (the varint keeps its length) and the
+        // units go as they are.
+        const qsizetype headerAt = m_at;
+        varint(quint64(n) << 1);
+        ensure(2 * n);
+        char *p = m_out.data() + m_at;
+        qsizetype i = 0;
+        while (i < n && d[i] <= 0xFF) {
+            p[i] = char(d[i]);
+            ++i;
+        }
+        if (i == n) {
             m_at += n;
+            return;
+        }
+        m_out.data()[headerAt] |= 1;
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            raw(d, n * 2);
+        } else {
+            for (qsizetype k = 0; k < n; ++k)
+                le<quint16>(d[k]);
         }
     }
     void bytes(const QByteArray &b)
@@ -327,8 +332,12 @@ public:
         }
         QString s(qsizetype(n), Qt::Uninitialized);
         QChar *d = s.data();
-        for (quint64 i = 0; i < n; ++i)
-            d[i] = QChar(char16_t(quint8(m_p[2 * i]) | (quint16(quint8(m_p[2 * i + 1])) << 8)));
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            std::memcpy(d, m_p, size_t(2 * n)); // the units as they are: Chinese texts were decoded a byte pair at a time
+        } else {
+            for (quint64 i = 0; i < n; ++i)
+                d[i] = QChar(char16_t(quint8(m_p[2 * i]) | (quint16(quint8(m_p[2 * i + 1])) << 8)));
+        }
         m_p += 2 * n;
         return s;
     }

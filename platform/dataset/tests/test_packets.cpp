@@ -38,7 +38,7 @@ std::vector<RowValues> trickyRows()
     const auto wall = [](QDate d, QTime t) { return QVariant(qlonglong(values::wallMs(d, t))); };
     const QVariant ms = wall(QDate(2013, 5, 7), QTime(14, 3, 9, 125));
     QByteArray zeros("\0a\0\0b", 5);
-    QString wide = QStringLiteral("中文测试 ümlaut 😀");
+    QString wide = QStringLiteral("Bearing 6204 中文测试 ümlaut 😀"); // narrow at first, then wide
     QString lone;
     lone.append(QChar(char16_t(0xD800))); // a lone surrogate survives only an exact encoding
     return {
