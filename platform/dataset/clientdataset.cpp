@@ -628,6 +628,21 @@ bool TClientDataSet::locate(const QString &fieldNames, const QVariant &values, L
     for (const Criterion &c : criteria)
         if (isTextType(c.type) && !c.wantNull)
             textField = c.field;
+    // One exact whole number, the usual look-up by key: compared in place,
+    // without a call and a switch on every row (a third of the scan).
+    if (criteria.size() == 1 && criteria[0].exact && criteria[0].type == FieldType::Integer) {
+        const size_t field = size_t(criteria[0].field);
+        const int want = *static_cast<const int *>(criteria[0].stored.constData());
+        for (size_t r = 0; r < m_view.size(); ++r) {
+            prefetchRowAhead(m_view, r);
+            const QVariant &v = m_view[r]->values[field];
+            if (v.data_ptr().type() == QMetaType::fromType<int>() && *static_cast<const int *>(v.constData()) == want) {
+                moveTo(int(r));
+                return true;
+            }
+        }
+        return false;
+    }
     for (size_t r = 0; r < m_view.size(); ++r) {
         prefetchRowAhead(m_view, r, textField);
         const RowValues &row = m_view[r]->values;

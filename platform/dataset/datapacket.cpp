@@ -426,7 +426,7 @@ QVariant readValue(Reader &r, FieldType type)
     }
     case FieldType::Boolean: return QVariant(r.u8() != 0);
     case FieldType::String:
-    case FieldType::Memo: return QVariant(r.text());
+    case FieldType::Memo: return values::movedText(r.text());
     case FieldType::Date: {
         const QDate d = QDate::fromJulianDay(r.le<qint32>());
         if (!d.isValid())

@@ -16,6 +16,16 @@ inline bool isNull(const QVariant &v)
     return v.data_ptr().packedType == 0;
 }
 
+// A QVariant holding s, made without copying it: QVariant has no constructor
+// that takes a string by move, and the copy and the release of the
+// temporary were two atomic operations on every text of a packet read.
+inline QVariant movedText(QString &&s)
+{
+    QVariant v(QMetaType::fromType<QString>());
+    static_cast<QString *>(v.data())->swap(s);
+    return v;
+}
+
 // Converts v to the storage form of a field of the given type (see FieldType).
 // Empty text becomes null for every non-text type. Throws DataSetError when
 // the value cannot be converted.

@@ -187,7 +187,7 @@ QVariant columnValue(Status &status, Firebird::IAttachment *attachment, Firebird
         const unsigned short n = load<unsigned short>(p);
         if (c.fieldType == FieldType::Blob)
             return QVariant(QByteArray(reinterpret_cast<const char *>(p + 2), n));
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(p + 2), n));
+        return dataset::values::movedText(QString::fromUtf8(reinterpret_cast<const char *>(p + 2), n));
     }
     case SQL_TEXT: {
         qsizetype n = qsizetype(c.length);
@@ -196,7 +196,7 @@ QVariant columnValue(Status &status, Firebird::IAttachment *attachment, Firebird
         // Fixed-length text comes padded with blanks; the padding is not part of the value.
         while (n > 0 && p[n - 1] == ' ')
             --n;
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(p), n));
+        return dataset::values::movedText(QString::fromUtf8(reinterpret_cast<const char *>(p), n));
     }
     case SQL_TIMESTAMP: {
         const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
