@@ -623,11 +623,6 @@ bool TClientDataSet::locate(const QString &fieldNames, const QVariant &values, L
 
     ensureView();
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    // The rows are scanned as they lie; a text criterion's characters are read too.
-    int textField = -1;
-    for (const Criterion &c : criteria)
-        if (isTextType(c.type) && !c.wantNull)
-            textField = c.field;
     // One exact whole number, the usual look-up by key: compared in place,
     // without a call and a switch on every row (a third of the scan).
     if (criteria.size() == 1 && criteria[0].exact && criteria[0].type == FieldType::Integer) {
@@ -643,6 +638,11 @@ bool TClientDataSet::locate(const QString &fieldNames, const QVariant &values, L
         }
         return false;
     }
+    // The rows are scanned as they lie; a text criterion's characters are read too.
+    int textField = -1;
+    for (const Criterion &c : criteria)
+        if (isTextType(c.type) && !c.wantNull)
+            textField = c.field;
     for (size_t r = 0; r < m_view.size(); ++r) {
         prefetchRowAhead(m_view, r, textField);
         const RowValues &row = m_view[r]->values;

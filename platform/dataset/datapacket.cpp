@@ -41,6 +41,19 @@ quint32 crc32(const char *data, qsizetype size)
 
 // ------------------------------------------------------------ writing
 
+constexpr qsizetype kMaxVarintBytes = 10;
+
+// Writes v as a varint (seven bits a byte, low first) at p; returns the end.
+char *putVarint(char *p, quint64 v)
+{
+    while (v >= 0x80) {
+        *p++ = char(quint8(v) | 0x80);
+        v >>= 7;
+    }
+    *p++ = char(v);
+    return p;
+}
+
 class Writer {
 public:
     explicit Writer(qsizetype reserve) { m_out.resize(qMax<qsizetype>(reserve, 64)); }
@@ -73,14 +86,8 @@ public:
     }
     void varint(quint64 v)
     {
-        ensure(10);
-        char *p = m_out.data() + m_at;
-        while (v >= 0x80) {
-            *p++ = char(quint8(v) | 0x80);
-            v >>= 7;
-        }
-        *p++ = char(v);
-        m_at = p - m_out.data();
+        ensure(kMaxVarintBytes);
+        m_at = putVarint(m_out.data() + m_at, v) - m_out.data();
     }
     void text(const QString &s)
     {
@@ -523,16 +530,10 @@ void expectEnd(const Reader &r)
 
 QByteArray encodeDataPacket(const DataPacket &packet)
 {
-    Writer w(estimate(packet.fields, packet.rows.size()));
-    writeHeader(w, PacketKind::Data, packet.fields);
-    w.varint(packet.rows.size());
-    for (const RowValues &row : packet.rows) {
-        if (row.size() != size_t(packet.fields.size()))
-            throw PacketError(QStringLiteral("A row has %1 values for %2 fields").arg(row.size()).arg(packet.fields.size()));
-        w.u8(quint8(UpdateStatus::Unmodified));
-        writeValues(w, packet.fields, row);
-    }
-    return w.finish();
+    DataPacketEncoder encoder(packet.fields, estimate(packet.fields, packet.rows.size()));
+    for (const RowValues &row : packet.rows)
+        encoder.addRow(row);
+    return encoder.finish();
 }
 
 struct DataPacketEncoder::Buffer {
@@ -542,7 +543,6 @@ struct DataPacketEncoder::Buffer {
 };
 
 namespace {
-constexpr qsizetype kMaxVarintBytes = 10;
 constexpr qsizetype kFirstRoom = 64 * 1024;
 }
 
@@ -553,7 +553,7 @@ DataPacketEncoder::DataPacketEncoder(const FieldDefs &fields, qsizetype expected
     m_header = header.finish();
     m_header.chop(4); // the checksum covers the whole packet, not the header alone
     // The header and the longest row count fit in front of the rows.
-    m_buffer = std::make_unique<Buffer>(qMax(expectedBytes, kFirstRoom) + m_header.size() + kMaxVarintBytes);
+    m_buffer = std::make_unique<Buffer>((expectedBytes > 0 ? expectedBytes : kFirstRoom) + m_header.size() + kMaxVarintBytes);
     m_buffer->writer.skip(m_header.size() + kMaxVarintBytes);
     m_buffer->rowsStart = m_buffer->writer.position();
 }
@@ -615,14 +615,7 @@ void DataPacketEncoder::value(int field, const QVariant &stored)
 QByteArray DataPacketEncoder::finish()
 {
     char count[kMaxVarintBytes];
-    qsizetype countBytes = 0;
-    for (quint64 v = m_rows;; v >>= 7) {
-        if (v < 0x80) {
-            count[countBytes++] = char(v);
-            break;
-        }
-        count[countBytes++] = char(quint8(v) | 0x80);
-    }
+    const qsizetype countBytes = putVarint(count, m_rows) - count;
     Writer &w = m_buffer->writer;
     const qsizetype begin = m_buffer->rowsStart - countBytes - m_header.size();
     std::memcpy(w.at(begin), m_header.constData(), size_t(m_header.size()));

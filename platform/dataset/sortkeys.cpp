@@ -3,7 +3,6 @@
 #include "platform/dataset/values.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <bit>
@@ -199,7 +198,7 @@ bool sortByPackedKey(std::vector<Record *> &rows, const std::vector<FieldType> &
     std::vector<std::pair<quint64, quint32>> keys(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
         if (readsRows)
-            prefetchRowAhead(rows, r, -1);
+            prefetchRowAhead(rows, r);
         quint64 key = 0;
         for (size_t p = 0; p < parts.size(); ++p) {
             quint64 code = 0;

@@ -18,6 +18,25 @@ struct PreparedStatement {
     unsigned outputCount = 0;
     unsigned outputLength = 0;
     InputShape inputShape;
+
+    PreparedStatement() = default;
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+    ~PreparedStatement()
+    {
+        // The metadata goes before the statement it came from.
+        inputShape = {};
+        input.reset();
+        output.reset();
+        if (!statement)
+            return;
+        try {
+            Status status;
+            statement->free(&status);
+        } catch (const Firebird::FbException &) {
+            statement->release();
+        }
+    }
 };
 
 FirebirdTransaction::FirebirdTransaction(FirebirdConnection &connection, Firebird::ITransaction *transaction)
@@ -32,19 +51,7 @@ FirebirdTransaction::~FirebirdTransaction()
 
 void FirebirdTransaction::releaseStatements()
 {
-    for (PreparedStatement *p : std::as_const(m_statements)) {
-        // The metadata goes before the statement it came from.
-        p->inputShape = {};
-        p->input.reset();
-        p->output.reset();
-        try {
-            Status status;
-            p->statement->free(&status);
-        } catch (const Firebird::FbException &) {
-            p->statement->release();
-        }
-        delete p;
-    }
+    qDeleteAll(m_statements);
     m_statements.clear();
 }
 
@@ -106,18 +113,11 @@ PreparedStatement &FirebirdTransaction::prepared(const QString &sql)
     auto p = std::make_unique<PreparedStatement>();
     p->statement = m_firebird.attachment()->prepare(&status, m_transaction, unsigned(text.size()), text.constData(), 3,
                                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    try {
-        p->type = p->statement->getType(&status);
-        p->input.reset(p->statement->getInputMetadata(&status));
-        p->output.reset(p->statement->getOutputMetadata(&status));
-        p->outputCount = p->output->getCount(&status);
-        p->outputLength = p->output->getMessageLength(&status);
-    } catch (...) {
-        p->input.reset();
-        p->output.reset();
-        p->statement->release();
-        throw;
-    }
+    p->type = p->statement->getType(&status);
+    p->input.reset(p->statement->getInputMetadata(&status));
+    p->output.reset(p->statement->getOutputMetadata(&status));
+    p->outputCount = p->output->getCount(&status);
+    p->outputLength = p->output->getMessageLength(&status);
     // Keep a bounded number of prepared statements per transaction.
     if (m_statements.size() >= 64)
         releaseStatements();

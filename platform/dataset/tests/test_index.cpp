@@ -20,6 +20,19 @@ std::vector<int> stableKeyOrder(const DataStore &store, const IndexDef &def)
     return out;
 }
 
+// Repeatable pseudo-random rows: next(n) is below n; maybe(v) is now and
+// then null instead of v (about one in `nullOneIn`).
+struct RowDice {
+    quint32 seed;
+    quint32 nullOneIn;
+    quint32 next(quint32 n)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    }
+    QVariant maybe(const QVariant &v) { return next(nullOneIn) == 0 ? QVariant() : v; }
+};
+
 } // namespace
 
 TEST(Index, FieldNamesSortWithStableTies)
@@ -134,12 +147,9 @@ TEST(Index, SortingAgreesWithTheKeyComparisonForEveryFieldType)
     const QStringList texts = {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("ab"), QStringLiteral("a"),
                                QStringLiteral("螺丝钉 1234567b"), QStringLiteral(""), QStringLiteral("Ab"),
                                QStringLiteral("螺丝钉 1234567"), QStringLiteral("螺丝钉 1234567a"), QStringLiteral("螺丝钉 12")};
-    quint32 seed = 12345;
-    const auto next = [&](quint32 n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
-    const auto maybe = [&](const QVariant &v) { return next(7) == 0 ? QVariant() : v; };
+    RowDice dice{12345, 7};
+    const auto next = [&](quint32 n) { return dice.next(n); };
+    const auto maybe = [&](const QVariant &v) { return dice.maybe(v); };
     for (int id = 1; id <= 400; ++id) {
         ds.append();
         ds.field(0)->setValue(id);
@@ -189,12 +199,9 @@ TEST(Index, PackedKeysSortAsTheKeyComparison)
     const QStringList names = {QStringLiteral("Bearing 6204 1"), QStringLiteral("Bearing 6204 10"), QStringLiteral("螺丝钉 7"),
                                QStringLiteral(""), QStringLiteral("bearing 6204 1"), QStringLiteral("Gear wheel 999")};
     const int ends[] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1, 0, 1};
-    quint32 seed = 777;
-    const auto next = [&](quint32 n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
-    const auto maybe = [&](const QVariant &v) { return next(6) == 0 ? QVariant() : v; };
+    RowDice dice{777, 6};
+    const auto next = [&](quint32 n) { return dice.next(n); };
+    const auto maybe = [&](const QVariant &v) { return dice.maybe(v); };
     for (int seq = 1; seq <= 600; ++seq) {
         ds.append();
         ds.field(0)->setValue(seq);
