@@ -65,6 +65,21 @@ private:
     T *m_p = nullptr;
 };
 
+// Ends an interface with its own closing call (detach, free …); when the
+// engine refuses, lets go of the interface instead, so that nothing leaks.
+template <typename T, typename Close>
+void closeOrRelease(T *object, Close close)
+{
+    if (!object)
+        return;
+    try {
+        Status status;
+        close(object, status);
+    } catch (const Firebird::FbException &) {
+        object->release();
+    }
+}
+
 // Makes sure the embedded engine has a lock folder it can write.
 void prepareEnvironment();
 

@@ -24,14 +24,7 @@ FirebirdConnection::FirebirdConnection(ConnectionParams params, Firebird::IAttac
 
 FirebirdConnection::~FirebirdConnection()
 {
-    if (!m_attachment)
-        return;
-    try {
-        Status status;
-        m_attachment->detach(&status);
-    } catch (const Firebird::FbException &) {
-        m_attachment->release();
-    }
+    closeOrRelease(m_attachment, [](Firebird::IAttachment *a, Status &status) { a->detach(&status); });
 }
 
 std::unique_ptr<Connection> FirebirdConnection::open(const ConnectionParams &params)

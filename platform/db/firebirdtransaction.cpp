@@ -28,14 +28,7 @@ struct PreparedStatement {
         inputShape = {};
         input.reset();
         output.reset();
-        if (!statement)
-            return;
-        try {
-            Status status;
-            statement->free(&status);
-        } catch (const Firebird::FbException &) {
-            statement->release();
-        }
+        closeOrRelease(statement, [](Firebird::IStatement *st, Status &status) { st->free(&status); });
     }
 };
 
