@@ -352,3 +352,28 @@ TEST_F(GridTest, TabMovesBetweenCellsAndKeysOfAnEditorCanBeTaken)
     EXPECT_EQ(grid.focusedColumn(), category);
     EXPECT_FALSE(grid.cellRect(1, category).isEmpty());
 }
+
+// A grid loaded while its window is hidden (a form taken from the cache)
+// shows the row the cursor is on once the window appears.
+TEST(GridHidden, ShowsTheCurrentRowOnceShown)
+{
+    TClientDataSet goods;
+    makeGoods(goods);
+    for (int id = 1; id <= 300; ++id)
+        addGoods(goods, id, QStringLiteral("G%1").arg(id), QStringLiteral("物料 %1").arg(id), QStringLiteral("五金"), id, 1.0, 1);
+    goods.mergeChangeLog();
+    TDataSource source;
+    Grid grid;
+    const ViewColumn *code = grid.addColumn(QStringLiteral("code"), QStringLiteral("编码"));
+    grid.resize(500, 300);
+    goods.locate(QStringLiteral("id"), 250);
+    source.setDataSet(&goods);
+    grid.setDataSource(&source);
+    QApplication::processEvents();
+    grid.show();
+    QApplication::processEvents();
+    QTreeView *view = grid.view();
+    const QModelIndex current = view->currentIndex();
+    ASSERT_EQ(current, grid.model()->indexOfDataRow(249, grid.columnIndex(code)));
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(current))) << "the row the cursor is on is in sight";
+}
