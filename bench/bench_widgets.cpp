@@ -17,6 +17,7 @@
 #include <QTreeView>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -142,13 +143,17 @@ int main(int argc, char **argv)
     });
     results.push_back({"cursor through all rows (grid follows)", follow, bare, "same walk, no control"});
 
-    // A footer sum after an edit.
+    // An edit under a footer that is shown: the edit, its post and the new sum.
     goods.first();
-    goods.edit();
-    goods.fieldByName(QStringLiteral("qty"))->setValue(1.0);
-    goods.post();
+    grid.footerText(qty);
     QString footer;
-    const double sum = seconds([&] { footer = grid.footerText(qty); });
+    const double sum = seconds([&] {
+        goods.edit();
+        TField *edited = goods.fieldByName(QStringLiteral("qty"));
+        edited->setValue(edited->asFloat() + 1.0);
+        goods.post();
+        footer = grid.footerText(qty);
+    });
     double total = 0;
     const double sumAlone = seconds([&] {
         TClientDataSet walker;
@@ -157,7 +162,7 @@ int main(int argc, char **argv)
         for (walker.first(); !walker.eof(); walker.next())
             total += f->asFloat();
     });
-    if (footer != codec::floatToText(total))
+    if (std::abs(footer.toDouble() - total) > 1e-6 * std::abs(total))
         std::fprintf(stderr, "footer %s differs from the walk's %s\n", qPrintable(footer), qPrintable(codec::floatToText(total)));
     results.push_back({"footer sum after an edit", sum, sumAlone, "sum in a walk"});
 

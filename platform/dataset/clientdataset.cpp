@@ -807,12 +807,14 @@ void TClientDataSet::post()
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
 
     ensureView();
+    const Record *posted = nullptr;
     if (m_state == DataSetState::Insert) {
         const Record *before = nullptr;
         if (!m_appending && std::find(m_view.begin(), m_view.end(), m_insertBefore) != m_view.end())
             before = m_insertBefore;
         Record *r = m_store->insert(std::move(m_buffer), before);
         placeInView(r, std::nullopt);
+        posted = r;
     } else {
         if (m_pos < 0)
             throw DataSetError(QStringLiteral("Record not found"));
@@ -827,12 +829,18 @@ void TClientDataSet::post()
             else
                 placeInView(r, size_t(m_pos));
         }
+        posted = r;
     }
     m_state = DataSetState::Browse;
     m_buffer.clear();
     m_bufferModified = false;
     m_bof = m_eof = false;
-    notify([](TDataSource *s) { s->notifyEditingChanged(); s->notifyDataSetChanged(); });
+    // A record that stayed in view settles: a grid's footer then adds up the
+    // difference instead of every row again.
+    if (m_current == posted)
+        notify([](TDataSource *s) { s->notifyEditingChanged(); s->notifyRecordSettled(); });
+    else
+        notify([](TDataSource *s) { s->notifyEditingChanged(); s->notifyDataSetChanged(); });
     fire(afterPost);
 }
 
@@ -846,7 +854,10 @@ void TClientDataSet::cancel()
     m_state = DataSetState::Browse;
     m_buffer.clear();
     m_bufferModified = false;
-    notify([](TDataSource *s) { s->notifyEditingChanged(); s->notifyDataSetChanged(); });
+    if (wasInsert)
+        notify([](TDataSource *s) { s->notifyEditingChanged(); s->notifyDataSetChanged(); });
+    else
+        notify([](TDataSource *s) { s->notifyEditingChanged(); s->notifyRecordSettled(); });
     fire(afterCancel);
     if (wasInsert)
         fire(afterScroll);

@@ -88,6 +88,13 @@ void TDataSource::notifyDataSetChanged()
         emit dataSetChanged();
 }
 
+void TDataSource::notifyRecordSettled()
+{
+    forEachLink([](DataLink *l) { l->recordSettled(); });
+    if (m_enabled)
+        emit dataSetChanged();
+}
+
 void TDataSource::notifyScrolled()
 {
     forEachLink([](DataLink *l) { l->dataSetScrolled(); });

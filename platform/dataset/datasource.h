@@ -23,6 +23,11 @@ public:
     virtual void dataSetScrolled() {}         // the cursor moved
     virtual void recordChanged(TField *) {}   // a field of the current row changed (nullptr: the whole row)
     virtual void editingChanged() {}          // entered or left edit/insert state
+    // The current record left edit or insert state and is still in view: no
+    // other row came, went or changed, only this one's values may differ from
+    // what was shown while editing (its place in the order too). Followers
+    // that cannot use the difference redraw everything.
+    virtual void recordSettled() { dataSetChanged(); }
     virtual void layoutChanged() {}           // the field list changed
 
 private:
@@ -45,6 +50,7 @@ public:
     // Called by the dataset.
     void notifyActiveChanged();
     void notifyDataSetChanged();
+    void notifyRecordSettled(); // links hear recordSettled; signal listeners dataSetChanged
     void notifyScrolled();
     void notifyRecordChanged(TField *field);
     void notifyEditingChanged();

@@ -83,11 +83,20 @@ void BandedModel::refresh()
 void BandedModel::onRowsReset()
 {
     resolveFields();
-    invalidateSummaries();
+    if (m_rows->onlyCurrentRowSettled()) {
+        followRow(m_rows->currentRow(), true);
+        invalidateGroupSummaries();
+    } else {
+        invalidateSummaries();
+    }
     if (canRefreshInPlace()) {
         const int n = rowCount();
-        if (n > 0 && columnCount() > 0)
-            emit dataChanged(index(0, 0), index(n - 1, columnCount() - 1));
+        // Telling the view that every row changed made it measure every row:
+        // a settled edit names the rows it touched, with merged neighbours.
+        const auto [first, last] = m_rows->onlyCurrentRowSettled() ? m_rows->settledRows() : std::pair(0, n - 1);
+        const int from = std::max(0, first - 1), to = std::min(n - 1, last + 1);
+        if (from <= to && columnCount() > 0)
+            emit dataChanged(index(from, 0), index(to, columnCount() - 1));
         emit summariesChanged();
         return;
     }
@@ -99,7 +108,8 @@ void BandedModel::onRowsReset()
 
 void BandedModel::onRowChanged(int row)
 {
-    invalidateSummaries();
+    followRow(row, false);
+    invalidateGroupSummaries();
     const QModelIndex first = indexOfDataRow(row, 0);
     if (first.isValid() && columnCount() > 0) {
         // Merged neighbours may split or join.
@@ -112,8 +122,35 @@ void BandedModel::onRowChanged(int row)
 
 void BandedModel::invalidateSummaries()
 {
-    m_footer.assign(size_t(m_columns.size()), QVariant());
-    m_footerValid.assign(size_t(m_columns.size()), false);
+    m_footers.assign(size_t(m_columns.size()), Footer());
+    invalidateGroupSummaries();
+}
+
+// A walk over 100 000 rows for every edit made a footer cost as much as the
+// whole column; a row's difference costs one read per summed column.
+void BandedModel::followRow(int row, bool settled)
+{
+    const bool countsAll = countedRows() == nullptr; // a grid filter may take the row in or out
+    for (size_t column = 0; column < m_footers.size(); ++column) {
+        Footer &footer = m_footers[column];
+        if (!footer.sum)
+            continue;
+        const int field = fieldOf(int(column));
+        bool followed = countsAll && field >= 0 && row >= 0 && m_rows->rowCount() == footer.rowCount;
+        if (followed) {
+            // Away from the row in edit every row was counted as the dataset holds it.
+            const bool counted = footer.editedRow == row || (settled && footer.editedRow >= 0);
+            const QVariant before = counted ? footer.editedValue : m_rows->postedValue(row, field);
+            const QVariant after = m_rows->storedValue(row, field);
+            followed = (counted || footer.editedRow < 0) && footer.sum->replace(before, after);
+            footer.editedRow = settled ? -1 : row;
+            footer.editedValue = settled ? QVariant() : after;
+        }
+        if (followed)
+            footer.value = footer.sum->result();
+        else
+            footer = Footer();
+    }
 }
 
 QVariant BandedModel::storedValue(int dataRow, int column) const
@@ -151,9 +188,10 @@ QVariant BandedModel::footerValue(int column) const
     const int field = fieldOf(column);
     if (!c || field < 0 || c->footerSummary() == SummaryKind::None)
         return QVariant();
-    if (m_footerValid.size() != size_t(m_columns.size()))
+    if (m_footers.size() != size_t(m_columns.size()))
         const_cast<BandedModel *>(this)->invalidateSummaries();
-    if (!m_footerValid[size_t(column)]) {
+    Footer &footer = m_footers[size_t(column)];
+    if (!footer.sum) {
         SummaryAccumulator sum(c->footerSummary(), m_rows->fieldType(field));
         if (const std::vector<int> *counted = countedRows()) {
             const std::vector<QVariant> all = m_rows->columnValues(field);
@@ -164,10 +202,13 @@ QVariant BandedModel::footerValue(int column) const
             // Added up during the walk: no copy of the whole column is made for a sum.
             m_rows->visitColumn(field, [&](const QVariant &v) { sum.add(v); });
         }
-        m_footer[size_t(column)] = sum.result();
-        m_footerValid[size_t(column)] = true;
+        footer.value = sum.result();
+        footer.sum = sum;
+        footer.rowCount = m_rows->rowCount();
+        footer.editedRow = m_rows->isEditing() ? m_rows->currentRow() : -1;
+        footer.editedValue = footer.editedRow >= 0 ? m_rows->storedValue(footer.editedRow, field) : QVariant();
     }
-    return m_footer[size_t(column)];
+    return footer.value;
 }
 
 QString BandedModel::footerText(int column) const

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/widgets/datasetrows.h"
+#include "platform/widgets/summary.h"
 #include "platform/widgets/viewcolumns.h"
 
 #include <QAbstractItemModel>
 #include <functional>
+#include <optional>
 
 namespace kt::widgets {
 
@@ -83,12 +85,27 @@ protected:
     virtual bool canRefreshInPlace() const { return false; }
     // The rows the footer adds up; nullptr for all rows.
     virtual const std::vector<int> *countedRows() const { return nullptr; }
-    // Forgets every computed summary; subclasses forget theirs too.
-    virtual void invalidateSummaries();
+    // Forgets every computed summary.
+    void invalidateSummaries();
+    // Forgets the subclass's own summaries (group footers).
+    virtual void invalidateGroupSummaries() {}
 
 private:
+    // A computed footer and what it counted for the row in edit, so that an
+    // edit changes the total by its difference instead of a walk over all rows.
+    struct Footer {
+        std::optional<SummaryAccumulator> sum; // none until computed
+        QVariant value;
+        int rowCount = 0;       // rows when computed
+        int editedRow = -1;     // the row whose pending values were counted, -1 for none
+        QVariant editedValue;   // what was counted for it
+    };
+
     void onRowsReset();
     void onRowChanged(int row);
+    // Follows one row's new value in every computed footer; a footer that
+    // cannot follow is forgotten.
+    void followRow(int row, bool settled);
     void resolveFields();
     bool merges(const QModelIndex &a, const QModelIndex &b) const;
 
@@ -97,8 +114,7 @@ private:
     std::vector<int> m_fields;
     bool m_editable = true;
     bool m_immediatePost = true;
-    mutable std::vector<QVariant> m_footer;
-    mutable std::vector<bool> m_footerValid;
+    mutable std::vector<Footer> m_footers;
 };
 
 } // namespace kt::widgets

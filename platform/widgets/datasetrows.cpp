@@ -3,6 +3,7 @@
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/values.h"
 
+#include <QScopedValueRollback>
 #include <exception>
 
 namespace kt::widgets {
@@ -108,6 +109,14 @@ QVariant DataSetRows::storedValue(int row, int field) const
         return {};
     if (row == currentRow() && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert))
         return ds->field(field)->storedValue();
+    return postedValue(row, field);
+}
+
+QVariant DataSetRows::postedValue(int row, int field) const
+{
+    TClientDataSet *ds = dataSet();
+    if (!ds || field < 0 || field >= ds->fieldCount() || row < 0)
+        return {};
     TClientDataSet *clone = reader();
     if (row >= clone->recordCount())
         return {};
@@ -217,6 +226,13 @@ void DataSetRows::dataSetChanged()
     emit rowsReset();
 }
 
+void DataSetRows::recordSettled()
+{
+    m_cloneStale = true;
+    const QScopedValueRollback settling(m_settling, true);
+    emit rowsReset();
+}
+
 void DataSetRows::layoutChanged()
 {
     m_cloneStale = true;
@@ -233,8 +249,18 @@ void DataSetRows::recordChanged(dataset::TField *)
     emit rowChanged(currentRow());
 }
 
+std::pair<int, int> DataSetRows::settledRows() const
+{
+    const int now = currentRow();
+    if (m_editedRow < 0 || now < 0)
+        return {0, rowCount() - 1};
+    return {std::min(m_editedRow, now), std::max(m_editedRow, now)};
+}
+
 void DataSetRows::editingChanged()
 {
+    if (isEditing())
+        m_editedRow = currentRow();
     emit editStateChanged();
 }
 

@@ -41,6 +41,15 @@ public:
     std::vector<QVariant> columnValues(int field) const;
     // The same values handed to visit one by one, none of them copied.
     void visitColumn(int field, const std::function<void(const QVariant &)> &visit) const;
+    // The value the dataset holds for a row, passing over a pending edit;
+    // null for the row being inserted.
+    QVariant postedValue(int row, int field) const;
+    // True while rowsReset is sent because the current record settled (posted
+    // or cancelled in place): the other rows and their values are as before.
+    bool onlyCurrentRowSettled() const { return m_settling; }
+    // Then the first and last row whose contents changed: the settled row
+    // where it was edited and where it stands now, and the rows between.
+    std::pair<int, int> settledRows() const;
 
     // Move the user's cursor; false (after error()) when the dataset refuses,
     // for instance because the pending edit cannot be posted.
@@ -64,6 +73,7 @@ signals:
 private:
     void activeChanged() override;
     void dataSetChanged() override;
+    void recordSettled() override;
     void dataSetScrolled() override;
     void recordChanged(dataset::TField *field) override;
     void editingChanged() override;
@@ -74,6 +84,8 @@ private:
 
     mutable dataset::TClientDataSet m_clone;
     mutable bool m_cloneStale = true;
+    bool m_settling = false;
+    int m_editedRow = -1; // where the current record stood when its edit or insert began
 };
 
 } // namespace kt::widgets

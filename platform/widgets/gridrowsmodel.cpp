@@ -90,9 +90,8 @@ const std::vector<int> *GridRowsModel::countedRows() const
     return m_arranged && !m_filters.isEmpty() ? &m_order : nullptr;
 }
 
-void GridRowsModel::invalidateSummaries()
+void GridRowsModel::invalidateGroupSummaries()
 {
-    BandedModel::invalidateSummaries();
     m_groupSums.clear();
 }
 

@@ -57,7 +57,7 @@ protected:
     void rebuild() override;
     bool canRefreshInPlace() const override;
     const std::vector<int> *countedRows() const override;
-    void invalidateSummaries() override;
+    void invalidateGroupSummaries() override;
 
 private:
     struct Group {

@@ -129,6 +129,81 @@ TEST_F(GridTest, FooterSumFollowsEditsFromTheGridAndFromCode)
     EXPECT_EQ(grid.model()->rowCount(), 6);
 }
 
+// The footers of a grid that has shown them, after each kind of change,
+// against a grid that adds them up for the first time.
+TEST_F(GridTest, FootersAfterEachChangeMatchAFreshSum)
+{
+    ViewColumn *unit = grid.addColumn(QStringLiteral("unit_id"), QStringLiteral("单位"));
+    const QList<QPair<ViewColumn *, SummaryKind>> summed{{qty, SummaryKind::Sum},   {price, SummaryKind::Max},
+                                                         {name, SummaryKind::Min},  {code, SummaryKind::Count},
+                                                         {unit, SummaryKind::Average}};
+    for (const auto &[column, kind] : summed)
+        column->setSummary(kind, SummaryKind::None);
+    grid.setShowFooter(true);
+    const auto shown = [&] {
+        QStringList texts;
+        for (const auto &[column, kind] : summed)
+            texts << grid.footerText(column);
+        return texts.join(QStringLiteral(" | ")).toStdString();
+    };
+    const auto fresh = [&] {
+        Grid other;
+        QStringList texts;
+        for (const auto &[column, kind] : summed)
+            other.addColumn(column->dataField(), column->caption(), column->editor())->setSummary(kind, SummaryKind::None);
+        other.setDataSource(&source);
+        for (ViewColumn *column : other.columns())
+            texts << other.footerText(column);
+        return texts.join(QStringLiteral(" | ")).toStdString();
+    };
+    const auto setField = [&](int recNo, const char *field, const QVariant &value) {
+        goods.setRecNo(recNo);
+        goods.edit();
+        goods.fieldByName(QString::fromLatin1(field))->setValue(value);
+    };
+    const struct {
+        const char *change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a quantity typed into a cell",
+         [&] {
+             clickCell(view(), cell(1, qty));
+             QTest::keyClick(view()->viewport(), Qt::Key_F2);
+             auto *editor = QApplication::focusWidget();
+             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+             typeText(editor, QStringLiteral("7.25"));
+             QTest::keyClick(editor, Qt::Key_Return);
+         }},
+        {"two values of one row before the post", [&] { setField(3, "qty", 0.1); goods.fieldByName(QStringLiteral("qty"))->setValue(0.2); }},
+        {"the post", [&] { goods.post(); }},
+        {"an edit cancelled", [&] { setField(1, "qty", 1000); goods.cancel(); }},
+        {"the largest price lowered", [&] { setField(3, "price", 1.0); goods.post(); }},
+        {"the smallest name raised", [&] { setField(3, "name", QStringLiteral("铁丝")); goods.post(); }},
+        {"values cleared", [&] { setField(2, "qty", QVariant()); goods.fieldByName(QStringLiteral("code"))->setValue(QVariant()); goods.post(); }},
+        {"a row appended and posted", [&] { goods.append(); goods.fieldByName(QStringLiteral("qty"))->setValue(3.5); goods.fieldByName(QStringLiteral("unit_id"))->setValue(9); goods.post(); }},
+        {"a row being inserted in the middle", [&] { goods.setRecNo(2); goods.insert(); goods.fieldByName(QStringLiteral("qty"))->setValue(4); }},
+        {"its post", [&] { goods.post(); }},
+        {"a row appended and cancelled", [&] { goods.append(); goods.fieldByName(QStringLiteral("qty"))->setValue(50); goods.cancel(); }},
+        {"a row deleted", [&] { goods.setRecNo(1); goods.deleteRecord(); }},
+        {"an edit that moves the row in the dataset's index",
+         [&] { goods.setIndexFieldNames(QStringLiteral("qty")); setField(1, "qty", 99); goods.post(); }},
+        {"an edit in a grid sorted by the edited column", [&] { grid.sortBy(qty, true); setField(2, "qty", 0.3); goods.post(); }},
+    };
+    ASSERT_EQ(shown(), fresh());
+    for (const auto &c : changes) {
+        c.make();
+        EXPECT_EQ(shown(), fresh()) << c.change;
+    }
+
+    goods.setIndexFieldNames(QString());
+    for (goods.first(); !goods.eof(); goods.next()) {
+        goods.edit();
+        goods.fieldByName(QStringLiteral("qty"))->setValue(goods.recNo() <= 2 ? 0.1 * goods.recNo() : 0.0);
+        goods.post();
+    }
+    EXPECT_EQ(grid.footerText(qty), QStringLiteral("0.3")) << "decimals add up without a binary remainder";
+}
+
 TEST_F(GridTest, GroupingHidesTheGroupedColumnAndAddsGroupFooters)
 {
     qty->setSummary(SummaryKind::Sum, SummaryKind::Sum);
