@@ -21,6 +21,7 @@
 #include "client/data/tda_firebird.h"
 #include "client/data/tda_rem.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/dataset/localzone.h"
 #include "platform/db/connection.h"
 #include "platform/db/connectionpool.h"
 #include "platform/db/transaction.h"
@@ -194,6 +195,7 @@ Reservations reserveConcurrently(quint16 port, int clients, int each)
 
 int main(int argc, char **argv)
 {
+    kt::dataset::keepLocalZoneLoaded(); // as the desktop client starts
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int clients = argc > 2 ? std::atoi(argv[2]) : 8;

@@ -89,6 +89,7 @@ int serve(const QString &iniPath)
 
 int main(int argc, char **argv)
 {
+    server::prepareServerProcess();
     QCoreApplication app(argc, argv);
     return server::runProgram(kIdentity, app.arguments(), serve);
 }

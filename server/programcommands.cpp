@@ -1,4 +1,5 @@
 #include "server/programcommands.h"
+#include "platform/dataset/localzone.h"
 #include "platform/rpc/fingerprint.h"
 #include "platform/rpc/server.h"
 #include "platform/service/systemdunit.h"
@@ -122,6 +123,13 @@ void logConnectionTrouble(rpc::Server &server, const rpc::ServerOptions &options
     QObject::connect(&server, &rpc::Server::turnedAway, [logPrefix](const QString &peer, const QString &reason) {
         WriteServerLog(logPrefix + QStringLiteral("断开了来自 %1 的连接：%2").arg(peer, reason));
     });
+}
+
+void prepareServerProcess()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+    dataset::keepLocalZoneLoaded();
 }
 
 int runProgram(const ProgramIdentity &identity, const QStringList &arguments, const std::function<int(const QString &iniPath)> &serve)

@@ -43,6 +43,13 @@ void say(const ProgramIdentity &identity, FILE *stream, const QString &text);
 int installService(const ProgramIdentity &identity, const CommandLine &commandLine, const QString &iniPath);
 int uninstallService(const ProgramIdentity &identity);
 
+// Called first in main(), before the application object: the plain poll
+// event loop instead of GLib's (a service shares its main loop with no
+// desktop, and GLib's bookkeeping cost a fifth of a GetTime round trip on
+// loopback) and the local zone read once. Either can be overridden by
+// setting QT_NO_GLIB or TZ in the environment.
+void prepareServerProcess();
+
 // The whole of a server program's main(): the command line read, the unit
 // installed or removed, or the server run in the foreground by `serve`
 // with the settings file to read.

@@ -2,6 +2,7 @@
 #include "platform/rpc/access.h"
 #include "platform/rpc/fingerprint.h"
 #include "platform/rpc/rpcerror.h"
+#include "platform/rpc/socketwrite.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -250,8 +251,9 @@ ValueList Channel::call(const QString &service, const QString &operation, const 
     const QDeadlineTimer deadline(m_options.requestTimeoutMs);
     m_reader.setMaxBodySize(m_options.maxMessageSize); // the limit may have changed since the last call
 
-    for (const QByteArray &part : frame)
-        m_socket->write(part);
+    // Written straight away; waiting for the socket to be writable first cost
+    // a poll per call, a tenth of a short call's round trip.
+    writeFrame(*m_socket, frame);
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(remainingMs(deadline)))
             failTransport(QStringLiteral("Sending a request failed"), deadline.hasExpired());

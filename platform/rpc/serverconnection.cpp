@@ -2,6 +2,7 @@
 #include "platform/rpc/fingerprint.h"
 #include "platform/rpc/rpcerror.h"
 #include "platform/rpc/server.h"
+#include "platform/rpc/socketwrite.h"
 
 #include <QHostAddress>
 #include <QSslSocket>
@@ -112,9 +113,7 @@ void ServerConnection::write(const QList<QByteArray> &frame)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    for (const QByteArray &part : frame)
-        m_socket->write(part);
-    m_socket->flush(); // left to the event loop's next turn, a GetTime answer took four times as long
+    writeFrame(*m_socket, frame); // left to the event loop's next turn, a GetTime answer took four times as long
     reportUnsent();
 }
 
