@@ -45,10 +45,13 @@ public:
                    const std::function<void(dataset::RowValues &)> &row) override;
     QByteArray queryPacket(const QString &sql, const QVariantList &params) override;
     qint64 execute(const QString &sql, const QVariantList &params) override;
+    void executeUncounted(const QString &sql, const QVariantList &params) override;
     std::optional<CatalogueTable> describeTable(const QString &name) override;
 
 private:
     PreparedStatement &prepared(const QString &sql);
+    // Runs a statement; the affected rows are asked for only when `counted`.
+    qint64 run(const QString &sql, const QVariantList &params, bool counted);
     template <typename F> auto guarded(F f) -> decltype(f());
     template <typename Fields, typename Row> void fetch(const QString &sql, const QVariantList &params, Fields fields, Row row);
     void releaseStatements();
@@ -56,6 +59,8 @@ private:
     FirebirdConnection &m_firebird;
     Firebird::ITransaction *m_transaction;
     QHash<QString, PreparedStatement *> m_statements; // owned
+    QString m_lastSql; // the text of the statement prepared() gave last
+    PreparedStatement *m_last = nullptr;
 };
 
 } // namespace kt::db::fb

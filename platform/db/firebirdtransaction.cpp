@@ -44,6 +44,8 @@ FirebirdTransaction::~FirebirdTransaction()
 
 void FirebirdTransaction::releaseStatements()
 {
+    m_last = nullptr;
+    m_lastSql.clear();
     qDeleteAll(m_statements);
     m_statements.clear();
 }
@@ -99,8 +101,15 @@ auto FirebirdTransaction::guarded(F f) -> decltype(f())
 
 PreparedStatement &FirebirdTransaction::prepared(const QString &sql)
 {
-    if (PreparedStatement *p = m_statements.value(sql))
+    // A delta runs one statement text for row after row: the same shared
+    // text is known without hashing it again (the hash was 2% of a row).
+    if (m_last && sql.constData() == m_lastSql.constData() && sql.size() == m_lastSql.size())
+        return *m_last;
+    if (PreparedStatement *p = m_statements.value(sql)) {
+        m_lastSql = sql;
+        m_last = p;
         return *p;
+    }
     Status status;
     const QByteArray text = sql.toUtf8();
     auto p = std::make_unique<PreparedStatement>();
@@ -115,6 +124,8 @@ PreparedStatement &FirebirdTransaction::prepared(const QString &sql)
     if (m_statements.size() >= 64)
         releaseStatements();
     m_statements.insert(sql, p.get());
+    m_lastSql = sql;
+    m_last = p.get();
     return *p.release();
 }
 
@@ -198,6 +209,17 @@ QByteArray FirebirdTransaction::queryPacket(const QString &sql, const QVariantLi
 
 qint64 FirebirdTransaction::execute(const QString &sql, const QVariantList &params)
 {
+    return run(sql, params, true);
+}
+
+// Asking the engine for the affected rows took an eighth of a one-row insert.
+void FirebirdTransaction::executeUncounted(const QString &sql, const QVariantList &params)
+{
+    run(sql, params, false);
+}
+
+qint64 FirebirdTransaction::run(const QString &sql, const QVariantList &params, bool counted)
+{
     return guarded([&]() -> qint64 {
         Status status;
         PreparedStatement &prepared = this->prepared(sql);
@@ -221,7 +243,7 @@ qint64 FirebirdTransaction::execute(const QString &sql, const QVariantList &para
         std::vector<unsigned char> buffer(outCount ? prepared.outputLength : 0);
         stmt->execute(&status, m_transaction, input.metadata(), input.buffer(), outCount ? prepared.output.get() : nullptr,
                       outCount ? buffer.data() : nullptr);
-        if (type == isc_info_sql_stmt_ddl)
+        if (type == isc_info_sql_stmt_ddl || !counted)
             return 0;
         return qint64(stmt->getAffectedRecords(&status));
     });

@@ -153,8 +153,10 @@ ApplyResult applyDelta(Transaction &transaction, const QString &table, const dat
                 lastSql[kind] = sql;
             }
             const QString &sql = lastSql[kind];
-            const qint64 affected = transaction.execute(sql, params);
-            if (row.kind != DeltaKind::Insert) {
+            if (row.kind == DeltaKind::Insert) {
+                transaction.executeUncounted(sql, params); // one row, or an error
+            } else {
+                const qint64 affected = transaction.execute(sql, params);
                 if (affected == 0) {
                     result.error = ApplyError{row.kind, QStringLiteral("Record not found or changed by another user")};
                     return result;

@@ -48,6 +48,9 @@ public:
     virtual QByteArray queryPacket(const QString &sql, const QVariantList &params = {});
     // Runs a statement; returns the number of rows it inserted, updated or deleted.
     virtual qint64 execute(const QString &sql, const QVariantList &params = {}) = 0;
+    // Runs a statement whose count of rows nobody reads (a one-row insert);
+    // a driver may spare asking the engine for it.
+    virtual void executeUncounted(const QString &sql, const QVariantList &params = {}) { execute(sql, params); }
     // Runs a statement with a RETURNING clause (or a singleton select) and returns its one row.
     dataset::RowValues executeReturning(const QString &sql, const QVariantList &params = {});
     // Runs every statement of a script, in order; stops at the first error.
