@@ -130,7 +130,7 @@ public:
                 continue;
             }
             const QVariant value = valueOf(*source);
-            if (target->isNull() != !value.isValid() || (value.isValid() && target->value() != value))
+            if (!target->holds(value))
                 target->setValue(value);
         }
     }

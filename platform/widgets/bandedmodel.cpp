@@ -1,5 +1,4 @@
 #include "platform/widgets/bandedmodel.h"
-#include "platform/widgets/summary.h"
 
 #include "platform/dataset/values.h"
 
