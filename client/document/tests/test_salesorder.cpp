@@ -137,6 +137,11 @@ TEST_F(SalesOrder, ANewOrderShowsItsColumnsAndButtonsAndNumbersItselfOnSave)
         listRows(*order, {"item_index", "material_id", "material_name", "order_unit_number", "order_quantity", "total_value_er"}, "item"),
         QStringList({QStringLiteral("1|M001|六角螺栓 M8|1|100|120"), QStringLiteral("2|M003|纸箱 60×40|2|4|100")}));
     EXPECT_EQ(lines->footerText(lines->columnByField(QStringLiteral("total_value_er"))), QStringLiteral("220.00"));
+    // A quantity typed again: the shown footer follows the line, and back.
+    typeIntoCell(*order, 0, "col_order_quantity", QStringLiteral("50"));
+    EXPECT_EQ(lines->footerText(lines->columnByField(QStringLiteral("total_value_er"))), QStringLiteral("160.00"));
+    typeIntoCell(*order, 0, "col_order_quantity", QStringLiteral("100"));
+    EXPECT_EQ(lines->footerText(lines->columnByField(QStringLiteral("total_value_er"))), QStringLiteral("220.00"));
     // Another tax rate: every line's price without tax follows.
     ASSERT_NO_FATAL_FAILURE(typeTaxRate(*order, QStringLiteral("13")));
     EXPECT_EQ(listRows(*order, {"item_tax_rate", "unit_price_notax"}, "item"),
